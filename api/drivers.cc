@@ -1,0 +1,59 @@
+// The two segmentation drivers: each installs its reader, resets the run
+// fields, runs one scan at a time under the recovery point, empties the
+// scanner's input afterwards and judges the scan by `length`.
+#include "api/segmenter_record.h"
+#include "scanner/scanner.h"
+
+void reset_scanner_input(Segmenter* segmenter) {
+  Scanner* scanner = segmenter->scanner;
+  buffer_flush(current_buffer(scanner), scanner);
+}
+
+extern "C" SEGMENTER_API int32_t segmentation(const char* text, int32_t position,
+                                              Segmenter* segmenter, int32_t* start,
+                                              int32_t* end) noexcept {
+  segmenter->input_ended = 0;
+  segmenter->length = 0;
+  segmenter->reader = read_plain_text;
+  segmenter->user_data = nullptr;
+  segmenter->text_end = nullptr;
+  *end = 0;
+  *start = 0;
+  if (*end <= position) {
+    do {
+      *start = *end;
+      segmenter->length = 0;
+      segmenter->text_base = text + *start;
+      // A scan that would start past the terminating NUL reads nothing: the
+      // reader is told so instead of being pointed beyond the text.
+      const bool past_end =
+          segmenter->text_end != nullptr && *start > segmenter->text_end - text;
+      segmenter->cursor = past_end ? nullptr : segmenter->text_base;
+      const int32_t result = guarded_scan(segmenter);
+      reset_scanner_input(segmenter);
+      if (result != 0 || segmenter->length == 0) return 0;
+      *end = *start + segmenter->length;
+    } while (*end <= position);
+  }
+  segmenter->cursor = nullptr;
+  reset_scanner_input(segmenter);
+  return 1;
+}
+
+extern "C" SEGMENTER_API int32_t segmentationSH(FragmentList* list,
+                                                Segmenter* segmenter) noexcept {
+  segmenter->reader = read_fragments;
+  segmenter->input_ended = 0;
+  segmenter->length = 0;
+  segmenter->user_data = list;
+  if (list->cursor == nullptr) {
+    list->cursor = list->first;
+    segmenter->partial_fragment = nullptr;
+    segmenter->partial_served = 0;
+  }
+  guarded_scan(segmenter);  // a fatal error still leaves what was consumed
+  reset_scanner_input(segmenter);
+  if (segmenter->length == 0) return 0;
+  segmenter->user_data = nullptr;
+  return 1;
+}

@@ -1,0 +1,26 @@
+// The rule actions: each turns the current match into length, bracket depth
+// and sentence reports. The matched text is at scanner->match_start,
+// NUL-terminated in place, scanner->match_length bytes long.
+#ifndef SEGMENTER_SCANNER_RULES_ACTIONS_H_
+#define SEGMENTER_SCANNER_RULES_ACTIONS_H_
+
+#include <cstdint>
+
+struct Scanner;
+struct Segmenter;
+
+enum class ActionResult {
+  go_on,      // scanning continues with the next match
+  scan_over,  // yy_run returns 0: a report without callback, a limit, the end
+  no_action,  // the rule number has no action (a fatal internal error)
+};
+
+inline constexpr int32_t end_of_input_rule = 24;
+
+ActionResult run_action(int32_t rule, Scanner* scanner, Segmenter* segmenter);
+
+// Reports a sentence end at the current length. Returns true when the handle
+// has no callback: the scan is then over and the action must stop at once.
+bool emit_sentence(Segmenter* segmenter);
+
+#endif  // SEGMENTER_SCANNER_RULES_ACTIONS_H_

@@ -1,0 +1,179 @@
+// Scanner instances, their input buffer and the refill through the handle's
+// InputReader. The matching step that drives the refill is in rules/match.cc.
+#include "scanner/scanner.h"
+
+#include <cstring>
+
+#include "api/segmenter_record.h"
+#include "scanner/messages.h"
+
+Scanner* scanner_create() {
+  auto* scanner = static_cast<Scanner*>(yy_alloc(sizeof(Scanner), nullptr));
+  if (scanner == nullptr) return nullptr;
+  std::memset(scanner, 0, sizeof(Scanner));
+  return scanner;
+}
+
+void scanner_set_extra(void* extra, Scanner* scanner) { scanner->extra = extra; }
+
+void* scanner_get_extra(const Scanner* scanner) { return scanner->extra; }
+
+int scanner_destroy(Scanner* scanner) {
+  InputBuffer* buffer = current_buffer(scanner);
+  if (buffer != nullptr) {
+    buffer_delete(buffer, scanner);
+    scanner->buffer_stack[scanner->stack_top] = nullptr;
+  }
+  yy_free(scanner->buffer_stack, scanner);
+  std::memset(scanner, 0, sizeof(Scanner));
+  yy_free(scanner, nullptr);
+  return 0;
+}
+
+InputBuffer* current_buffer(const Scanner* scanner) {
+  return scanner->buffer_stack != nullptr
+             ? scanner->buffer_stack[scanner->stack_top]
+             : nullptr;
+}
+
+void yy_load_buffer_state(Scanner* scanner) {
+  InputBuffer* buffer = current_buffer(scanner);
+  scanner->byte_count = buffer->count;
+  scanner->position = buffer->position;
+  scanner->match_start = buffer->position;
+  scanner->held_byte = *buffer->position;
+}
+
+InputBuffer* yy_create_buffer(int32_t size, Scanner* scanner) {
+  auto* buffer = static_cast<InputBuffer*>(yy_alloc(sizeof(InputBuffer), scanner));
+  if (buffer == nullptr) scanner_fatal_error(msg_create_buffer, scanner);
+  buffer->size = size;
+  buffer->storage = static_cast<char*>(yy_alloc(static_cast<size_t>(size) + 2, scanner));
+  if (buffer->storage == nullptr) {
+    // The record would be lost on the way to the recovery point.
+    yy_free(buffer, scanner);
+    scanner_fatal_error(msg_create_buffer, scanner);
+  }
+  buffer->owned = 1;
+  buffer_flush(buffer, scanner);
+  return buffer;
+}
+
+void buffer_flush(InputBuffer* buffer, Scanner* scanner) {
+  if (buffer == nullptr) return;
+  buffer->count = 0;
+  buffer->storage[0] = '\0';
+  buffer->storage[1] = '\0';
+  buffer->position = buffer->storage;
+  buffer->status = buffer_new;
+  if (buffer == current_buffer(scanner)) yy_load_buffer_state(scanner);
+}
+
+void buffer_delete(InputBuffer* buffer, Scanner* scanner) {
+  if (buffer == nullptr) return;
+  if (buffer == current_buffer(scanner))
+    scanner->buffer_stack[scanner->stack_top] = nullptr;
+  if (buffer->owned) yy_free(buffer->storage, scanner);
+  yy_free(buffer, scanner);
+}
+
+void yyensure_buffer_stack(Scanner* scanner) {
+  if (scanner->buffer_stack == nullptr) {
+    auto* stack = static_cast<InputBuffer**>(yy_alloc(sizeof(InputBuffer*), scanner));
+    if (stack == nullptr) scanner_fatal_error(msg_ensure_stack, scanner);
+    stack[0] = nullptr;
+    scanner->buffer_stack = stack;
+    scanner->stack_capacity = 1;
+    scanner->stack_top = 0;
+    return;
+  }
+  if (scanner->stack_top >= scanner->stack_capacity - 1) {
+    const uint32_t capacity = scanner->stack_capacity + buffer_stack_growth;
+    auto* stack = static_cast<InputBuffer**>(
+        yy_realloc(scanner->buffer_stack, capacity * sizeof(InputBuffer*), scanner));
+    if (stack == nullptr) scanner_fatal_error(msg_ensure_stack, scanner);
+    for (uint32_t i = scanner->stack_capacity; i < capacity; ++i) stack[i] = nullptr;
+    scanner->buffer_stack = stack;
+    scanner->stack_capacity = capacity;
+  }
+}
+
+void restart_input(Scanner* scanner) {
+  if (current_buffer(scanner) == nullptr) {
+    yyensure_buffer_stack(scanner);
+    scanner->buffer_stack[scanner->stack_top] =
+        yy_create_buffer(input_buffer_size, scanner);
+  }
+  buffer_flush(current_buffer(scanner), scanner);
+  yy_load_buffer_state(scanner);
+}
+
+// The pending bytes of the match so far move to the start of the storage,
+// then the reader fills the room after them. While a single match fills the
+// whole buffer, the buffer doubles; a failed enlargement keeps the old
+// storage, so emptying the buffer afterwards and the next scan still work.
+int32_t yy_get_next_buffer(Scanner* scanner) {
+  InputBuffer* buffer = current_buffer(scanner);
+  char* storage = buffer->storage;
+  if (scanner->position > storage + scanner->byte_count + 1)
+    scanner_fatal_error(msg_eob_missed, scanner);
+
+  const int32_t pending = static_cast<int32_t>(scanner->position - scanner->match_start) - 1;
+  std::memmove(storage, scanner->match_start, static_cast<size_t>(pending));
+
+  int32_t count = 0;
+  if (buffer->status == buffer_eof_pending) {
+    scanner->byte_count = 0;
+    buffer->count = 0;
+  } else {
+    int32_t room = buffer->size - pending - 1;
+    while (room <= 0) {
+      const int32_t offset = static_cast<int32_t>(scanner->position - buffer->storage);
+      int32_t new_size = buffer->size * 2;
+      if (new_size <= 0) new_size = buffer->size + buffer->size / 8;
+      auto* grown = static_cast<char*>(
+          yy_realloc(buffer->storage, static_cast<size_t>(new_size) + 2, scanner));
+      if (grown == nullptr) scanner_fatal_error(msg_buffer_overflow, scanner);
+      buffer->storage = grown;
+      buffer->size = new_size;
+      scanner->position = grown + offset;
+      room = buffer->size - pending - 1;
+    }
+    storage = buffer->storage;
+    const int32_t request = room < max_read_request ? room : max_read_request;
+    auto* segmenter = static_cast<Segmenter*>(scanner->extra);
+    count = segmenter->reader(scanner, storage + pending, request);
+    scanner->byte_count = count;
+    buffer->count = count;
+  }
+
+  int32_t outcome;
+  if (count == 0) {
+    if (pending == 0) {
+      outcome = refill_end_of_input;
+      restart_input(scanner);
+    } else {
+      outcome = refill_last_match;
+      buffer->status = buffer_eof_pending;
+    }
+  } else {
+    outcome = refill_continue;
+  }
+
+  if (count + pending > buffer->size) {
+    // A reader that delivered more than it was asked for.
+    const int32_t new_size = count + pending + count / 2;
+    auto* grown = static_cast<char*>(
+        yy_realloc(buffer->storage, static_cast<size_t>(new_size), scanner));
+    if (grown == nullptr) scanner_fatal_error(msg_next_buffer, scanner);
+    buffer->storage = grown;
+    buffer->size = new_size - 2;
+  }
+
+  scanner->byte_count = count + pending;
+  buffer->count = scanner->byte_count;
+  buffer->storage[scanner->byte_count] = '\0';
+  buffer->storage[scanner->byte_count + 1] = '\0';
+  scanner->match_start = buffer->storage;
+  return outcome;
+}

@@ -1,0 +1,90 @@
+// One reentrant scanner instance: its buffer stack, the matching state and
+// the refill through the handle's InputReader. No global state: any number
+// of Scanners may exist side by side.
+#ifndef SEGMENTER_SCANNER_SCANNER_H_
+#define SEGMENTER_SCANNER_SCANNER_H_
+
+#include <cstddef>
+#include <cstdint>
+
+struct Segmenter;
+
+inline constexpr int32_t input_buffer_size = 16384;  // text area of a new buffer
+inline constexpr int32_t max_read_request = 8192;    // largest reader request
+inline constexpr uint32_t buffer_stack_growth = 8;
+inline constexpr int32_t scanner_start_state = 1;
+
+enum BufferStatus : int32_t {
+  buffer_new = 0,          // emptied, not yet read into
+  buffer_normal = 1,
+  buffer_eof_pending = 2,  // the reader reported the end while a match was
+                           // pending; it is not called again for this buffer
+};
+
+enum RefillOutcome : int32_t {
+  refill_continue = 0,
+  refill_end_of_input = 1,
+  refill_last_match = 2,
+};
+
+struct InputBuffer {
+  char* storage;     // owned; size + 2 bytes: text area and two NUL sentinels
+  char* position;    // where scanning resumes when the buffer becomes current
+  int32_t size;      // bytes of text area, sentinels not counted
+  int32_t count;     // text bytes held, saved while the buffer is not current
+  int32_t owned;     // always 1: the scanner may enlarge and frees the storage
+  int32_t status;    // BufferStatus
+};
+
+struct Scanner {
+  void* extra;              // the Segmenter that owns this Scanner
+  uint32_t stack_top;       // index of the current entry of buffer_stack
+  uint32_t stack_capacity;  // entries allocated
+  InputBuffer** buffer_stack;  // owned; entries above the top are null
+  char held_byte;           // the byte a NUL replaced after the current match
+  int32_t byte_count;       // text bytes in the current buffer (in force)
+  int32_t match_length;
+  char* position;           // where the next matching step starts
+  int32_t initialised;
+  int32_t start_state;
+  int32_t last_accepting_state;
+  char* last_accepting_position;
+  char* match_start;
+};
+
+// Allocation for the scanner and the handle. The shipped library routes these
+// to malloc/realloc/free; tests link their own definitions to fail the n-th
+// request. `scanner` may be null (the handle's own record).
+void* yy_alloc(size_t size, Scanner* scanner);
+void* yy_realloc(void* pointer, size_t size, Scanner* scanner);
+void yy_free(void* pointer, Scanner* scanner);
+
+Scanner* scanner_create();
+void scanner_set_extra(void* extra, Scanner* scanner);
+void* scanner_get_extra(const Scanner* scanner);
+int scanner_destroy(Scanner* scanner);
+
+// The current buffer, or null while there is none.
+InputBuffer* current_buffer(const Scanner* scanner);
+
+InputBuffer* yy_create_buffer(int32_t size, Scanner* scanner);
+void buffer_flush(InputBuffer* buffer, Scanner* scanner);
+void buffer_delete(InputBuffer* buffer, Scanner* scanner);
+void restart_input(Scanner* scanner);
+void yyensure_buffer_stack(Scanner* scanner);
+void yy_load_buffer_state(Scanner* scanner);
+
+// Refill at the end of the buffered text: moves the pending match bytes to
+// the start of the storage and asks the reader for more. Returns a
+// RefillOutcome; the current position is left for the matching step to set.
+int32_t yy_get_next_buffer(Scanner* scanner);
+
+// The scanner's entry: first-use set-up, then matching steps and actions until
+// an action returns. Returns that action's value (0 in this system).
+int32_t yy_run(Scanner* scanner, Segmenter* segmenter);
+
+// Keeps the first n bytes (1 <= n <= match length) of the current match and
+// gives the rest back to be matched again.
+void shorten_match(Scanner* scanner, int32_t n);
+
+#endif  // SEGMENTER_SCANNER_SCANNER_H_

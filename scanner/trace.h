@@ -1,0 +1,39 @@
+// Tracing of matches, reports and give-backs, for people who ask why a text
+// was cut where it was. Only the tracing build of the core (SEGMENTER_TRACE)
+// calls the sink; the shipped library has no trace code on its paths.
+#ifndef SEGMENTER_SCANNER_TRACE_H_
+#define SEGMENTER_SCANNER_TRACE_H_
+
+#include <cstdint>
+
+struct Segmenter;
+
+struct TraceSink {
+  void* context;
+  // One match: `offset` of its first byte counted like Segmenter::length,
+  // its rule, its length and the bytes kept after the fixed shortening.
+  void (*match)(void* context, int32_t offset, int32_t rule,
+                int32_t match_length, int32_t kept);
+  // A sentence end reported at `length` (with or without a callback).
+  void (*report)(void* context, int32_t length);
+  // An action kept `kept` bytes of its match and gave `given_back` back.
+  void (*give_back)(void* context, int32_t kept, int32_t given_back);
+};
+
+// Installs (or with null removes) the sink of a handle.
+void segmenter_set_trace(Segmenter* segmenter, const TraceSink* sink);
+
+#if defined(SEGMENTER_TRACE)
+#define SEGMENTER_TRACE_EVENT(segmenter, event, ...)                      \
+  do {                                                                    \
+    const TraceSink* sink_ = (segmenter)->trace;                          \
+    if (sink_ != nullptr && sink_->event != nullptr)                      \
+      sink_->event(sink_->context, __VA_ARGS__);                          \
+  } while (0)
+#else
+#define SEGMENTER_TRACE_EVENT(segmenter, event, ...) \
+  do {                                               \
+  } while (0)
+#endif
+
+#endif  // SEGMENTER_SCANNER_TRACE_H_

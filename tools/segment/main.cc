@@ -1,0 +1,218 @@
+// segment: splits a Windows-1252 text into sentences with the segmenter and
+// prints them, one sentence per line, or their end offsets.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/segmenter.h"
+#include "morphology/morphology.h"
+#include "scanner/trace.h"
+#include "tokenizer/tokenizer.h"
+
+namespace {
+
+constexpr char usage[] =
+    "Usage: segment [OPTION]... [FILE]\n"
+    "Split a Windows-1252 text into sentences and print them, one per line.\n"
+    "With no FILE, or when FILE is -, read standard input.\n"
+    "\n"
+    "  --language N      language code: 0 German, 1 English (default), other: none\n"
+    "  --line-mode       a line break ends a sentence\n"
+    "  --format FORMAT   lines: each sentence on a line of its own (default);\n"
+    "                    offsets: each sentence's end offset in the input\n"
+    "  --trace           print every match, report and give-back on standard error\n"
+    "  --help            show this help and exit\n"
+    "\n"
+    "The text ends at its first NUL byte. Exit status: 0 done, 1 a file could not\n"
+    "be read, 2 bad usage.\n";
+
+enum class Format { lines, offsets };
+
+struct Options {
+  int32_t language = 1;
+  int32_t line_mode = 0;
+  Format format = Format::lines;
+  bool trace = false;
+  const char* path = nullptr;
+};
+
+// The callback receives no user data under segmentation, so the run it
+// belongs to is found here. The tool runs one segmentation at a time.
+struct Run {
+  const int32_t* scan_start = nullptr;  // the driver writes it before each scan
+  std::vector<int32_t> ends;            // absolute end offsets, in order
+};
+Run* current_run = nullptr;
+
+void on_sentence(void*, int32_t end) {
+  current_run->ends.push_back(*current_run->scan_start + end);
+}
+
+void trace_match(void*, int32_t offset, int32_t rule, int32_t match_length, int32_t kept) {
+  std::fprintf(stderr, "match %d rule %d length %d kept %d\n",
+               *current_run->scan_start + offset, rule, match_length, kept);
+}
+void trace_report(void*, int32_t length) {
+  std::fprintf(stderr, "report %d\n", *current_run->scan_start + length);
+}
+void trace_give_back(void*, int32_t kept, int32_t given_back) {
+  std::fprintf(stderr, "give-back kept %d returned %d\n", kept, given_back);
+}
+
+bool parse_int(const char* text, int32_t* value) {
+  errno = 0;
+  char* end = nullptr;
+  const long parsed = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX)
+    return false;
+  *value = static_cast<int32_t>(parsed);
+  return true;
+}
+
+// Returns -1 to go on, else the exit status.
+int parse_options(int argc, char** argv, Options* options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "segment: %s needs a value\n", name);
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (arg == "--help") {
+      std::fputs(usage, stdout);
+      return 0;
+    } else if (arg == "--language") {
+      const char* text = value("--language");
+      if (text == nullptr) return 2;
+      if (!parse_int(text, &options->language)) {
+        std::fprintf(stderr, "segment: bad language code '%s'\n", text);
+        return 2;
+      }
+    } else if (arg == "--line-mode") {
+      options->line_mode = 1;
+    } else if (arg == "--format") {
+      const char* text = value("--format");
+      if (text == nullptr) return 2;
+      if (std::strcmp(text, "lines") == 0) {
+        options->format = Format::lines;
+      } else if (std::strcmp(text, "offsets") == 0) {
+        options->format = Format::offsets;
+      } else {
+        std::fprintf(stderr, "segment: unknown format '%s' (lines, offsets)\n", text);
+        return 2;
+      }
+    } else if (arg == "--trace") {
+      options->trace = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "segment: unknown option '%s'\nTry 'segment --help'.\n", argv[i]);
+      return 2;
+    } else if (options->path != nullptr) {
+      std::fprintf(stderr, "segment: more than one file given\n");
+      return 2;
+    } else {
+      options->path = argv[i];
+    }
+  }
+  return -1;
+}
+
+bool read_all(const char* path, std::string* text) {
+  const bool from_stdin = path == nullptr || std::strcmp(path, "-") == 0;
+  std::FILE* file = from_stdin ? stdin : std::fopen(path, "rb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "segment: cannot open '%s': %s\n", path, std::strerror(errno));
+    return false;
+  }
+  char chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text->append(chunk, got);
+  const bool failed = std::ferror(file) != 0;
+  if (failed)
+    std::fprintf(stderr, "segment: cannot read '%s'\n", from_stdin ? "standard input" : path);
+  if (!from_stdin) std::fclose(file);
+  return !failed;
+}
+
+// One sentence on one line: white space runs become one space, and the
+// sentence is trimmed, so hard-wrapped text reads as it was meant.
+void print_sentence(std::string_view sentence) {
+  std::string line;
+  bool space = false;
+  for (const char c : sentence) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+      space = !line.empty();
+      continue;
+    }
+    if (space) line.push_back(' ');
+    space = false;
+    line.push_back(c);
+  }
+  if (line.empty()) return;
+  line.push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  const int status = parse_options(argc, argv, &options);
+  if (status >= 0) return status;
+
+  std::string text;
+  if (!read_all(options.path, &text)) return 1;
+  text.resize(std::strlen(text.c_str()));  // the text ends at its first NUL
+  if (text.size() > INT32_MAX - 1) {
+    std::fprintf(stderr, "segment: the text is larger than 2 GiB\n");
+    return 1;
+  }
+
+  void* tokenizer = qa_tokenizer_create(options.language);
+  void* morph = qal_morph_create(options.language);
+  Segmenter* segmenter =
+      init_segmenter(options.language, 0, options.line_mode, on_sentence);
+  if (segmenter == nullptr || tokenizer == nullptr) {
+    std::fprintf(stderr, "segment: out of memory\n");
+    return 1;
+  }
+  segmenter_use_tokenizer(segmenter, tokenizer);
+  if (morph != nullptr) segmenter_use_morph(segmenter, morph);
+
+  int32_t start = 0;
+  int32_t end = 0;
+  Run run;
+  run.scan_start = &start;
+  current_run = &run;
+  const TraceSink sink{nullptr, trace_match, trace_report, trace_give_back};
+  if (options.trace) segmenter_set_trace(segmenter, &sink);
+
+  const auto length = static_cast<int32_t>(text.size());
+  // Covering the terminating NUL makes the scans run to the end of the text.
+  segmentation(text.c_str(), length, segmenter, &start, &end);
+
+  if (options.format == Format::offsets) {
+    for (const int32_t offset : run.ends) std::printf("%d\n", offset);
+  } else {
+    int32_t from = 0;
+    for (const int32_t offset : run.ends) {
+      const int32_t to = offset < length ? offset : length;
+      if (to > from) print_sentence(std::string_view(text).substr(from, to - from));
+      from = to > from ? to : from;
+    }
+    if (from < length) print_sentence(std::string_view(text).substr(from));
+  }
+  std::fflush(stdout);
+
+  current_run = nullptr;
+  deinit_segmenter(segmenter);
+  qal_morph_destroy(morph);
+  qa_tokenizer_destroy(tokenizer);
+  return std::ferror(stdout) ? 1 : 0;
+}

@@ -1,0 +1,2 @@
+set(seg_verify_sources
+)

@@ -1,0 +1,34 @@
+// The sentence-end verification through the tokenizer, and the
+// morphological word tests with their constant case tables.
+#ifndef SEGMENTER_VERIFY_VERIFY_H_
+#define SEGMENTER_VERIFY_VERIFY_H_
+
+#include <cstdint>
+
+struct Segmenter;
+
+// Decides a candidate sentence end in `text` (writable, NUL-terminated; its
+// line feeds are removed in place). Returns 1 accepted (segmenter->length
+// moved to the accepted token's end), -1 rejected on a token whose info kind
+// is 2 or 6, 0 otherwise. *word_known is written only on some paths.
+int verify_sentence_end(char* text, Segmenter* segmenter, int* word_known);
+
+extern const unsigned char lower_case_table[256];
+extern const unsigned char upper_case_table[256];
+extern const unsigned char high_byte_table[128];
+
+// b itself below 0x80, else the Windows-1252 byte of the character that b is
+// in code page 858.
+unsigned char normalised_byte(unsigned char b);
+bool changed_by_lower_casing(unsigned char b);  // of the normalised byte
+bool changed_by_upper_casing(unsigned char b);  // of the normalised byte
+
+// Asks the morphology behind the segmenter's tokenizer. Returns 1 found, 0 not.
+int lemma_lookup(Segmenter* segmenter, const char* word, char* lemma,
+                 int32_t lemma_size, int32_t* part_of_speech, int32_t* extra);
+
+// Word tests: 1 capitalised with a lower-case base form, 2 known, 10 not a
+// known word of class 21, 11 a known word of class 21. Returns 1 pass, 0 fail.
+int word_test(const char* word, Segmenter* segmenter, int test);
+
+#endif  // SEGMENTER_VERIFY_VERIFY_H_
