@@ -13,21 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "api/segmenter.h"
-#include "morphology/morphology.h"
-#include "tokenizer/tokenizer.h"
+#include "tools/common/host_session.h"
 
 namespace {
-
-struct Run {
-  const int32_t* scan_start = nullptr;
-  std::vector<int32_t> ends;
-};
-Run* current_run = nullptr;
-
-void on_sentence(void*, int32_t end) {
-  current_run->ends.push_back(*current_run->scan_start + end);
-}
 
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == '\0';
@@ -90,22 +78,12 @@ int main(int argc, char** argv) {
   std::set<int32_t> gold;
   for (int32_t offset; gold_file >> offset;) gold.insert(offset);
 
-  void* tokenizer = qa_tokenizer_create(language);
-  void* morph = qal_morph_create(language);
-  Segmenter* segmenter = init_segmenter(language, 0, line_mode, on_sentence);
-  if (segmenter == nullptr || tokenizer == nullptr) return 1;
-  segmenter_use_tokenizer(segmenter, tokenizer);
-  if (morph != nullptr) segmenter_use_morph(segmenter, morph);
-
-  int32_t start = 0;
-  int32_t end = 0;
-  Run run;
-  run.scan_start = &start;
-  current_run = &run;
-  segmentation(text.c_str(), static_cast<int32_t>(text.size()), segmenter, &start, &end);
+  HostSession session(language, line_mode);
+  if (!session.ok()) return 1;
+  const std::vector<int32_t>& ends = session.segment(text);
 
   std::set<int32_t> found;
-  for (const int32_t offset : run.ends) {
+  for (const int32_t offset : ends) {
     const int32_t trimmed = trim_back(text, offset);
     if (trimmed > 0) found.insert(trimmed);
   }
@@ -128,10 +106,5 @@ int main(int argc, char** argv) {
       precision + recall == 0 ? 0 : 2 * precision * recall / (precision + recall);
   std::printf("gold %zu found %zu correct %d precision %.4f recall %.4f F1 %.4f\n", gold.size(),
               found.size(), hits, precision, recall, f1);
-
-  current_run = nullptr;
-  deinit_segmenter(segmenter);
-  qal_morph_destroy(morph);
-  qa_tokenizer_destroy(tokenizer);
   return 0;
 }
