@@ -19,9 +19,7 @@ constexpr char cut_blanks[] = " \n\t";
 // Longer texts are never sentences the depth should answer for.
 constexpr size_t reduce_limit = 1024;
 
-bool in_set(char c, const char* set) {
-  return c != '\0' && std::strchr(set, c) != nullptr;
-}
+bool in_set(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
 
 }  // namespace
 

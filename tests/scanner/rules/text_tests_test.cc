@@ -36,8 +36,8 @@ TEST(ReduceBracketDepth, LowersByBoundMinusOneAtMost) {
       {__LINE__, "]", 1, 2, 0, 1},
       {__LINE__, ">", 1, 2, 0, 1},
       {__LINE__, "(", 1, 2, 1, 0},
-      {__LINE__, "\x94", 1, 2, 1, 0},  // a quotation mark is no bracket
-      {__LINE__, std::string("see\0)", 5), 2, 10, 2, 0},  // past the view
+      {__LINE__, "\x94", 1, 2, 1, 0},                           // a quotation mark is no bracket
+      {__LINE__, std::string("see\0)", 5), 2, 10, 2, 0},        // past the view
       {__LINE__, std::string(1023, 'x') + ")", 1, 5000, 0, 1},  // 1024 bytes
       {__LINE__, std::string(1024, 'x') + ")", 1, 5000, 1, 0},  // 1025 bytes
   };
@@ -65,7 +65,7 @@ TEST(SpaceAfterMark, JoinsTheLineAfterTheFirstMark) {
   const SpaceCase cases[] = {
       {__LINE__, "end.\nNext", "end. Next"},
       {__LINE__, "end.\"\nNext", "end.\"\nNext"},  // the quote comes first
-      {__LINE__, "a\t\nb", "a\t b"},                // TAB is a sentence mark
+      {__LINE__, "a\t\nb", "a\t b"},               // TAB is a sentence mark
       {__LINE__, "no mark\n", "no mark\n"},
       {__LINE__, "Hi!\n!\nx", "Hi! !\nx"},  // only the first mark counts
       {__LINE__, "a;\n", "a; "},
