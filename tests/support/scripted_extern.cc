@@ -266,12 +266,15 @@ void ScriptedTokenizer::free_list(TokenList* list) {
     ADD_FAILURE() << "freed the list stored by a failing tokenizer call";
     return;
   }
+  // A freed list's address may come back for a later list, so the live
+  // list of that address is the one meant.
+  bool freed_before = false;
   for (size_t i = 0; i < lists_.size(); ++i) {
     HandedOut& handed_out = *lists_[i];
     if (handed_out.address != list) continue;
     if (handed_out.freed) {
-      ADD_FAILURE() << "token list " << i << " freed twice";
-      return;
+      freed_before = true;
+      continue;
     }
     handed_out.check_read_only_fields();
     handed_out.final_state = handed_out.state();
@@ -282,7 +285,11 @@ void ScriptedTokenizer::free_list(TokenList* list) {
     handed_out.texts.clear();
     return;
   }
-  ADD_FAILURE() << "freed a token list that no tokenizer call returned";
+  if (freed_before) {
+    ADD_FAILURE() << "a token list freed twice";
+  } else {
+    ADD_FAILURE() << "freed a token list that no tokenizer call returned";
+  }
 }
 
 ScriptedMorphology::ScriptedMorphology() {
