@@ -104,7 +104,7 @@ TEST(SimpleActionsThroughSegmentation, KeepTheBracketDepth) {
       {__LINE__, "(a))) b", 0},
       {__LINE__, "[a>b<{c", 2},
       {__LINE__, "((x) Next", 1},
-      {__LINE__, "((x). Next", 0},  // rule 2's sentence closes all brackets
+      {__LINE__, "((x). Next one", 0},  // rule 2's sentence closes all brackets
       // D ends rule 1's leading part, so the brackets are matched alone.
       {__LINE__, "((D :t. (x) :et.\ny", 0},
       {__LINE__, "((D :t. x :et. y", 2},
