@@ -88,6 +88,25 @@ ActionResult add_whole_match(Scanner* scanner, Segmenter* segmenter) {
   return ActionResult::go_on;
 }
 
+// The length of rule 15's word: from the final byte back to the blank
+// before it; 0 when the final byte is a blank. The walk may leave the match
+// (which need hold no blank) for the text before it, but never the buffered
+// text: at its start the word starts. Past both the word buffer and the
+// match start every longer word has the same outcome (no lookup, one byte
+// kept), so the walk stops there.
+int32_t word_length(const Scanner* scanner, const char* final_byte) {
+  if (in_set(*final_byte, blanks)) return 0;
+  const InputBuffer* buffer = current_buffer(scanner);
+  const char* const first_buffered = buffer != nullptr ? buffer->storage : scanner->match_start;
+  const int32_t enough =
+      (word_size > scanner->match_length ? word_size : scanner->match_length) + 1;
+  const char* word_start = final_byte;
+  while (word_start > first_buffered && final_byte - word_start + 1 < enough &&
+         !in_set(word_start[-1], blanks))
+    --word_start;
+  return static_cast<int32_t>(final_byte - word_start) + 1;
+}
+
 // Whether the capitalised word of rule 15 is a known word outside class 21.
 bool known_word_outside_class_21(const char* word, Segmenter* segmenter) {
   if (word_test(word, segmenter, 11) != 0) return false;
@@ -102,15 +121,8 @@ ActionResult rule_15(Scanner* scanner, Segmenter* segmenter) {
   const char* final_byte = text + scanner->match_length - 1;
   if (*final_byte == '\0') return add_whole_match(scanner, segmenter);
 
-  // The word ends at the final byte and begins after the blank before it.
-  // The walk may leave the match (which need hold no blank) for the text
-  // before it, but never the buffered text: at its start the word starts.
-  const InputBuffer* buffer = current_buffer(scanner);
-  const char* const first_buffered = buffer != nullptr ? buffer->storage : text;
-  const char* word_start = final_byte;
-  while (word_start > first_buffered && !in_set(word_start[-1], blanks)) --word_start;
-  const int32_t l =
-      in_set(*final_byte, blanks) ? 0 : static_cast<int32_t>(final_byte - word_start) + 1;
+  const int32_t l = word_length(scanner, final_byte);
+  const char* word_start = final_byte - (l - 1);
 
   bool passed = false;
   if (l >= 1 && l < word_size) {

@@ -133,6 +133,8 @@ TEST_F(VerifiedActions, Rule15TestsTheCapitalisedWordAndReportsBeforeIt) {
        .reports = {4}}, Words{"A.B.Smith", "A.B.Smith"}, 0, 0, true},
       {__LINE__, 15, "(", "A.B.Smith.", "", {}, {.added = 1, .back = ".B.Smith."},
        Words{"(A.B.Smith", "(A.B.Smith"}, 0, 0, true},
+      {__LINE__, 15, std::string(100, 'x'), "A.B.Smith.", "", {}, {.added = 1,
+       .back = ".B.Smith."}, Words{}, 0, 0, true},
       // The word buffer holds 63 bytes: a longer word fails unlooked-up.
       {__LINE__, 15, "", "A.B." + long_word + ".", "", {}, {.added = 1,
        .back = ".B." + long_word + "."}, Words{}, 0, 0, true},
