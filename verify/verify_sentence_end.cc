@@ -14,11 +14,10 @@ namespace {
 
 constexpr int part_size = 1024;  // a part keeps part_size - 1 bytes and a NUL
 
-// Token types and info kinds that the walk knows; the tokenizer owns the
-// rest of their values.
-constexpr int32_t word_type = 1;
-constexpr int32_t punctuation_type = 3;
-constexpr int32_t abbreviation_type = 6;
+// The token types that the walk tests; the tokenizer owns their meaning.
+constexpr int32_t word_type = 1;         // glued to a mark, keeps it inside
+constexpr int32_t punctuation_type = 3;  // rejects before a sentence mark
+constexpr int32_t type_6 = 6;  // never accepted by a procedure's last steps
 
 // The twelve quotation-mark bytes of QUOTE.
 constexpr char QUOTE[] = "\"'\x82\x84\x8b\x91\x92\x93\x94\x9b\xab\xbb";
@@ -182,7 +181,7 @@ class Walk {
     const bool t_known = passes(t, 2);
     set_word_known(t_known ? 1 : 0);
     if (!t_known) {
-      if (t->type != abbreviation_type && !in_set(c, ";?!.\t")) return accept;
+      if (t->type != type_6 && !in_set(c, ";?!.\t")) return accept;
       return go_on;
     }
     const bool u_known = passes(u, 2);
@@ -221,7 +220,7 @@ class Walk {
     }
     if (std::strchr(shortened, ' ') == nullptr || u == nullptr) return go_on;
     if (changed_by_upper_casing(first_byte(u))) return reject_and_stop();
-    if (t->type != abbreviation_type) return accept;
+    if (t->type != type_6) return accept;
     return go_on;
   }
 
