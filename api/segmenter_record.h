@@ -16,9 +16,10 @@ struct TraceSink;
 using InputReader = int32_t (*)(Scanner* scanner, char* destination,
                                 int32_t maximum);
 
-// Where a fatal scanner error resumes. guarded_scan arms it around yy_run;
-// scanner_fatal_error unwinds to it (by a C++ exception that only
-// guarded_scan catches, so frames in between may hold destructors).
+// Where a fatal scanner error resumes. guarded_call (and with it
+// guarded_scan) arms it around its body; scanner_fatal_error unwinds to it
+// by a C++ exception that only guarded_call catches, and aborts when no
+// recovery point is armed.
 struct RecoveryPoint {
   int32_t armed;  // 1 while guarded_scan is running a scan
 };
