@@ -48,9 +48,8 @@ extern "C" SEGMENTER_API int32_t segmentationSH(FragmentList* list,
   segmenter->user_data = list;
   begin_fragment_scan(segmenter, list);
   // A fatal error still leaves what was consumed before it.
-  const int32_t result = guarded_scan(segmenter);
+  guarded_scan(segmenter);
   reset_scanner_input(segmenter);
-  end_fragment_scan(segmenter, list, result);
   if (segmenter->length == 0) return 0;
   segmenter->user_data = nullptr;
   return 1;

@@ -128,37 +128,9 @@ void begin_fragment_scan(Segmenter* segmenter, FragmentList* list) {
   const int32_t served = segmenter->partial_served;
   const Fragment* first_served = served > 0 ? origin : servable(origin);
   const bool from_first = origin == list->first && served == 0;
-  segmenter->scan_origin = origin;
-  segmenter->scan_origin_served = served;
   segmenter->scan_base_pending = 1;
   segmenter->scan_length_base =
       from_first && first_served != nullptr ? first_served->start : 0;
   segmenter->scan_text_offset =
       !from_first && first_served != nullptr ? first_served->start + served : 0;
-}
-
-void end_fragment_scan(Segmenter* segmenter, FragmentList* list, int32_t scan_result) {
-  if (segmenter->input_ended != 0 || scan_result != 0) return;
-  int32_t consumed = segmenter->length - segmenter->scan_length_base;
-  if (segmenter->scan_base_pending != 0 || consumed <= 0) return;
-
-  // Walk the fragments the scan was served, in the reader's order, until
-  // the consumed bytes are used up.
-  Fragment* fragment = const_cast<Fragment*>(segmenter->scan_origin);
-  int32_t served = segmenter->scan_origin_served;
-  for (;;) {
-    if (served == 0) fragment = servable(fragment);
-    if (fragment == nullptr) break;
-    const int32_t rest = served_total(fragment) - served;
-    if (consumed < rest) {
-      served += consumed;
-      break;
-    }
-    consumed -= rest;
-    fragment = fragment->next;
-    served = 0;
-  }
-  list->cursor = fragment;
-  segmenter->partial_fragment = served > 0 ? fragment : nullptr;
-  segmenter->partial_served = served;
 }

@@ -47,15 +47,10 @@ struct Segmenter {
   // delivered it (null before), so that no later scan reads past it.
   const char* text_end;
   // A fragment served over several reader calls, and how many of its bytes
-  // went out; the rest follows in the next call. Between segmentationSH
-  // calls: where the next scan resumes inside the cursor's fragment.
+  // went out; the rest follows in the next call, also in the next scan, so
+  // that no byte of it is served twice.
   const Fragment* partial_fragment;
   int32_t partial_served;
-  // Where the current segmentationSH scan began (its fragment and the bytes
-  // of it that earlier scans consumed), so that a scan which stops early
-  // hands its unconsumed bytes to the next one.
-  const Fragment* scan_origin;
-  int32_t scan_origin_served;
   // What `length` becomes at the scan's first delivery: the start of its
   // first fragment for a scan from the list's `first` (the offsets then
   // count from the start of the text), 0 for a scan that continues.
@@ -80,17 +75,11 @@ void reset_scanner_input(Segmenter* segmenter);
 int32_t read_plain_text(Scanner* scanner, char* destination, int32_t maximum);
 int32_t read_fragments(Scanner* scanner, char* destination, int32_t maximum);
 
-// The two halves of a segmentationSH scan around guarded_scan. The first
-// puts the list's cursor on the scan's starting fragment and notes where the
-// scan begins. The second, for a scan that stopped before the end of its
-// input, moves the cursor back onto the first byte not consumed (counted by
-// `length`), so that the next call goes on there; `scan_result` is
-// guarded_scan's. After a fatal error, or a scan that consumed nothing, the
-// cursor stays where the reader left it, so that successive calls always
-// make progress.
+// Before a segmentationSH scan: puts the list's cursor on the scan's first
+// fragment and notes where the scan begins in the list's text, so that
+// text_base + length follows the consumed bytes in a continuing scan too.
+// Bytes that an earlier scan read but did not consume are not served again.
 void begin_fragment_scan(Segmenter* segmenter, FragmentList* list);
-void end_fragment_scan(Segmenter* segmenter, FragmentList* list,
-                       int32_t scan_result);
 
 // Runs body(segmenter, context) under the handle's recovery point. Returns 0,
 // or 99 when a fatal scanner error unwound out of the body.

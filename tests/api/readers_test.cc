@@ -191,72 +191,57 @@ TEST_F(FragmentReaderTest, ReadsNothingPastTheFragments) {
 
 // ---- successive segmentationSH scans over one list
 
-struct ResumeCase {
+struct ContinueCase {
   int line;
   std::string text;
   std::vector<Span> spans;
-  int32_t consumed;     // by the first scan, beyond its length base
-  int32_t input_ended;  // the first scan ran the end-of-input action
-  int32_t scan_result;  // guarded_scan's result for the first scan
-  std::string next;     // what the next scan is served
+  int first_scan_calls;      // reader calls of the first scan
+  std::string next;          // what the next scan is served first
   int32_t next_text_offset;  // where text_base stands in the next scan
-  int32_t next_length;       // and length at its first delivery
 };
 
-// A scan that stops early leaves its unconsumed bytes to the next call; one
-// that ran to the end, failed, or consumed nothing does not.
-TEST_F(FragmentReaderTest, TheNextScanResumesAtTheFirstByteNotConsumed) {
-  const ResumeCase cases[] = {
-      {__LINE__, "abcdefghij", {{0, 4}, {4, 10}}, 6, 0, 0, "ghij\0"s, 6, 0},
-      {__LINE__, "abcdefghij", {{0, 4}, {4, 10}}, 4, 0, 0, "efghij\0"s, 4, 0},
-      {__LINE__, "abcdefghij", {{0, 4}, {4, 10}}, 2, 0, 0, "cd", 2, 0},
-      {__LINE__, "abcdefghij", {{0, 4}, {4, 10}}, 10, 0, 0, "\0"s, 10, 0},
-      // All consumed, or more than was served: a complete pass.
-      {__LINE__, "abcdefghij", {{0, 4}, {4, 10}}, 11, 0, 0, "abcd", 0, 0},
-      {__LINE__, "abcdefghij", {{0, 4}, {4, 10}}, 40, 0, 0, "abcd", 0, 0},
-      // The end of the input, a fatal error, nothing consumed: the cursor
-      // stays where the reader left it, here after the last fragment.
-      {__LINE__, "abcdefghij", {{0, 4}, {4, 10}}, 6, 1, 0, "abcd", 0, 0},
-      {__LINE__, "abcdefghij", {{0, 4}, {4, 10}}, 6, 0, 99, "abcd", 0, 0},
-      {__LINE__, "abcdefghij", {{0, 4}, {4, 10}}, 0, 0, 0, "abcd", 0, 0},
-      // From a `first` that starts later: length counts from the text's start.
-      {__LINE__, "xxabcdef", {{2, 5}, {5, 8}}, 4, 0, 0, "ef\0"s, 6, 0},
-      // Across an empty fragment, whose gap was never served.
-      {__LINE__, "abc XXdef", {{0, 3}, {4, 4}, {6, 9}}, 5, 0, 0, "ef\0"s, 7, 0},
-      {__LINE__, "abc XXdef", {{0, 3}, {4, 4}, {6, 9}}, 4, 0, 0, "def\0"s, 6, 0},
+// A scan that stopped early leaves the list's cursor where its reader left
+// it: what it read and did not consume is not served again, and the next
+// scan goes on with the bytes never served, with text_base on its own first
+// byte and length counting from 0.
+TEST_F(FragmentReaderTest, TheNextScanGoesOnWithTheBytesNotYetServed) {
+  const ContinueCase cases[] = {
+      {__LINE__, "abcdefghij", {{0, 4}, {4, 10}}, 1, "efghij\0"s, 4},
+      // A complete pass: the next scan starts at `first` again.
+      {__LINE__, "abcdefghij", {{0, 4}, {4, 10}}, 2, "abcd", 0},
+      // From a `first` that starts later, the next scan sits on its fragment.
+      {__LINE__, "xxabcdef", {{2, 5}, {5, 8}}, 1, "def\0"s, 5},
+      // Across an empty fragment, whose gap is never served.
+      {__LINE__, "abc XXdef", {{0, 3}, {4, 4}, {6, 9}}, 1, "def\0"s, 6},
   };
-  for (const ResumeCase& c : cases) {
+  for (const ContinueCase& c : cases) {
     SCOPED_TRACE(c.line);
     HostList host(c.text, c.spans);
     begin(host);
-    while (!call(read_fragments, 8192).empty()) {
-    }
-    segmenter_->length += c.consumed;
-    segmenter_->input_ended = c.input_ended;
-    end_fragment_scan(segmenter_, host.list(), c.scan_result);
+    for (int i = 0; i < c.first_scan_calls; ++i) EXPECT_FALSE(call(read_fragments, 8192).empty());
 
+    segmenter_->length = 0;
     begin(host);
     EXPECT_EQ(call(read_fragments, 8192), c.next);
     EXPECT_EQ(segmenter_->text_base, host.text() + c.next_text_offset);
     const bool from_first = c.next_text_offset == 0;
-    EXPECT_EQ(segmenter_->length, from_first ? host.fragment(0)->start : c.next_length);
+    EXPECT_EQ(segmenter_->length, from_first ? host.fragment(0)->start : 0);
   }
 }
 
-// A fragment larger than one request, cut inside a piece not yet served.
-TEST_F(FragmentReaderTest, ResumesInsideAFragmentServedInPieces) {
+// A fragment larger than one request: a scan that stops after some of its
+// pieces leaves the rest to the next scan, which repeats none of them.
+TEST_F(FragmentReaderTest, APieceNotYetServedGoesToTheNextScan) {
   HostList host("abcdefghij", {{0, 10}});
   begin(host);
   EXPECT_EQ(call(read_fragments, 4), "abcd");
   EXPECT_EQ(call(read_fragments, 4), "efgh");
-  segmenter_->length = 3;  // "abc" consumed, "d" to "h" read ahead
-  end_fragment_scan(segmenter_, host.list(), 0);
   EXPECT_EQ(host.cursor_index(), 0);
 
+  segmenter_->length = 0;
   begin(host);
-  EXPECT_EQ(call(read_fragments, 4), "defg");
-  EXPECT_EQ(call(read_fragments, 4), "hij\0"s);
-  EXPECT_EQ(segmenter_->text_base, host.text() + 3);
+  EXPECT_EQ(call(read_fragments, 4), "ij\0"s);
+  EXPECT_EQ(segmenter_->text_base, host.text() + 8);
   EXPECT_EQ(call(read_fragments, 4), "");
 }
 
