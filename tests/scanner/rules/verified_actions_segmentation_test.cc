@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/scanner/rules/segmentation_host.h"
+#include "tests/support/guarded_text.h"
 #include "tests/support/scripted_extern.h"
 
 namespace {
@@ -145,15 +146,14 @@ TEST_F(VerifiedRulesThroughSegmentation, ClosersAfterTheEndAreTakenOnlyFromTheMa
 }
 
 TEST_F(VerifiedRulesThroughSegmentation, ClosersAreNeverReadBeyondTheHostsFragment) {
-  // The host's bytes end with the fragment, without a NUL: the reader adds
-  // one, and the walk after the confirmed end must not look for it in the
-  // host's memory.
+  // The host's bytes end with the fragment, without a NUL, right before a
+  // page that cannot be read: the reader adds the NUL, and the walk after
+  // the confirmed end must not look for it in the host's memory.
   tok.on("left.  ", {{.text = "left"}, {.text = ".", .mark = 1, .aux_count = 1}});
-  const std::string bytes = "He left.  ";
-  std::vector<char> host_text(bytes.begin(), bytes.end());
+  GuardedText host_text("He left.  ");
   Fragment fragment{};
   fragment.start = 0;
-  fragment.end = static_cast<int32_t>(host_text.size());
+  fragment.end = 10;
   FragmentList list{};
   list.text = host_text.data();
   list.first = &fragment;
