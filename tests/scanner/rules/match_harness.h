@@ -57,6 +57,7 @@ class MatchRun {
   }
 
   Scanner* scanner() const { return segmenter_.scanner; }
+  Segmenter* segmenter() { return &segmenter_; }
   const std::vector<int32_t>& requests() const { return requests_; }
   // Reader calls after it had reported the end of the input.
   int calls_after_end() const { return calls_after_end_; }
