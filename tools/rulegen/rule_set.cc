@@ -2,7 +2,9 @@
 // that tie the patterns to the declared byte classes.
 #include "tools/rulegen/rule_set.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <charconv>
 #include <sstream>
 
@@ -257,6 +259,30 @@ void leaf_sets(const Pattern& pattern, std::vector<ByteSet>* out) {
   for (const auto& part : pattern.parts) leaf_sets(*part, out);
 }
 
+// The length of the shortest text the pattern matches.
+size_t shortest(const Pattern& pattern) {
+  switch (pattern.kind) {
+    case Pattern::Kind::bytes:
+      return 1;
+    case Pattern::Kind::sequence: {
+      size_t sum = 0;
+      for (const auto& part : pattern.parts) sum += shortest(*part);
+      return sum;
+    }
+    case Pattern::Kind::alternation: {
+      size_t least = SIZE_MAX;
+      for (const auto& part : pattern.parts) least = std::min(least, shortest(*part));
+      return least;
+    }
+    case Pattern::Kind::plus:
+      return shortest(*pattern.parts.front());
+    case Pattern::Kind::star:
+    case Pattern::Kind::optional:
+      return 0;
+  }
+  return 0;
+}
+
 std::string byte_name(int b) {
   std::ostringstream out;
   if (b > 0x20 && b < 0x7f)
@@ -374,6 +400,13 @@ RuleSet parse_rule_set(std::string_view text, std::string_view name) {
         }
         rule.text = std::string(rest);
         rule.pattern = parse_pattern(rest, rules);
+        // shorten_match keeps at least one byte and at most the match.
+        const size_t least = shortest(*rule.pattern);
+        if (least == 0) fail("the pattern matches the empty text");
+        if ((rule.keep.kind == Keep::Kind::first && static_cast<size_t>(rule.keep.count) > least) ||
+            (rule.keep.kind == Keep::Kind::but_last && static_cast<size_t>(rule.keep.count) >= least))
+          fail("the shortening does not fit the shortest match of " + std::to_string(least) +
+               " bytes");
         rules.rules.push_back(std::move(rule));
       } else {
         fail("unknown keyword '" + std::string(keyword) + "'");
