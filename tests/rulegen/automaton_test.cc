@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tools/rulegen/table_writer.h"
 
 namespace rulegen {
 namespace {
@@ -82,9 +82,7 @@ TEST(Automaton, NumbersDeadStartAndTheFinalStatesLast) {
 }
 
 TEST(Automaton, TheRuleSetHas336StatesBesidesTheDeadState) {
-  std::ifstream file(SEG_RULES_FILE, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const Dfa dfa = build_dfa(parse_rule_set(text, "rules.def"));
+  const Dfa dfa = build_dfa(parse_rule_set(read_file_text(SEG_RULES_FILE), "rules.def"));
   EXPECT_EQ(dfa.class_count, 28);
   EXPECT_EQ(dfa.state_count() - 1, 336);
 }

@@ -4,22 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
+
+#include "tools/rulegen/table_writer.h"
 
 namespace rulegen {
 namespace {
 
-std::string read_file(const char* path) {
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(file.good()) << path;
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 TEST(RuleSet, TheRulesFileHasTwentyRulesOver28Classes) {
-  const RuleSet rules = parse_rule_set(read_file(SEG_RULES_FILE), "rules.def");
+  const RuleSet rules = parse_rule_set(read_file_text(SEG_RULES_FILE), "rules.def");
   EXPECT_EQ(rules.class_count, 28);
   std::set<int32_t> numbers;
   for (const Rule& rule : rules.rules) numbers.insert(rule.number);

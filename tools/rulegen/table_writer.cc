@@ -3,6 +3,8 @@
 #include "tools/rulegen/table_writer.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace rulegen {
@@ -92,6 +94,13 @@ std::string write_tables(const RuleSet& rules, const Dfa& dfa, std::string_view 
   write_rows(out, keep, 16, 2);
   out << "};\n";
   return out.str();
+}
+
+std::string read_file_text(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (!file.is_open() || file.bad()) throw RuleError(std::string("cannot read '") + path + "'");
+  return text;
 }
 
 std::string generate_tables(std::string_view rules_text, std::string_view input_name) {
