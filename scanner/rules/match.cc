@@ -92,6 +92,7 @@ MatchStep yy_match(Scanner* scanner) {
     if (outcome == refill_end_of_input) {
       // restart_input emptied the buffer; the position is its start again.
       scanner->position = scanner->match_start;
+      scanner->match_length = 0;
       scanner->last_accepting_state = static_cast<int32_t>(last_state);
       return {end_of_input_rule, 0, 0};
     }

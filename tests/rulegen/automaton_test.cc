@@ -32,7 +32,8 @@ int32_t rule_after(const Dfa& dfa, const std::string& text) {
 }
 
 TEST(Automaton, TiesGoToTheLowerRule) {
-  const Dfa dfa = automaton("rule 1 whole ab\nrule 2 whole a[bc]\nrule 3 whole a+\nrule 4 whole [abc]\n");
+  const Dfa dfa =
+      automaton("rule 1 whole ab\nrule 2 whole a[bc]\nrule 3 whole a+\nrule 4 whole [abc]\n");
   EXPECT_EQ(rule_after(dfa, "ab"), 1);
   EXPECT_EQ(rule_after(dfa, "ac"), 2);
   EXPECT_EQ(rule_after(dfa, "a"), 3);

@@ -17,8 +17,8 @@ TEST(RuleSet, TheRulesFileHasTwentyRulesOver28Classes) {
   EXPECT_EQ(rules.class_count, 28);
   std::set<int32_t> numbers;
   for (const Rule& rule : rules.rules) numbers.insert(rule.number);
-  EXPECT_EQ(numbers, (std::set<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18,
-                                        19, 20, 21}));
+  EXPECT_EQ(numbers, (std::set<int32_t>{1,  2,  3,  4,  5,  6,  7,  8,  10, 11,
+                                        12, 13, 14, 15, 16, 17, 18, 19, 20, 21}));
   EXPECT_EQ(rules.byte_class[0], 0);  // NUL is a class-1 byte
   const auto size = [&](const char* name) { return rules.sets.at(name).count(); };
   EXPECT_EQ(size("CAP"), 29u);
@@ -56,7 +56,8 @@ TEST(RuleSet, ReadsTheNotation) {
   EXPECT_EQ(rules.rules[1].text, "A A");  // a space inside belongs to the pattern
   EXPECT_EQ(rules.rules[1].pattern->parts.size(), 3u);
   const Pattern& negated = *rules.rules[2].pattern;
-  EXPECT_FALSE(negated.bytes['a'] || negated.bytes['.'] || negated.bytes['A'] || negated.bytes[' ']);
+  EXPECT_FALSE(negated.bytes['a'] || negated.bytes['.'] || negated.bytes['A'] ||
+               negated.bytes[' ']);
   EXPECT_TRUE(negated.bytes[0] && negated.bytes['x']);
   const Pattern& any = *rules.rules[3].pattern;
   EXPECT_EQ(any.bytes.count(), 255u);  // every byte but LF
@@ -73,14 +74,16 @@ const char* const two_classes = "class 1 default\nclass 2 [a]\n";
 
 TEST(RuleSet, RefusesMistakesWithTheirLine) {
   const BadRules cases[] = {
-      {__LINE__, "class 1 default\nclass 2 [ab]\nclass 3 [b]\nrule 1 whole a\n", "test:3: class 3 overlaps"},
+      {__LINE__, "class 1 default\nclass 2 [ab]\nclass 3 [b]\nrule 1 whole a\n",
+       "test:3: class 3 overlaps"},
       {__LINE__, "class 1 [a]\nrule 1 whole a\n", "is in no class"},
       {__LINE__, "class 1 default\nclass 3 [a]\n", "test:2: class 3 out of order"},
       {__LINE__, "class 1 default\nclass 2 [ab]\nrule 1 whole a\nrule 2 whole b\n",
        "rule 1 splits class 2 (it leaves out 'b')"},
       {__LINE__, "class 1 default\nclass 2 [a]\nclass 3 [b]\nrule 1 whole [ab]\n",
        "classes 2 and 3 are interchangeable"},
-      {__LINE__, "class 1 default\nclass 2 [a]\nrule 1 whole {NONE}\n", "test:3: unknown set or sub-pattern {NONE}"},
+      {__LINE__, "class 1 default\nclass 2 [a]\nrule 1 whole {NONE}\n",
+       "test:3: unknown set or sub-pattern {NONE}"},
       {__LINE__, "class 1 default\nclass 2 [a]\nrule 1 whole (a\n", "missing ')'"},
       {__LINE__, "class 1 default\nclass 2 [a]\nrule 1 whole [a\n", "missing ']'"},
       {__LINE__, "class 1 default\nclass 2 [a]\nrule 1 whole a|\n", "empty alternative"},
@@ -88,9 +91,12 @@ TEST(RuleSet, RefusesMistakesWithTheirLine) {
       {__LINE__, "class 1 default\nclass 2 [a]\nrule 1 whole \\xG1\n", "two hexadecimal digits"},
       {__LINE__, "class 1 default\nclass 2 [a]\nrule 1 whole a{2}\n", "only {m,}"},
       {__LINE__, "class 1 default\nclass 2 [a]\nrule 1 most 2 a\n", "keep is 'whole'"},
-      {__LINE__, "class 1 default\nclass 2 [a]\nrule 2 whole a\nrule 1 whole .\n", "test:4: rule 1 out of order"},
-      {__LINE__, "class 1 default\nclass 2 [a]\nrule 1 first 3 aa\n", "does not fit the shortest match"},
-      {__LINE__, "class 1 default\nclass 2 [a]\nrule 1 but-last 2 aa\n", "does not fit the shortest match"},
+      {__LINE__, "class 1 default\nclass 2 [a]\nrule 2 whole a\nrule 1 whole .\n",
+       "test:4: rule 1 out of order"},
+      {__LINE__, "class 1 default\nclass 2 [a]\nrule 1 first 3 aa\n",
+       "does not fit the shortest match"},
+      {__LINE__, "class 1 default\nclass 2 [a]\nrule 1 but-last 2 aa\n",
+       "does not fit the shortest match"},
       {__LINE__, "class 1 default\nclass 2 [a]\nrule 1 whole a*\n", "matches the empty text"},
       {__LINE__, "class 1 default\nclass 2 [a]\nfrobnicate\n", "unknown keyword"},
       {__LINE__, "class 1 default\nclass 2 [a]\n", "no rules"},
@@ -104,7 +110,8 @@ TEST(RuleSet, RefusesMistakesWithTheirLine) {
       EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
     }
   }
-  EXPECT_NO_THROW(parse_rule_set(std::string(two_classes) + "rule 1 whole a\nrule 2 whole [^a]\n", "test"));
+  EXPECT_NO_THROW(
+      parse_rule_set(std::string(two_classes) + "rule 1 whole a\nrule 2 whole [^a]\n", "test"));
 }
 
 }  // namespace

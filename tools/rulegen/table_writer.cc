@@ -57,7 +57,8 @@ std::string write_tables(const RuleSet& rules, const Dfa& dfa, std::string_view 
       << "using RuleState = " << state_type << ";\n\n";
 
   std::vector<int32_t> column(256);
-  for (int b = 0; b < 256; ++b) column[static_cast<size_t>(b)] = rules.byte_class[static_cast<size_t>(b)];
+  for (int b = 0; b < 256; ++b)
+    column[static_cast<size_t>(b)] = rules.byte_class[static_cast<size_t>(b)];
   column[0] = classes;
   out << "inline constexpr uint8_t rule_byte_column[256] = {\n";
   write_rows(out, column, 16, 2);
@@ -66,7 +67,8 @@ std::string write_tables(const RuleSet& rules, const Dfa& dfa, std::string_view 
   out << "inline constexpr RuleState rule_transitions[" << states << " * " << columns << "] = {\n";
   for (int32_t s = 0; s < states; ++s) {
     char label[48];
-    std::snprintf(label, sizeof label, "    // state %d, rule %d\n", s, dfa.rule[static_cast<size_t>(s)]);
+    std::snprintf(label, sizeof label, "    // state %d, rule %d\n", s,
+                  dfa.rule[static_cast<size_t>(s)]);
     out << label;
     std::vector<int32_t> row = dfa.next[static_cast<size_t>(s)];
     row.push_back(dead_state);

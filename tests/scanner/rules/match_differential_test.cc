@@ -21,12 +21,12 @@ using namespace std::string_literals;
 
 // One byte of each class 1 to 28, and NUL, which is class 1 inside the text
 // but the end mark to the automaton.
-const std::string representatives =
-    "\x01\t\n\v\f\r !\"\x94(),-.7:;>ADaet{}\xA0\xC0\0"s;
+const std::string representatives = "\x01\t\n\v\f\r !\"\x94(),-.7:;>ADaet{}\xA0\xC0\0"s;
 
 // Compares whole runs; on a mismatch names the text as escaped bytes.
 // Returns our steps.
-std::vector<Step> expect_same_steps(const std::string& text, const std::vector<int32_t>& pieces = {}) {
+std::vector<Step> expect_same_steps(const std::string& text,
+                                    const std::vector<int32_t>& pieces = {}) {
   const std::vector<Step> ours = match_steps(text, pieces);
   const std::vector<Step> reference = oracle::steps(text);
   if (ours != reference) {

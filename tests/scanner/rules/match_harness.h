@@ -66,7 +66,8 @@ class MatchRun {
 
  private:
   static int32_t read(Scanner* scanner, char* destination, int32_t maximum) {
-    auto* self = static_cast<MatchRun*>(static_cast<Segmenter*>(scanner_get_extra(scanner))->user_data);
+    auto* self =
+        static_cast<MatchRun*>(static_cast<Segmenter*>(scanner_get_extra(scanner))->user_data);
     self->requests_.push_back(maximum);
     self->buffer_sizes_.push_back(current_buffer(scanner)->size);
     if (self->ended_) ++self->calls_after_end_;

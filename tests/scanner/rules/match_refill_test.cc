@@ -28,7 +28,8 @@ TEST(MatchRefill, AMarkedBlockGrowsTheBufferWhileRequestsStaySmall) {
   MatchRun run(block + " next");
   const std::vector<Step> steps = run.steps(1);
   ASSERT_EQ(steps.size(), 1u);
-  EXPECT_EQ(steps[0], (Step{1, static_cast<int32_t>(block.size()), static_cast<int32_t>(block.size())}));
+  EXPECT_EQ(steps[0],
+            (Step{1, static_cast<int32_t>(block.size()), static_cast<int32_t>(block.size())}));
 
   std::vector<int32_t> sizes = run.buffer_sizes();
   sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
@@ -43,7 +44,8 @@ TEST(MatchRefill, AMarkedBlockInSmallPiecesIsOneMatchAndTheRestFollows) {
   MatchRun run(text, {997, 5, 8192});
   const std::vector<Step> steps = run.steps();
   ASSERT_GE(steps.size(), 2u);
-  EXPECT_EQ(steps[0], (Step{1, static_cast<int32_t>(block.size()), static_cast<int32_t>(block.size())}));
+  EXPECT_EQ(steps[0],
+            (Step{1, static_cast<int32_t>(block.size()), static_cast<int32_t>(block.size())}));
   EXPECT_EQ(steps[1], (Step{18, 10, 10}));
 }
 
@@ -63,7 +65,10 @@ TEST(MatchRefill, AReaderThatEndsWithAMatchPendingIsNotAskedAgain) {
       {__LINE__, ":t. x :e", {3, 1}, {{18, 5, 5}, one_byte, one_byte, one_byte, end_of_input_step}},
       // Rule 16 waits for a second LF that never comes.
       {__LINE__, "end.\n", {2}, {{17, 5, 5}, end_of_input_step}},
-      {__LINE__, "Hello", {}, {one_byte, one_byte, one_byte, one_byte, one_byte, end_of_input_step}},
+      {__LINE__,
+       "Hello",
+       {},
+       {one_byte, one_byte, one_byte, one_byte, one_byte, end_of_input_step}},
   };
   for (const PendingCase& c : cases) {
     SCOPED_TRACE(c.line);

@@ -37,8 +37,9 @@ int expected_class(int b) {
       {19, ">"},
       {20, "ABCFHIJKLMOPQRTUVWXYZ\xC4\xD6\xDC"},
       {21, "DEGNS"},
-      {22, "abcdfghijklmnopqrsuvwxyz\xDF\xE0\xE1\xE2\xE4\xE7\xE8\xE9\xEA\xEC\xED\xEE\xF2\xF3\xF4"
-           "\xF6\xF9\xFA\xFB\xFC"},
+      {22,
+       "abcdfghijklmnopqrsuvwxyz\xDF\xE0\xE1\xE2\xE4\xE7\xE8\xE9\xEA\xEC\xED\xEE\xF2\xF3\xF4"
+       "\xF6\xF9\xFA\xFB\xFC"},
       {23, "e"},
       {24, "t"},
       {25, "{"},
@@ -90,15 +91,17 @@ TEST(RuleTables, EveryByteAloneIsAMatch) {
   for (int b = 0; b < 256; ++b) {
     const int column = b == 0 ? rule_nul_column : rule_byte_column[b];
     const int rule = rule_accepting[next(rule_start_state, column)];
-    const int want = b == '\n' ? 11 : std::string_view("(<[{").find(static_cast<char>(b)) != std::string_view::npos ? 19
-                     : std::string_view(")>]}").find(static_cast<char>(b)) != std::string_view::npos ? 20
-                                                                                               : 21;
+    const auto among = [b](std::string_view bytes) {
+      return bytes.find(static_cast<char>(b)) != std::string_view::npos;
+    };
+    const int want = b == '\n' ? 11 : among("(<[{") ? 19 : among(")>]}") ? 20 : 21;
     EXPECT_EQ(rule, want) << ": failed on byte " << b;
   }
 }
 
 TEST(RuleTables, AcceptingStatesCarryOnlyRuleNumbersWithPatterns) {
-  const std::set<int> with_patterns{1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+  const std::set<int> with_patterns{1,  2,  3,  4,  5,  6,  7,  8,  10, 11,
+                                    12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
   std::set<int> seen;
   for (int s = 0; s < rule_state_count; ++s)
     if (rule_accepting[s] != 0) seen.insert(rule_accepting[s]);
@@ -108,7 +111,7 @@ TEST(RuleTables, AcceptingStatesCarryOnlyRuleNumbersWithPatterns) {
 TEST(RuleTables, TheFixedShorteningKeepsWhatEachRuleSays) {
   ASSERT_EQ(rule_max_rule, 21);
   for (int rule = 1; rule <= rule_max_rule; ++rule) {
-    const int want = rule >= 3 && rule <= 5                                  ? 2
+    const int want = rule >= 3 && rule <= 5                              ? 2
                      : rule == 6 || rule == 7 || rule == 8 || rule == 10 ? 1
                      : rule == 14                                        ? -2
                                                                          : 0;
