@@ -16,9 +16,10 @@ struct TraceSink;
 using InputReader = int32_t (*)(Scanner* scanner, char* destination,
                                 int32_t maximum);
 
-// Where a fatal scanner error resumes. guarded_scan arms it around yy_run;
-// scanner_fatal_error unwinds to it (by a C++ exception that only
-// guarded_scan catches, so frames in between may hold destructors).
+// Where a fatal scanner error resumes. guarded_call (and with it
+// guarded_scan) arms it around its body; scanner_fatal_error unwinds to it
+// by a C++ exception that only guarded_call catches, and aborts when no
+// recovery point is armed.
 struct RecoveryPoint {
   int32_t armed;  // 1 while guarded_scan is running a scan
 };
@@ -46,9 +47,23 @@ struct Segmenter {
   // delivered it (null before), so that no later scan reads past it.
   const char* text_end;
   // A fragment served over several reader calls, and how many of its bytes
-  // went out; the rest follows in the next call, even across scans.
+  // went out; the rest follows in the next call. Between segmentationSH
+  // calls: where the next scan resumes inside the cursor's fragment.
   const Fragment* partial_fragment;
   int32_t partial_served;
+  // Where the current segmentationSH scan began (its fragment and the bytes
+  // of it that earlier scans consumed), so that a scan which stops early
+  // hands its unconsumed bytes to the next one.
+  const Fragment* scan_origin;
+  int32_t scan_origin_served;
+  // What `length` becomes at the scan's first delivery: the start of its
+  // first fragment for a scan from the list's `first` (the offsets then
+  // count from the start of the text), 0 for a scan that continues.
+  int32_t scan_length_base;
+  int32_t scan_base_pending;  // 1 until that first delivery
+  // Offset in the list's text of the scan's first byte when it continues,
+  // 0 from `first`: text_base + length then follows the bytes consumed.
+  int32_t scan_text_offset;
   const TraceSink* trace;  // read only by the tracing build of the core
 };
 
@@ -64,6 +79,18 @@ void reset_scanner_input(Segmenter* segmenter);
 // FragmentList in `user_data`, one fragment per call.
 int32_t read_plain_text(Scanner* scanner, char* destination, int32_t maximum);
 int32_t read_fragments(Scanner* scanner, char* destination, int32_t maximum);
+
+// The two halves of a segmentationSH scan around guarded_scan. The first
+// puts the list's cursor on the scan's starting fragment and notes where the
+// scan begins. The second, for a scan that stopped before the end of its
+// input, moves the cursor back onto the first byte not consumed (counted by
+// `length`), so that the next call goes on there; `scan_result` is
+// guarded_scan's. After a fatal error, or a scan that consumed nothing, the
+// cursor stays where the reader left it, so that successive calls always
+// make progress.
+void begin_fragment_scan(Segmenter* segmenter, FragmentList* list);
+void end_fragment_scan(Segmenter* segmenter, FragmentList* list,
+                       int32_t scan_result);
 
 // Runs body(segmenter, context) under the handle's recovery point. Returns 0,
 // or 99 when a fatal scanner error unwound out of the body.
