@@ -1,0 +1,128 @@
+// Runs the matching step alone, as match_trace does, over a text that a
+// scripted reader serves in pieces of chosen sizes. Records what the reader
+// was asked, and checks as it goes that the kept bytes of the matches are the
+// text, byte for byte and in order.
+#ifndef SEGMENTER_TESTS_SCANNER_RULES_MATCH_HARNESS_H_
+#define SEGMENTER_TESTS_SCANNER_RULES_MATCH_HARNESS_H_
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/segmenter_record.h"
+#include "scanner/rules/actions.h"
+#include "scanner/rules/match.h"
+#include "scanner/scanner.h"
+
+// Steps compare as {rule, match length, kept length}.
+using Step = MatchStep;
+inline bool operator==(const Step& a, const Step& b) {
+  return a.rule == b.rule && a.match_length == b.match_length && a.kept == b.kept;
+}
+inline std::ostream& operator<<(std::ostream& out, const Step& step) {
+  return out << '{' << step.rule << ", " << step.match_length << ", " << step.kept << '}';
+}
+
+inline constexpr Step end_of_input_step{end_of_input_rule, 0, 0};
+
+class MatchRun {
+ public:
+  // `pieces`: the sizes of the reader's successive answers, each cut to the
+  // request; the last size repeats. Empty: as much as each request allows.
+  explicit MatchRun(std::string_view text, std::vector<int32_t> pieces = {})
+      : text_(text), pieces_(std::move(pieces)) {
+    segmenter_.scanner = scanner_create();
+    scanner_set_extra(&segmenter_, segmenter_.scanner);
+    segmenter_.reader = read;
+    segmenter_.user_data = this;
+  }
+  ~MatchRun() { scanner_destroy(segmenter_.scanner); }
+  MatchRun(const MatchRun&) = delete;
+  MatchRun& operator=(const MatchRun&) = delete;
+
+  // Matching steps until the end of the input, the last one end_of_input_step,
+  // or until `limit` steps. A fatal scanner error fails the test.
+  std::vector<Step> steps(size_t limit = SIZE_MAX) {
+    limit_ = limit;
+    steps_.clear();
+    const int32_t result = guarded_call(&segmenter_, run, this);
+    EXPECT_EQ(result, 0) << "a fatal scanner error";
+    return steps_;
+  }
+
+  Scanner* scanner() const { return segmenter_.scanner; }
+  Segmenter* segmenter() { return &segmenter_; }
+  const std::vector<int32_t>& requests() const { return requests_; }
+  // Reader calls after it had reported the end of the input.
+  int calls_after_end() const { return calls_after_end_; }
+  // Text-area sizes of the buffer at each reader call.
+  const std::vector<int32_t>& buffer_sizes() const { return buffer_sizes_; }
+
+ private:
+  static int32_t read(Scanner* scanner, char* destination, int32_t maximum) {
+    auto* self =
+        static_cast<MatchRun*>(static_cast<Segmenter*>(scanner_get_extra(scanner))->user_data);
+    self->requests_.push_back(maximum);
+    self->buffer_sizes_.push_back(current_buffer(scanner)->size);
+    if (self->ended_) ++self->calls_after_end_;
+    size_t piece = static_cast<size_t>(maximum);
+    if (!self->pieces_.empty()) {
+      const size_t turn = std::min(self->calls_, self->pieces_.size() - 1);
+      piece = std::min(piece, static_cast<size_t>(self->pieces_[turn]));
+    }
+    ++self->calls_;
+    piece = std::min(piece, self->text_.size() - self->served_);
+    std::memcpy(destination, self->text_.data() + self->served_, piece);
+    self->served_ += piece;
+    if (piece == 0) self->ended_ = true;
+    return static_cast<int32_t>(piece);
+  }
+
+  static void run(Segmenter* segmenter, void* context) {
+    auto* self = static_cast<MatchRun*>(context);
+    Scanner* scanner = segmenter->scanner;
+    yy_prepare_scan(scanner);
+    size_t consumed = 0;
+    while (self->steps_.size() < self->limit_) {
+      const Step step = yy_match(scanner);
+      self->steps_.push_back(step);
+      if (step.rule == end_of_input_rule || step.rule == default_rule) break;
+      // The kept part is the next stretch of the text, NUL-terminated in place.
+      const auto kept = static_cast<size_t>(step.kept);
+      EXPECT_EQ(scanner->match_length, step.kept);
+      EXPECT_EQ(std::string_view(scanner->match_start, kept), self->text_.substr(consumed, kept))
+          << "at offset " << consumed;
+      EXPECT_EQ(scanner->match_start[kept], '\0');
+      consumed += kept;
+    }
+    if (!self->steps_.empty() && self->steps_.back() == end_of_input_step) {
+      EXPECT_EQ(consumed, self->text_.size()) << "bytes left unmatched";
+    }
+  }
+
+  std::string text_;
+  std::vector<int32_t> pieces_;
+  Segmenter segmenter_{};
+  size_t served_ = 0;
+  size_t calls_ = 0;
+  bool ended_ = false;
+  int calls_after_end_ = 0;
+  size_t limit_ = SIZE_MAX;
+  std::vector<Step> steps_;
+  std::vector<int32_t> requests_;
+  std::vector<int32_t> buffer_sizes_;
+};
+
+// All steps of `text` when the reader serves it as it is asked.
+inline std::vector<Step> match_steps(std::string_view text, std::vector<int32_t> pieces = {}) {
+  MatchRun run(text, std::move(pieces));
+  return run.steps();
+}
+
+#endif  // SEGMENTER_TESTS_SCANNER_RULES_MATCH_HARNESS_H_
