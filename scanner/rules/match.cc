@@ -11,6 +11,11 @@
 #include "scanner/scanner.h"
 #include "scanner/trace.h"
 
+// The runtime's start state is the tables' start state, and every rule that
+// accepts is one the fixed-shortening table covers.
+static_assert(rule_start_state == scanner_start_state);
+static_assert(rule_max_rule < default_rule && default_rule < end_of_input_rule);
+
 namespace {
 
 // Every state from here on is a final state.
@@ -92,6 +97,7 @@ MatchStep yy_match(Scanner* scanner) {
     if (outcome == refill_end_of_input) {
       // restart_input emptied the buffer; the position is its start again.
       scanner->position = scanner->match_start;
+      scanner->match_length = 0;
       scanner->last_accepting_state = static_cast<int32_t>(last_state);
       return {end_of_input_rule, 0, 0};
     }

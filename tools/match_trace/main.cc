@@ -15,24 +15,9 @@
 #include "scanner/rules/actions.h"
 #include "scanner/rules/match.h"
 #include "scanner/scanner.h"
+#include "tools/common/read_input.h"
 
 namespace {
-
-bool read_all(const char* path, std::string* text) {
-  const bool from_stdin = path == nullptr || std::strcmp(path, "-") == 0;
-  std::FILE* file = from_stdin ? stdin : std::fopen(path, "rb");
-  if (file == nullptr) {
-    std::fprintf(stderr, "match_trace: cannot open '%s': %s\n", path, std::strerror(errno));
-    return false;
-  }
-  char chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text->append(chunk, got);
-  const bool failed = std::ferror(file) != 0;
-  if (failed) std::fprintf(stderr, "match_trace: cannot read the input\n");
-  if (!from_stdin) std::fclose(file);
-  return !failed;
-}
 
 void print_matches(Segmenter* segmenter, void*) {
   Scanner* scanner = segmenter->scanner;
@@ -53,7 +38,7 @@ int main(int argc, char** argv) {
     return argc > 2 ? 2 : 0;
   }
   std::string text;
-  if (!read_all(argc == 2 ? argv[1] : nullptr, &text)) return 1;
+  if (!read_input("match_trace", argc == 2 ? argv[1] : nullptr, &text)) return 1;
 
   Segmenter segmenter{};
   segmenter.scanner = scanner_create();

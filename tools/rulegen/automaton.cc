@@ -14,7 +14,7 @@ struct NfaState {
   std::vector<int32_t> empty;
   uint32_t classes = 0;  // bit c: the move is taken on class c
   int32_t target = -1;
-  int32_t rule = 0;      // the rule whose pattern ends here, 0 if none
+  int32_t rule = 0;  // the rule whose pattern ends here, 0 if none
 };
 
 class Nfa {
@@ -192,7 +192,8 @@ Dfa minimise(const Dfa& dfa) {
 
   // Number the blocks: dead, start, then breadth first; the final ones last.
   std::vector<int32_t> representative(block_count, -1);
-  for (size_t s = n; s-- > 0;) representative[static_cast<size_t>(block[s])] = static_cast<int32_t>(s);
+  for (size_t s = n; s-- > 0;)
+    representative[static_cast<size_t>(block[s])] = static_cast<int32_t>(s);
   Dfa merged;
   merged.class_count = dfa.class_count;
   for (size_t b = 0; b < block_count; ++b) {
@@ -218,13 +219,15 @@ Dfa minimise(const Dfa& dfa) {
                         [&](int32_t b) { return !is_final(merged, b); });
 
   std::vector<int32_t> number(block_count, -1);
-  for (size_t i = 0; i < order.size(); ++i) number[static_cast<size_t>(order[i])] = static_cast<int32_t>(i);
+  for (size_t i = 0; i < order.size(); ++i)
+    number[static_cast<size_t>(order[i])] = static_cast<int32_t>(i);
   Dfa result;
   result.class_count = dfa.class_count;
   for (const int32_t b : order) {
     result.rule.push_back(merged.rule[static_cast<size_t>(b)]);
     std::vector<int32_t> row;
-    for (const int32_t t : merged.next[static_cast<size_t>(b)]) row.push_back(number[static_cast<size_t>(t)]);
+    for (const int32_t t : merged.next[static_cast<size_t>(b)])
+      row.push_back(number[static_cast<size_t>(t)]);
     result.next.push_back(std::move(row));
   }
   result.first_final = result.state_count();

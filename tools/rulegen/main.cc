@@ -5,7 +5,6 @@
 // or a file that could not be read or written, 2 bad usage.
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tools/rulegen/table_writer.h"
@@ -15,15 +14,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Usage: seg_rulegen RULES_FILE OUTPUT_FILE\n");
     return 2;
   }
-  std::ifstream input(argv[1], std::ios::binary);
-  if (!input) {
-    std::fprintf(stderr, "seg_rulegen: cannot read '%s'\n", argv[1]);
-    return 1;
-  }
-  const std::string text((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
   std::string tables;
   try {
-    tables = rulegen::generate_tables(text, argv[1]);
+    tables = rulegen::generate_tables(rulegen::read_file_text(argv[1]), argv[1]);
   } catch (const rulegen::RuleError& error) {
     std::fprintf(stderr, "seg_rulegen: %s\n", error.what());
     return 1;

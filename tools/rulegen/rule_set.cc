@@ -2,8 +2,10 @@
 // that tie the patterns to the declared byte classes.
 #include "tools/rulegen/rule_set.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <sstream>
 
 namespace rulegen {
@@ -19,8 +21,7 @@ PatternPtr bytes_node(const ByteSet& bytes) {
 }
 
 PatternPtr compound(Pattern::Kind kind, std::vector<PatternPtr> parts) {
-  if (parts.size() == 1 &&
-      (kind == Pattern::Kind::sequence || kind == Pattern::Kind::alternation))
+  if (parts.size() == 1 && (kind == Pattern::Kind::sequence || kind == Pattern::Kind::alternation))
     return parts.front();
   auto node = std::make_shared<Pattern>();
   node->kind = kind;
@@ -78,7 +79,8 @@ class PatternParser {
                           : c == '+' ? Pattern::Kind::plus
                                      : Pattern::Kind::optional;
         item = compound(kind, {item});
-      } else if (c == '{' && pos_ + 1 < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_ + 1]))) {
+      } else if (c == '{' && pos_ + 1 < text_.size() &&
+                 std::isdigit(static_cast<unsigned char>(text_[pos_ + 1]))) {
         item = at_least(item);
       } else {
         return item;
@@ -157,11 +159,16 @@ class PatternParser {
     if (at_end()) fail("a backslash ends the pattern");
     const char e = text_[pos_++];
     switch (e) {
-      case 't': return '\t';
-      case 'n': return '\n';
-      case 'v': return '\v';
-      case 'f': return '\f';
-      case 'r': return '\r';
+      case 't':
+        return '\t';
+      case 'n':
+        return '\n';
+      case 'v':
+        return '\v';
+      case 'f':
+        return '\f';
+      case 'r':
+        return '\r';
       case 'x': {
         const int high = pos_ < text_.size() ? hex_digit(text_[pos_]) : -1;
         const int low = pos_ + 1 < text_.size() ? hex_digit(text_[pos_ + 1]) : -1;
@@ -257,6 +264,30 @@ void leaf_sets(const Pattern& pattern, std::vector<ByteSet>* out) {
   for (const auto& part : pattern.parts) leaf_sets(*part, out);
 }
 
+// The length of the shortest text the pattern matches.
+size_t shortest(const Pattern& pattern) {
+  switch (pattern.kind) {
+    case Pattern::Kind::bytes:
+      return 1;
+    case Pattern::Kind::sequence: {
+      size_t sum = 0;
+      for (const auto& part : pattern.parts) sum += shortest(*part);
+      return sum;
+    }
+    case Pattern::Kind::alternation: {
+      size_t least = SIZE_MAX;
+      for (const auto& part : pattern.parts) least = std::min(least, shortest(*part));
+      return least;
+    }
+    case Pattern::Kind::plus:
+      return shortest(*pattern.parts.front());
+    case Pattern::Kind::star:
+    case Pattern::Kind::optional:
+      return 0;
+  }
+  return 0;
+}
+
 std::string byte_name(int b) {
   std::ostringstream out;
   if (b > 0x20 && b < 0x7f)
@@ -271,7 +302,8 @@ std::string byte_name(int b) {
 // the columns a table-driven matcher needs.
 void check_classes(const RuleSet& rules) {
   std::vector<ByteSet> class_bytes(static_cast<size_t>(rules.class_count));
-  for (int b = 0; b < 256; ++b) class_bytes[rules.byte_class[static_cast<size_t>(b)]].set(static_cast<size_t>(b));
+  for (int b = 0; b < 256; ++b)
+    class_bytes[rules.byte_class[static_cast<size_t>(b)]].set(static_cast<size_t>(b));
   std::vector<std::vector<bool>> distinct(class_bytes.size(),
                                           std::vector<bool>(class_bytes.size(), false));
   for (const Rule& rule : rules.rules) {
@@ -285,8 +317,7 @@ void check_classes(const RuleSet& rules) {
           int b = 0;
           while (!(class_bytes[c][static_cast<size_t>(b)] && !leaf[static_cast<size_t>(b)])) ++b;
           fail("line " + std::to_string(rule.line) + ": rule " + std::to_string(rule.number) +
-               " splits class " + std::to_string(c + 1) + " (it leaves out " + byte_name(b) +
-               ")");
+               " splits class " + std::to_string(c + 1) + " (it leaves out " + byte_name(b) + ")");
         }
         member[c] = inside.any();
       }
@@ -374,6 +405,14 @@ RuleSet parse_rule_set(std::string_view text, std::string_view name) {
         }
         rule.text = std::string(rest);
         rule.pattern = parse_pattern(rest, rules);
+        // shorten_match keeps at least one byte and at most the match.
+        const size_t least = shortest(*rule.pattern);
+        if (least == 0) fail("the pattern matches the empty text");
+        if ((rule.keep.kind == Keep::Kind::first && static_cast<size_t>(rule.keep.count) > least) ||
+            (rule.keep.kind == Keep::Kind::but_last &&
+             static_cast<size_t>(rule.keep.count) >= least))
+          fail("the shortening does not fit the shortest match of " + std::to_string(least) +
+               " bytes");
         rules.rules.push_back(std::move(rule));
       } else {
         fail("unknown keyword '" + std::string(keyword) + "'");
@@ -386,7 +425,8 @@ RuleSet parse_rule_set(std::string_view text, std::string_view name) {
     if (classes.size() > 32) fail("more than 32 byte classes");
     for (size_t c = 0; c < classes.size(); ++c)
       for (int b = 0; b < 256; ++b)
-        if (classes[c][static_cast<size_t>(b)]) rules.byte_class[static_cast<size_t>(b)] = static_cast<uint8_t>(c);
+        if (classes[c][static_cast<size_t>(b)])
+          rules.byte_class[static_cast<size_t>(b)] = static_cast<uint8_t>(c);
     for (int b = 0; b < 256; ++b) {
       if (rules.byte_class[static_cast<size_t>(b)] != 0xff) continue;
       if (default_class < 0) fail("byte " + byte_name(b) + " is in no class");

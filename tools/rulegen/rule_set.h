@@ -28,7 +28,7 @@ class RuleError : public std::runtime_error {
 struct Pattern {
   enum class Kind { bytes, sequence, alternation, star, plus, optional };
   Kind kind = Kind::bytes;
-  ByteSet bytes;                                  // Kind::bytes
+  ByteSet bytes;                                      // Kind::bytes
   std::vector<std::shared_ptr<const Pattern>> parts;  // operands
 };
 using PatternPtr = std::shared_ptr<const Pattern>;

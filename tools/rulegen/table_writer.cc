@@ -3,6 +3,8 @@
 #include "tools/rulegen/table_writer.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace rulegen {
@@ -55,7 +57,8 @@ std::string write_tables(const RuleSet& rules, const Dfa& dfa, std::string_view 
       << "using RuleState = " << state_type << ";\n\n";
 
   std::vector<int32_t> column(256);
-  for (int b = 0; b < 256; ++b) column[static_cast<size_t>(b)] = rules.byte_class[static_cast<size_t>(b)];
+  for (int b = 0; b < 256; ++b)
+    column[static_cast<size_t>(b)] = rules.byte_class[static_cast<size_t>(b)];
   column[0] = classes;
   out << "inline constexpr uint8_t rule_byte_column[256] = {\n";
   write_rows(out, column, 16, 2);
@@ -64,7 +67,8 @@ std::string write_tables(const RuleSet& rules, const Dfa& dfa, std::string_view 
   out << "inline constexpr RuleState rule_transitions[" << states << " * " << columns << "] = {\n";
   for (int32_t s = 0; s < states; ++s) {
     char label[48];
-    std::snprintf(label, sizeof label, "    // state %d, rule %d\n", s, dfa.rule[static_cast<size_t>(s)]);
+    std::snprintf(label, sizeof label, "    // state %d, rule %d\n", s,
+                  dfa.rule[static_cast<size_t>(s)]);
     out << label;
     std::vector<int32_t> row = dfa.next[static_cast<size_t>(s)];
     row.push_back(dead_state);
@@ -92,6 +96,13 @@ std::string write_tables(const RuleSet& rules, const Dfa& dfa, std::string_view 
   write_rows(out, keep, 16, 2);
   out << "};\n";
   return out.str();
+}
+
+std::string read_file_text(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (!file.is_open() || file.bad()) throw RuleError(std::string("cannot read '") + path + "'");
+  return text;
 }
 
 std::string generate_tables(std::string_view rules_text, std::string_view input_name) {

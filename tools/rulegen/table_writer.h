@@ -16,6 +16,9 @@ namespace rulegen {
 // equal bytes.
 std::string write_tables(const RuleSet& rules, const Dfa& dfa, std::string_view input_name);
 
+// The whole file at `path`. Throws RuleError when it cannot be read.
+std::string read_file_text(const char* path);
+
 // Reads, parses, builds and writes in one go. Throws RuleError.
 std::string generate_tables(std::string_view rules_text, std::string_view input_name);
 

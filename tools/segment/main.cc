@@ -11,6 +11,7 @@
 
 #include "scanner/trace.h"
 #include "tools/common/host_session.h"
+#include "tools/common/read_input.h"
 
 namespace {
 
@@ -112,23 +113,6 @@ int parse_options(int argc, char** argv, Options* options) {
   return -1;
 }
 
-bool read_all(const char* path, std::string* text) {
-  const bool from_stdin = path == nullptr || std::strcmp(path, "-") == 0;
-  std::FILE* file = from_stdin ? stdin : std::fopen(path, "rb");
-  if (file == nullptr) {
-    std::fprintf(stderr, "segment: cannot open '%s': %s\n", path, std::strerror(errno));
-    return false;
-  }
-  char chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text->append(chunk, got);
-  const bool failed = std::ferror(file) != 0;
-  if (failed)
-    std::fprintf(stderr, "segment: cannot read '%s'\n", from_stdin ? "standard input" : path);
-  if (!from_stdin) std::fclose(file);
-  return !failed;
-}
-
 // One sentence on one line: white space runs become one space, and the
 // sentence is trimmed, so hard-wrapped text reads as it was meant.
 void print_sentence(std::string_view sentence) {
@@ -156,7 +140,7 @@ int main(int argc, char** argv) {
   if (status >= 0) return status;
 
   std::string text;
-  if (!read_all(options.path, &text)) return 1;
+  if (!read_input("segment", options.path, &text)) return 1;
   text.resize(std::strlen(text.c_str()));  // the text ends at its first NUL
   if (text.size() > INT32_MAX - 1) {
     std::fprintf(stderr, "segment: the text is larger than 2 GiB\n");

@@ -53,9 +53,12 @@ const MatchCase cases[] = {
     {__LINE__, "A. B. Smith said", {{15, 12, 12}}},
     {__LINE__, "A.B.Cd x", {{15, 7, 7}}},
     {__LINE__, "\xC0. \xC9. \xC8ve\n", {{15, 9, 9}, {11, 1, 1}}},  // UPPER, not only CAP
-    {__LINE__, "A. B. Smith\n", {{15, 11, 11}, {11, 1, 1}}},           // the last byte is no LF
+    {__LINE__, "A. B. Smith\n", {{15, 11, 11}, {11, 1, 1}}},       // the last byte is no LF
     // A word and a no-break space.
-    {__LINE__, "z.B.\xA0" "1a", {{12, 7, 7}}},
+    {__LINE__,
+     "z.B.\xA0"
+     "1a",
+     {{12, 7, 7}}},
     {__LINE__, "-.\xA0-", {{12, 4, 4}}},
     // Sentence ends before an empty line and at the end of a line.
     {__LINE__, "end.\n\n", {{16, 6, 6}}},
@@ -63,12 +66,14 @@ const MatchCase cases[] = {
     {__LINE__, "x.\"\n\n", {{16, 5, 5}}},
     {__LINE__, "x.)\n\n", {{16, 5, 5}}},
     {__LINE__, "x.\x94\n\n", {one_byte}},
-    {__LINE__, "end..\n\n", {one_byte, one_byte, one_byte, one_byte, {16, 3, 3}, end_of_input_step}},
+    {__LINE__,
+     "end..\n\n",
+     {one_byte, one_byte, one_byte, one_byte, {16, 3, 3}, end_of_input_step}},
     {__LINE__, "end...\n\n", {{16, 8, 8}}},
     {__LINE__, "end. \n \n\n", {{16, 9, 9}}},
     {__LINE__, "end.\nNext line", {{17, 9, 9}}},
-    {__LINE__, "a)b.\n\n", {{17, 5, 5}}},      // only rule 16 refuses a closing bracket
-    {__LINE__, "a>b.\nc", {one_byte}},          // rules 17 and 18 refuse >
+    {__LINE__, "a)b.\n\n", {{17, 5, 5}}},  // only rule 16 refuses a closing bracket
+    {__LINE__, "a>b.\nc", {one_byte}},     // rules 17 and 18 refuse >
     {__LINE__, "end.\"\t\nNext", {{17, 11, 11}}},
     {__LINE__, "end!\nx\vy z", {{17, 6, 6}}},  // VT ends the next line's word
     // Sentence ends inside a line.
@@ -76,8 +81,8 @@ const MatchCase cases[] = {
     {__LINE__, "end... Next", {{18, 11, 11}}},
     {__LINE__, "end.. Next", {{18, 10, 10}}},
     {__LINE__, "Mr. Smith", {{18, 9, 9}}},
-    {__LINE__, "end.\x94 Next", {{18, 10, 10}}},   // rule 18 takes every QUOTE
-    {__LINE__, "a:b;c. d\ve!", {{18, 10, 10}}},  // VT and FF may be in the next word
+    {__LINE__, "end.\x94 Next", {{18, 10, 10}}},  // rule 18 takes every QUOTE
+    {__LINE__, "a:b;c. d\ve!", {{18, 10, 10}}},   // VT and FF may be in the next word
     {__LINE__, "a, b. c", {one_byte, one_byte, one_byte, {18, 4, 4}, end_of_input_step}},
     {__LINE__, "Hi!\tThere", {one_byte}},
     {__LINE__, "Hi!\t There", {{18, 10, 10}}},
@@ -96,7 +101,9 @@ const MatchCase cases[] = {
     {__LINE__, "\0a"s, {one_byte, one_byte, end_of_input_step}},
     {__LINE__, "end. Next\0"s, {{18, 10, 10}, end_of_input_step}},
     {__LINE__, "end.\n\0"s, {{17, 6, 6}, end_of_input_step}},
-    {__LINE__, "Hello\0"s, {one_byte, one_byte, one_byte, one_byte, one_byte, one_byte, end_of_input_step}},
+    {__LINE__,
+     "Hello\0"s,
+     {one_byte, one_byte, one_byte, one_byte, one_byte, one_byte, end_of_input_step}},
     {__LINE__, "a\0. b"s, {{18, 5, 5}}},
     {__LINE__, ":t.\0:et.\0"s, {{1, 8, 8}, one_byte}},
     {__LINE__, "\0\0\0"s, {one_byte, one_byte, one_byte, end_of_input_step}},

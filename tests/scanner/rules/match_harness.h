@@ -57,6 +57,7 @@ class MatchRun {
   }
 
   Scanner* scanner() const { return segmenter_.scanner; }
+  Segmenter* segmenter() { return &segmenter_; }
   const std::vector<int32_t>& requests() const { return requests_; }
   // Reader calls after it had reported the end of the input.
   int calls_after_end() const { return calls_after_end_; }
@@ -65,7 +66,8 @@ class MatchRun {
 
  private:
   static int32_t read(Scanner* scanner, char* destination, int32_t maximum) {
-    auto* self = static_cast<MatchRun*>(static_cast<Segmenter*>(scanner_get_extra(scanner))->user_data);
+    auto* self =
+        static_cast<MatchRun*>(static_cast<Segmenter*>(scanner_get_extra(scanner))->user_data);
     self->requests_.push_back(maximum);
     self->buffer_sizes_.push_back(current_buffer(scanner)->size);
     if (self->ended_) ++self->calls_after_end_;

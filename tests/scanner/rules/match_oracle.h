@@ -34,7 +34,8 @@ inline Bytes range(int first, int last) {
 inline const Bytes CAP = range('A', 'Z') | of("\xC4\xD6\xDC");
 inline const Bytes UPPER = CAP | of("\xC0\xC1\xC2\xC8\xC9\xCA\xCC\xCD\xCE\xD2\xD3\xD4\xD9\xDA\xDB");
 inline const Bytes LOWER =
-    range('a', 'z') | of("\xDF\xE0\xE1\xE2\xE4\xE7\xE8\xE9\xEA\xEC\xED\xEE\xF2\xF3\xF4\xF6\xF9\xFA\xFB\xFC");
+    range('a', 'z') |
+    of("\xDF\xE0\xE1\xE2\xE4\xE7\xE8\xE9\xEA\xEC\xED\xEE\xF2\xF3\xF4\xF6\xF9\xFA\xFB\xFC");
 inline const Bytes LETTER = UPPER | LOWER;
 inline const Bytes DIGIT = range('0', '9');
 inline const Bytes ALNUM = LETTER | DIGIT;
@@ -82,10 +83,12 @@ inline const std::vector<Rule>& rules() {
     const Node stop = alt({word("."), word("..."), one(of("\t!?"))});
     const Node word_or_dot = one(ALNUM | of("-."));
     return std::vector<Rule>{
-        {1, 0, seq({star(none_of(of("\n{}DEGNS"))), word(":t."), star(one(~Bytes())), word(":et."),
-                    opt(one(of("\n.{}DEGNS")))})},
-        {2, 0, seq({star(one(ALNUM)), opt(one(of("\t.!?"))), one(CLOSE), one(of("\t.!?")),
-                    one(of(" \n\v\r")), star(one(LETTER))})},
+        {1, 0,
+         seq({star(none_of(of("\n{}DEGNS"))), word(":t."), star(one(~Bytes())), word(":et."),
+              opt(one(of("\n.{}DEGNS")))})},
+        {2, 0,
+         seq({star(one(ALNUM)), opt(one(of("\t.!?"))), one(CLOSE), one(of("\t.!?")),
+              one(of(" \n\v\r")), star(one(LETTER))})},
         {3, 2, seq({one(QUOTE), one(of(".!?")), one(UPPER)})},
         {4, 2, seq({one(of(".!?")), one(QUOTE), one(UPPER)})},
         {5, 2, seq({one(of(".!?")), one(QUOTE), one(DIGIT)})},
@@ -95,19 +98,23 @@ inline const std::vector<Rule>& rules() {
         {10, 1, seq({star(one(BLANK)), one('\n'), star(one(BLANK)), plus(one('\n'))})},
         {11, 0, one('\n')},
         {12, 0, seq({plus(word_or_dot), one('.'), one('\xA0'), plus(word_or_dot)})},
-        {13, 0, seq({one(CAP), one('.'), star(seq({one(CAP), one('.')})), one(CAP), none_of(of("."))})},
+        {13, 0,
+         seq({one(CAP), one('.'), star(seq({one(CAP), one('.')})), one(CAP), none_of(of("."))})},
         {14, -2, seq({one(CAP), one('.'), one(BLANK), one(CAP), one('.')})},
-        {15, 0, seq({at_least(2, seq({one(UPPER), one('.'), star(one(BLANK))})), one(UPPER),
-                     plus(one(LOWER)), opt(any_but_lf())})},
-        {16, 0, seq({star(none_of(WS | of(".!?:;") | OPEN | CLOSE)), star(one(BLANK)), stop,
-                     star(one(of("\"") | CLOSE)), star(one(BLANK)), one('\n'), star(one(BLANK)),
-                     plus(one('\n'))})},
-        {17, 0, seq({star(none_of(WS | of(".!?:;>") | OPEN)), star(one(BLANK)), stop,
-                     star(one(of("\"") | CLOSE)), star(one(of("\t") | BLANK)), one('\n'),
-                     star(none_of(WS))})},
-        {18, 0, seq({plus(none_of(WS | of(",>") | OPEN)), star(one(BLANK)), stop,
-                     star(one(QUOTE | CLOSE)), plus(one(BLANK)),
-                     star(none_of(of(" \t\n\r!?:;")))})},
+        {15, 0,
+         seq({at_least(2, seq({one(UPPER), one('.'), star(one(BLANK))})), one(UPPER),
+              plus(one(LOWER)), opt(any_but_lf())})},
+        {16, 0,
+         seq({star(none_of(WS | of(".!?:;") | OPEN | CLOSE)), star(one(BLANK)), stop,
+              star(one(of("\"") | CLOSE)), star(one(BLANK)), one('\n'), star(one(BLANK)),
+              plus(one('\n'))})},
+        {17, 0,
+         seq({star(none_of(WS | of(".!?:;>") | OPEN)), star(one(BLANK)), stop,
+              star(one(of("\"") | CLOSE)), star(one(of("\t") | BLANK)), one('\n'),
+              star(none_of(WS))})},
+        {18, 0,
+         seq({plus(none_of(WS | of(",>") | OPEN)), star(one(BLANK)), stop, star(one(QUOTE | CLOSE)),
+              plus(one(BLANK)), star(none_of(of(" \t\n\r!?:;")))})},
         {19, 0, one(OPEN)},
         {20, 0, one(CLOSE)},
         {21, 0, any_but_lf()},
@@ -179,7 +186,9 @@ inline Step step_at(std::string_view text, size_t from) {
     for (const size_t end : ends) {
       const auto length = static_cast<int32_t>(end - from);
       if (length > best.match_length) {
-        const int32_t kept = rule.keep == 0 ? length : rule.keep > 0 ? rule.keep : length + rule.keep;
+        const int32_t kept = rule.keep == 0  ? length
+                             : rule.keep > 0 ? rule.keep
+                                             : length + rule.keep;
         best = {rule.number, length, kept};
       }
     }

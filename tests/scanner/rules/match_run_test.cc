@@ -1,0 +1,127 @@
+// What surrounds the matching step: the fatal errors of rule numbers without
+// an action, and the two programs that show the matches (match_trace, and
+// segment --trace).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "api/segmenter_record.h"
+#include "scanner/rules/match.h"
+#include "tests/scanner/rules/match_harness.h"
+
+namespace {
+
+struct FatalCase {
+  int line;
+  int32_t rule;
+  const char* message;
+};
+
+TEST(MatchRun, RuleNumbersWithoutAnActionAreFatal) {
+  const FatalCase cases[] = {
+      {__LINE__, default_rule, "Custom error handler invoked: flex scanner jammed\n"},
+      {__LINE__, 23,
+       "Custom error handler invoked: fatal flex scanner internal error--no action found\n"},
+      {__LINE__, 0,
+       "Custom error handler invoked: fatal flex scanner internal error--no action found\n"},
+  };
+  for (const FatalCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    MatchRun run("");
+    int32_t rule = c.rule;
+    ::testing::internal::CaptureStderr();
+    const int32_t result = guarded_call(
+        run.segmenter(),
+        [](Segmenter* segmenter, void* context) {
+          yy_take_action(*static_cast<int32_t*>(context), segmenter->scanner, segmenter);
+        },
+        &rule);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
+    EXPECT_EQ(result, 99);
+  }
+}
+
+// Runs a built program of the project on `input`; returns its standard
+// output, with its standard error in `errors`. Skips without the build's
+// program directory (set by ctest).
+std::string run_program(const std::string& name, const std::string& arguments,
+                        const std::string& input, std::string* errors) {
+  const char* bin = std::getenv("SEG_BIN_DIR");
+  if (bin == nullptr) return {};
+  // ctest runs tests side by side: the files are this process's own.
+  const std::string stem = ::testing::TempDir() + "match_run_" + std::to_string(getpid());
+  const std::string in = stem + "_input.txt";
+  const std::string err = stem + "_errors.txt";
+  std::ofstream(in, std::ios::binary) << input;
+  const std::string command =
+      std::string(bin) + "/" + name + " " + arguments + " '" + in + "' 2>'" + err + "'";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  std::string output;
+  char chunk[4096];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, got);
+  EXPECT_EQ(pclose(pipe), 0) << command;
+  std::ifstream error_file(err, std::ios::binary);
+  std::ostringstream error_text;
+  error_text << error_file.rdbuf();
+  *errors = error_text.str();
+  std::remove(in.c_str());
+  std::remove(err.c_str());
+  return output;
+}
+
+const std::string sample = "word). Next\n\n\"!Aber A. B. x";
+
+TEST(MatchRun, MatchTracePrintsEveryStepOfThePlainTextWithItsNul) {
+  if (std::getenv("SEG_BIN_DIR") == nullptr) GTEST_SKIP() << "SEG_BIN_DIR not set";
+  std::string errors;
+  const std::string output = run_program("match_trace", "", sample, &errors);
+  EXPECT_EQ(errors, "");
+  std::string expected;
+  for (const Step& step : match_steps(sample + '\0'))
+    expected += std::to_string(step.rule) + " " + std::to_string(step.match_length) + " " +
+                std::to_string(step.kept) + "\n";
+  EXPECT_EQ(output, expected);
+  EXPECT_EQ(output.substr(0, 14), "2 11 11\n6 4 1\n");
+  EXPECT_EQ(output.substr(output.size() - 8), "\n24 0 0\n");
+}
+
+// Only rules whose actions keep what the matching step kept, so that the
+// segmenter matches the same steps as the matcher alone.
+const std::string plain_sample = "\"!Aber (x) U.S and\n\n\n{y} A. B.\t\t";
+
+TEST(MatchRun, SegmentTraceShowsOneLinePerMatch) {
+  if (std::getenv("SEG_BIN_DIR") == nullptr) GTEST_SKIP() << "SEG_BIN_DIR not set";
+  std::string errors;
+  run_program("segment", "--trace", plain_sample, &errors);
+  std::vector<std::string> matches;
+  std::vector<int32_t> offsets;
+  std::istringstream lines(errors);
+  for (std::string line; std::getline(lines, line);) {
+    int32_t offset = 0;
+    char rest[64] = "";
+    if (std::sscanf(line.c_str(), "match %d %63[^\n]", &offset, rest) != 2) continue;
+    offsets.push_back(offset);
+    matches.push_back(rest);
+  }
+  std::vector<std::string> expected;
+  for (const Step& step : match_steps(plain_sample + '\0')) {
+    if (step.rule == 24) break;
+    ASSERT_TRUE(step.rule != 1 && step.rule != 2 && (step.rule < 15 || step.rule > 18));
+    expected.push_back("rule " + std::to_string(step.rule) + " length " +
+                       std::to_string(step.match_length) + " kept " + std::to_string(step.kept));
+  }
+  EXPECT_EQ(matches, expected);
+  ASSERT_FALSE(offsets.empty());
+  EXPECT_EQ(offsets.front(), 0);
+  EXPECT_TRUE(std::is_sorted(offsets.begin(), offsets.end()));
+}
+
+}  // namespace
