@@ -9,10 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "api/segmenter.h"
-#include "morphology/morphology.h"
 #include "scanner/trace.h"
-#include "tokenizer/tokenizer.h"
+#include "tools/common/host_session.h"
 
 namespace {
 
@@ -41,24 +39,15 @@ struct Options {
   const char* path = nullptr;
 };
 
-// The callback receives no user data under segmentation, so the run it
-// belongs to is found here. The tool runs one segmentation at a time.
-struct Run {
-  const int32_t* scan_start = nullptr;  // the driver writes it before each scan
-  std::vector<int32_t> ends;            // absolute end offsets, in order
-};
-Run* current_run = nullptr;
-
-void on_sentence(void*, int32_t end) {
-  current_run->ends.push_back(*current_run->scan_start + end);
-}
+// The trace events count from the start of the current scan.
+const int32_t* trace_scan_start = nullptr;
 
 void trace_match(void*, int32_t offset, int32_t rule, int32_t match_length, int32_t kept) {
   std::fprintf(stderr, "match %d rule %d length %d kept %d\n",
-               *current_run->scan_start + offset, rule, match_length, kept);
+               *trace_scan_start + offset, rule, match_length, kept);
 }
 void trace_report(void*, int32_t length) {
-  std::fprintf(stderr, "report %d\n", *current_run->scan_start + length);
+  std::fprintf(stderr, "report %d\n", *trace_scan_start + length);
 }
 void trace_give_back(void*, int32_t kept, int32_t given_back) {
   std::fprintf(stderr, "give-back kept %d returned %d\n", kept, given_back);
@@ -174,34 +163,22 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  void* tokenizer = qa_tokenizer_create(options.language);
-  void* morph = qal_morph_create(options.language);
-  Segmenter* segmenter =
-      init_segmenter(options.language, 0, options.line_mode, on_sentence);
-  if (segmenter == nullptr || tokenizer == nullptr) {
+  HostSession session(options.language, options.line_mode);
+  if (!session.ok()) {
     std::fprintf(stderr, "segment: out of memory\n");
     return 1;
   }
-  segmenter_use_tokenizer(segmenter, tokenizer);
-  if (morph != nullptr) segmenter_use_morph(segmenter, morph);
-
-  int32_t start = 0;
-  int32_t end = 0;
-  Run run;
-  run.scan_start = &start;
-  current_run = &run;
+  trace_scan_start = session.scan_start();
   const TraceSink sink{nullptr, trace_match, trace_report, trace_give_back};
-  if (options.trace) segmenter_set_trace(segmenter, &sink);
-
+  if (options.trace) segmenter_set_trace(session.segmenter(), &sink);
+  const std::vector<int32_t>& ends = session.segment(text);
   const auto length = static_cast<int32_t>(text.size());
-  // Covering the terminating NUL makes the scans run to the end of the text.
-  segmentation(text.c_str(), length, segmenter, &start, &end);
 
   if (options.format == Format::offsets) {
-    for (const int32_t offset : run.ends) std::printf("%d\n", offset);
+    for (const int32_t offset : ends) std::printf("%d\n", offset);
   } else {
     int32_t from = 0;
-    for (const int32_t offset : run.ends) {
+    for (const int32_t offset : ends) {
       const int32_t to = offset < length ? offset : length;
       if (to > from) print_sentence(std::string_view(text).substr(from, to - from));
       from = to > from ? to : from;
@@ -210,9 +187,5 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
 
-  current_run = nullptr;
-  deinit_segmenter(segmenter);
-  qal_morph_destroy(morph);
-  qa_tokenizer_destroy(tokenizer);
   return std::ferror(stdout) ? 1 : 0;
 }

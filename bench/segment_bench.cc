@@ -1,0 +1,95 @@
+// Full segmentation with our tokenizer and morphology: real prose, generated
+// text with the cases prose rarely shows, and refill in small pieces.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "api/segmenter.h"
+#include "tools/common/host_session.h"
+
+namespace {
+
+// The text named by SEG_BENCH_TEXT, or the shipped English sample.
+const std::string& real_text() {
+  static const std::string text = [] {
+    const char* path = std::getenv("SEG_BENCH_TEXT");
+    std::ifstream file(path != nullptr ? path : SEG_BENCH_DEFAULT_TEXT, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    bytes.resize(std::char_traits<char>::length(bytes.c_str()));
+    return bytes;
+  }();
+  return text;
+}
+
+// Sentences with initials, abbreviations, brackets, quotes, numbers, hard
+// line breaks and blank lines, from a fixed seed: hard because nearly every
+// full stop goes to the verification. No marked blocks: each one is matched
+// up to the last ":et." of the text, which would make the run quadratic.
+std::string generated_text(size_t size) {
+  static const char* const pieces[] = {
+      "He left. ",         "Then she came. ",      "Mr. Smith said so. ",
+      "A. B. Miller won. ", "(It rained.) ",        "\x93Stop!\x94 she cried. ",
+      "See p. 4 ff. ",     "It cost 3.50 in all. ", "Was it? ",
+      "e.g. this one. ",   "\n",                   "\n\n",
+      "U.S. forces left. ", "word, word; word: ",
+  };
+  std::mt19937 random(1);
+  std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+  std::string text;
+  while (text.size() < size) text += pieces[pick(random)];
+  text.resize(size);
+  return text;
+}
+
+void BM_SegmentRealText(benchmark::State& state) {
+  const std::string& text = real_text();
+  HostSession session(static_cast<int32_t>(state.range(0)), 0);
+  for (auto _ : state) benchmark::DoNotOptimize(session.segment(text).size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SegmentRealText)->Arg(1)->ArgName("language");
+
+void BM_SegmentGeneratedText(benchmark::State& state) {
+  const std::string text = generated_text(static_cast<size_t>(state.range(0)));
+  HostSession session(1, 0);
+  for (auto _ : state) benchmark::DoNotOptimize(session.segment(text).size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SegmentGeneratedText)->Range(1 << 10, 1 << 20);
+
+// The real text as a FragmentList of fragments of range(0) bytes: one reader
+// call per fragment, so refill runs far more often than with the plain reader.
+void BM_SegmentFragmentsInSmallPieces(benchmark::State& state) {
+  const std::string& text = real_text();
+  const auto piece = static_cast<int32_t>(state.range(0));
+  std::vector<Fragment> fragments;
+  for (int32_t at = 0; at < static_cast<int32_t>(text.size()); at += piece) {
+    Fragment fragment{};
+    fragment.start = at;
+    fragment.end = std::min<int32_t>(at + piece, static_cast<int32_t>(text.size()));
+    fragments.push_back(fragment);
+  }
+  for (size_t i = 0; i + 1 < fragments.size(); ++i) fragments[i].next = &fragments[i + 1];
+  FragmentList list{};
+  list.text = text.c_str();
+  list.first = fragments.empty() ? nullptr : &fragments[0];
+  Segmenter* segmenter = init_segmenter(1, 0, 0, [](void*, int32_t) {});
+  for (auto _ : state) {
+    list.cursor = nullptr;
+    // Each call runs one scan; a pass ends when the cursor comes back empty.
+    do {
+      benchmark::DoNotOptimize(segmentationSH(&list, segmenter));
+    } while (list.cursor != nullptr);
+  }
+  deinit_segmenter(segmenter);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SegmentFragmentsInSmallPieces)->Arg(16)->Arg(256)->Arg(8192);
+
+}  // namespace

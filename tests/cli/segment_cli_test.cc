@@ -1,0 +1,96 @@
+// The segment tool as a user runs it: options, exit codes, messages.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "gtest/gtest.h"
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out;  // standard output and standard error, in that order
+};
+
+// Runs bin/segment with `arguments` (shell words), `input` on standard input.
+Outcome run_segment(const std::string& arguments, const std::string& input = "") {
+  const char* bin = std::getenv("SEG_BIN_DIR");
+  const std::string dir = bin != nullptr ? bin : ".";
+  char input_path[] = "/tmp/segment_cli_inXXXXXX";
+  const int fd = mkstemp(input_path);
+  EXPECT_GE(fd, 0);
+  FILE* file = fdopen(fd, "wb");
+  std::fwrite(input.data(), 1, input.size(), file);
+  std::fclose(file);
+  char error_path[] = "/tmp/segment_cli_errXXXXXX";
+  const int error_fd = mkstemp(error_path);
+  EXPECT_GE(error_fd, 0);
+  close(error_fd);
+  const std::string command =
+      dir + "/segment " + arguments + " < " + input_path + " 2>" + error_path;
+  Outcome outcome{};
+  FILE* pipe = popen(command.c_str(), "r");
+  char chunk[4096];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) outcome.out.append(chunk, got);
+  const int raw = pclose(pipe);
+  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  FILE* err = std::fopen(error_path, "rb");
+  while ((got = std::fread(chunk, 1, sizeof chunk, err)) > 0) outcome.out.append(chunk, got);
+  std::fclose(err);
+  std::remove(input_path);
+  std::remove(error_path);
+  return outcome;
+}
+
+TEST(SegmentCli, HelpDescribesTheOptions) {
+  const Outcome outcome = run_segment("--help");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_NE(outcome.out.find("Usage: segment"), std::string::npos);
+  EXPECT_NE(outcome.out.find("--line-mode"), std::string::npos);
+  EXPECT_NE(outcome.out.find("--format"), std::string::npos);
+}
+
+TEST(SegmentCli, RejectsBadUsageWithAMessage) {
+  struct Case {
+    int line;
+    const char* arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {__LINE__, "--bogus", "unknown option '--bogus'"},
+      {__LINE__, "--language", "--language needs a value"},
+      {__LINE__, "--language x", "bad language code 'x'"},
+      {__LINE__, "--format xml", "unknown format 'xml'"},
+      {__LINE__, "a b", "more than one file given"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Outcome outcome = run_segment(c.arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.out.find(c.message), std::string::npos) << outcome.out;
+  }
+}
+
+TEST(SegmentCli, MissingFileExitsWithOne) {
+  const Outcome outcome = run_segment("/nonexistent/text.txt");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.out.find("cannot open '/nonexistent/text.txt'"), std::string::npos);
+}
+
+TEST(SegmentCli, EmptyInputPrintsNothing) {
+  const Outcome outcome = run_segment("");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, "");
+}
+
+TEST(SegmentCli, TextWithoutSentenceEndIsOneLine) {
+  const Outcome outcome = run_segment("-", "just some words\nwrapped  here");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, "just some words wrapped here\n");
+}
+
+}  // namespace
