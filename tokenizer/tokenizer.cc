@@ -139,7 +139,8 @@ AbbreviationKind find_abbreviation(const AbbreviationTable& table, const char* t
 }
 
 // Listed abbreviations with their full stop, and a capitalised form of a
-// listed non-title one ("Vgl." at the start of a sentence). A "number"
+// listed non-title one ("Vgl." at the start of a sentence; a single capital
+// stays an initial). A "number"
 // abbreviation counts only before a digit.
 Abbrev listed_abbreviation(const AbbreviationTable& table, const char* word, size_t length,
                            bool digit_follows) {
@@ -150,7 +151,7 @@ Abbrev listed_abbreviation(const AbbreviationTable& table, const char* word, siz
   key[length] = '.';
   key[length + 1] = '\0';
   auto kind = find_abbreviation(table, key);
-  if (kind == AbbreviationKind(0) && morph::is_upper(key[0])) {
+  if (kind == AbbreviationKind(0) && length > 1 && morph::is_upper(key[0])) {
     key[0] = static_cast<char>(morph::fold(key[0]));
     kind = find_abbreviation(table, key);
     if (kind == AbbreviationKind::title) kind = AbbreviationKind(0);
