@@ -83,14 +83,18 @@ struct Reading {
   int code = 0;
 };
 
-// The best sense of a key among those with a class in `wanted`.
-Reading choose(const Lexicon& lexicon, const LexiconKey& key, bool capitalised, uint32_t wanted) {
+// The best sense of a key among those with a class in `wanted`; between
+// senses that suit the case alike, one spelt exactly as `word` (when given)
+// wins: "March" is the month, not "MArch".
+Reading choose(const Lexicon& lexicon, const LexiconKey& key, bool capitalised, uint32_t wanted,
+               const char* word) {
   Reading best;
   int best_score = -1;
   for (uint32_t i = 0; i < key.sense_count; ++i) {
     const LexiconSense& sense = lexicon.senses[key.first_sense + i];
     if ((sense.classes & wanted) == 0) continue;
-    const int score = case_score(lexicon, sense, capitalised);
+    const bool exact = word != nullptr && std::strcmp(lexicon.pool + sense.lemma, word) == 0;
+    const int score = 2 * case_score(lexicon, sense, capitalised) + (exact ? 1 : 0);
     if (score > best_score) {
       best_score = score;
       best.sense = &sense;
@@ -211,11 +215,13 @@ bool ends_with(const char* word, size_t length, const char* suffix, size_t suffi
   return length >= suffix_length && std::memcmp(word + length - suffix_length, suffix, suffix_length) == 0;
 }
 
-// Looks up `key` directly; `wanted` restricts the classes accepted.
-Reading lookup(const Lexicon& lexicon, const char* key, bool capitalised, uint32_t wanted) {
+// Looks up `key` directly; `wanted` restricts the classes accepted, and
+// `word`, when given, is the word as written.
+Reading lookup(const Lexicon& lexicon, const char* key, bool capitalised, uint32_t wanted,
+               const char* word = nullptr) {
   const LexiconKey* entry = find(lexicon, key);
   if (entry == nullptr) return {};
-  return choose(lexicon, *entry, capitalised, wanted);
+  return choose(lexicon, *entry, capitalised, wanted, word);
 }
 
 // Tries `key` as an inflected form under every rule that fits and keeps
@@ -277,10 +283,11 @@ Reading german_verb_form(const Lexicon& lexicon, const char* key, size_t length)
   return reading;
 }
 
-Answer analyse(const MorphHandle& handle, const char* key, size_t length, bool capitalised) {
+Answer analyse(const MorphHandle& handle, const char* word, const char* key, size_t length) {
   const Lexicon& lexicon = *handle.lexicon;
+  const bool capitalised = is_upper(word[0]);
   Answer answer;
-  answer.reading = lookup(lexicon, key, capitalised, any_class);
+  answer.reading = lookup(lexicon, key, capitalised, any_class, word);
   if (answer.reading.sense != nullptr) return answer;
   if (handle.language == 1) {
     answer.reading = inflected(lexicon, key, length, capitalised, english_rules, std::size(english_rules));
@@ -339,7 +346,7 @@ EXPORT int32_t QalMorph_HasLemma(void* morph, const char* word, char* lemma, int
   }
   key[length] = '\0';
   if (!has_letter) return 1;
-  const morph::Answer answer = morph::analyse(handle, key, length, morph::is_upper(word[0]));
+  const morph::Answer answer = morph::analyse(handle, word, key, length);
   if (answer.reading.sense == nullptr) return 1;
   morph::write_lemma(*handle.lexicon, answer, lemma, static_cast<size_t>(lemma_size));
   if (part_of_speech != nullptr) *part_of_speech = answer.reading.code;
