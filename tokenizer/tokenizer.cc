@@ -237,8 +237,8 @@ size_t word_end(const char* text, size_t start) {
   for (;;) {
     while (is_alnum(text[i])) ++i;
     const char c = text[i];
-    const char next = text[i + 1];  // readable: text[i] is not the NUL
     if (c == '\0') return i;
+    const char next = text[i + 1];  // readable: text[i] is not the NUL
     if ((c == '-' || c == '.') && is_alnum(next)) { i += 1; continue; }
     if (is_apostrophe(c) && morph::is_letter(text[i - 1]) && morph::is_letter(next)) { i += 1; continue; }
     if ((c == ',' || c == ':' || c == '/') && is_digit(text[i - 1]) && is_digit(next)) { i += 1; continue; }

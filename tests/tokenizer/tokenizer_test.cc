@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,41 @@ TEST(Tokens, SnippetsGiveTheirTokensWithMarksAndFlags) {
   for (const Snippet& s : snippets) {
     SCOPED_TRACE(testing::Message() << "line " << s.line << ": " << s.text);
     EXPECT_EQ(tokens_of(s.language, s.text), s.tokens);
+  }
+}
+
+// Random texts over the bytes the tokenizer treats specially: every token
+// lies inside the text, in order, with a text equal to its bytes, and the
+// marks and flags stay within their codes. The sanitizer build checks that
+// nothing reads past the NUL.
+TEST(Tokens, AnyTextGivesOrderedTokensInsideIt) {
+  const std::string alphabet = "aZ9.!?\"'()-,;: \t\xa0\x84\x93\x94\xab\xbb\x92\xc4\xe4\x85%";
+  std::mt19937 random(1);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 24);
+    for (int i = 0; i < length; ++i) text.push_back(alphabet[random() % alphabet.size()]);
+    SCOPED_TRACE(text);
+    for (int32_t language : {0, 1}) {
+      std::string copy = text;
+      TokenList* list = tokenize_char(nullptr, copy.data(), 0, language, 2);
+      ASSERT_NE(list, nullptr);
+      int32_t previous_end = 0;
+      for (const Token* t = list->first; t != nullptr; t = t->next) {
+        EXPECT_LE(previous_end, t->start);
+        EXPECT_LT(t->start, t->end);
+        EXPECT_LE(t->end, length);
+        EXPECT_EQ(std::string(t->text), text.substr(t->start, t->end - t->start));
+        EXPECT_TRUE(t->mark == 0 || t->mark == 1 || t->mark == -1);
+        EXPECT_EQ(t->flags & ~0x3, 0);
+        EXPECT_EQ(t->mark == -1, t->flags != 0);
+        if (t->next == nullptr) {
+          EXPECT_EQ(list->last, t);
+        }
+        previous_end = t->end;
+      }
+      freeTokenHandle(list);
+    }
   }
 }
 
