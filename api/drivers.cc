@@ -46,12 +46,9 @@ extern "C" SEGMENTER_API int32_t segmentationSH(FragmentList* list,
   segmenter->input_ended = 0;
   segmenter->length = 0;
   segmenter->user_data = list;
-  if (list->cursor == nullptr) {
-    list->cursor = list->first;
-    segmenter->partial_fragment = nullptr;
-    segmenter->partial_served = 0;
-  }
-  guarded_scan(segmenter);  // a fatal error still leaves what was consumed
+  begin_fragment_scan(segmenter, list);
+  // A fatal error still leaves what was consumed before it.
+  guarded_scan(segmenter);
   reset_scanner_input(segmenter);
   if (segmenter->length == 0) return 0;
   segmenter->user_data = nullptr;

@@ -31,10 +31,19 @@ int32_t guarded_call(Segmenter* segmenter,
   return result;
 }
 
+// The frames between here and scanner_fatal_error (yy_run, the actions, the
+// refill, the readers) hold no object with a destructor, so nothing is
+// left half-done when the error unwinds through them.
 int32_t guarded_scan(Segmenter* segmenter) {
   int32_t result = 0;
   const int32_t fatal = guarded_call(segmenter, run_scan, &result);
-  return fatal != 0 ? fatal : result;
+  if (fatal == 0) return result;
+  // A first scan that failed while creating the buffer or its stack left
+  // the scanner marked as set up but without a buffer; the next scan must
+  // run the set-up again instead of matching in a buffer that is not there.
+  Scanner* scanner = segmenter->scanner;
+  if (current_buffer(scanner) == nullptr) scanner->initialised = 0;
+  return fatal;
 }
 
 void scanner_fatal_error(const char* message, Scanner* scanner) {

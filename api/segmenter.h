@@ -100,8 +100,12 @@ SEGMENTER_API int32_t segmentation(const char* text, int32_t position,
 /* Runs one scan over a FragmentList, continuing where the previous call on
  * the list stopped (the list's cursor); after a complete pass the next call
  * starts at `first` again. Sentence ends go to the callback with the list as
- * user data, as offsets from the start of the list's text. Returns 1 when the
- * scan consumed text, 0 when there was nothing left. */
+ * user data. A scan that starts at `first` reports offsets from the start of
+ * the list's text; a scan that continues after a length limit cut the one
+ * before counts from its own first byte, the start of the fragment under the
+ * cursor (or, inside a fragment of over 8192 bytes, the first byte not yet
+ * served). What a cut scan had read but not consumed is not served again.
+ * Returns 1 when the scan consumed text, 0 when there was nothing left. */
 SEGMENTER_API int32_t segmentationSH(FragmentList* list, Segmenter* segmenter)
     SEGMENTER_NOEXCEPT;
 

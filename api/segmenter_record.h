@@ -16,9 +16,10 @@ struct TraceSink;
 using InputReader = int32_t (*)(Scanner* scanner, char* destination,
                                 int32_t maximum);
 
-// Where a fatal scanner error resumes. guarded_scan arms it around yy_run;
-// scanner_fatal_error unwinds to it (by a C++ exception that only
-// guarded_scan catches, so frames in between may hold destructors).
+// Where a fatal scanner error resumes. guarded_call (and with it
+// guarded_scan) arms it around its body; scanner_fatal_error unwinds to it
+// by a C++ exception that only guarded_call catches, and aborts when no
+// recovery point is armed.
 struct RecoveryPoint {
   int32_t armed;  // 1 while guarded_scan is running a scan
 };
@@ -46,9 +47,18 @@ struct Segmenter {
   // delivered it (null before), so that no later scan reads past it.
   const char* text_end;
   // A fragment served over several reader calls, and how many of its bytes
-  // went out; the rest follows in the next call, even across scans.
+  // went out; the rest follows in the next call, also in the next scan, so
+  // that no byte of it is served twice.
   const Fragment* partial_fragment;
   int32_t partial_served;
+  // What `length` becomes at the scan's first delivery: the start of its
+  // first fragment for a scan from the list's `first` (the offsets then
+  // count from the start of the text), 0 for a scan that continues.
+  int32_t scan_length_base;
+  int32_t scan_base_pending;  // 1 until that first delivery
+  // Offset in the list's text of the scan's first byte when it continues,
+  // 0 from `first`: text_base + length then follows the bytes consumed.
+  int32_t scan_text_offset;
   const TraceSink* trace;  // read only by the tracing build of the core
 };
 
@@ -64,6 +74,12 @@ void reset_scanner_input(Segmenter* segmenter);
 // FragmentList in `user_data`, one fragment per call.
 int32_t read_plain_text(Scanner* scanner, char* destination, int32_t maximum);
 int32_t read_fragments(Scanner* scanner, char* destination, int32_t maximum);
+
+// Before a segmentationSH scan: puts the list's cursor on the scan's first
+// fragment and notes where the scan begins in the list's text, so that
+// text_base + length follows the consumed bytes in a continuing scan too.
+// Bytes that an earlier scan read but did not consume are not served again.
+void begin_fragment_scan(Segmenter* segmenter, FragmentList* list);
 
 // Runs body(segmenter, context) under the handle's recovery point. Returns 0,
 // or 99 when a fatal scanner error unwound out of the body.

@@ -2,6 +2,7 @@
 // InputReader. The matching step that drives the refill is in rules/match.cc.
 #include "scanner/scanner.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "api/segmenter_record.h"
@@ -129,13 +130,16 @@ int32_t yy_get_next_buffer(Scanner* scanner) {
     int32_t room = buffer->size - pending - 1;
     while (room <= 0) {
       const int32_t offset = static_cast<int32_t>(scanner->position - buffer->storage);
-      int32_t new_size = buffer->size * 2;
-      if (new_size <= 0) new_size = buffer->size + buffer->size / 8;
+      // Past 1 GiB the buffer grows by an eighth instead of doubling, until
+      // the size would no longer fit.
+      int64_t new_size = int64_t{buffer->size} * 2;
+      if (new_size > INT32_MAX) new_size = buffer->size + buffer->size / 8;
+      if (new_size > INT32_MAX - 2) scanner_fatal_error(msg_buffer_overflow, scanner);
       auto* grown = static_cast<char*>(
           yy_realloc(buffer->storage, static_cast<size_t>(new_size) + 2, scanner));
       if (grown == nullptr) scanner_fatal_error(msg_buffer_overflow, scanner);
       buffer->storage = grown;
-      buffer->size = new_size;
+      buffer->size = static_cast<int32_t>(new_size);
       scanner->position = grown + offset;
       room = buffer->size - pending - 1;
     }
@@ -161,13 +165,17 @@ int32_t yy_get_next_buffer(Scanner* scanner) {
   }
 
   if (count + pending > buffer->size) {
-    // A reader that delivered more than it was asked for.
-    const int32_t new_size = count + pending + count / 2;
+    // A reader that delivered more than it was asked for. The half count of
+    // slack also makes room for the two sentinels, except after a delivery
+    // of under four bytes, which gets just that room.
+    int64_t new_size = int64_t{count} + pending + count / 2;
+    if (new_size < int64_t{count} + pending + 2) new_size = int64_t{count} + pending + 2;
+    if (new_size > INT32_MAX) scanner_fatal_error(msg_next_buffer, scanner);
     auto* grown = static_cast<char*>(
         yy_realloc(buffer->storage, static_cast<size_t>(new_size), scanner));
     if (grown == nullptr) scanner_fatal_error(msg_next_buffer, scanner);
     buffer->storage = grown;
-    buffer->size = new_size - 2;
+    buffer->size = static_cast<int32_t>(new_size - 2);
   }
 
   scanner->byte_count = count + pending;

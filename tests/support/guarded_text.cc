@@ -1,0 +1,22 @@
+#include "tests/support/guarded_text.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+GuardedText::GuardedText(std::string_view bytes) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t readable = (bytes.size() + page - 1) / page * page + page;
+  mapping_size_ = readable + page;
+  mapping_ = mmap(nullptr, mapping_size_, PROT_READ | PROT_WRITE,
+                  MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping_ == MAP_FAILED) std::abort();
+  char* guard = static_cast<char*>(mapping_) + readable;
+  if (mprotect(guard, page, PROT_NONE) != 0) std::abort();
+  data_ = guard - bytes.size();
+  std::memcpy(data_, bytes.data(), bytes.size());
+}
+
+GuardedText::~GuardedText() { munmap(mapping_, mapping_size_); }
