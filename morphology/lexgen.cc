@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "morphology/fold.h"
+#include "morphology/lexicon_table.h"
 #include "morphology/morphology.h"
 
 namespace {
@@ -130,6 +131,11 @@ class Builder {
         return true;
       }
     }
+    if (senses.size() == morph::max_senses) {
+      std::fprintf(stderr, "%s: more than %u base forms for one form\n", where.c_str(),
+                   morph::max_senses);
+      return false;
+    }
     senses.push_back({lemma, classes});
     return true;
   }
@@ -150,7 +156,7 @@ class Builder {
     write_pool(out);
     std::fprintf(out, "constexpr morph::LexiconKey keys[] = {\n");
     for (size_t i = 0; i < keys.size(); ++i)
-      std::fprintf(out, "{%u,%u,%u},\n", keys[i].first, keys[i].second, counts[i]);
+      std::fprintf(out, "{%u,%uu},\n", keys[i].first, keys[i].second << 4 | counts[i]);
     std::fprintf(out, "};\nconstexpr morph::LexiconSense senses[] = {\n");
     for (const auto& [lemma, classes] : senses) std::fprintf(out, "{%u,0x%xu},\n", lemma, classes);
     std::fprintf(out, "};\nconstexpr morph::Lexicon lexicon{pool, keys, %zu, senses};\n", keys.size());

@@ -10,10 +10,11 @@
 namespace morph {
 
 struct LexiconKey {
-  uint32_t key;          // pool offset of the folded form
-  uint32_t first_sense;  // index of its first sense
-  uint32_t sense_count;
+  uint32_t key;     // pool offset of the folded form
+  uint32_t senses;  // index of its first sense << 4 | number of senses
 };
+
+constexpr uint32_t max_senses = 15;  // of one key, as `senses` packs them
 
 struct LexiconSense {
   uint32_t lemma;    // pool offset of the base form, in its own case

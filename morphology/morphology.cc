@@ -90,8 +90,10 @@ Reading choose(const Lexicon& lexicon, const LexiconKey& key, bool capitalised, 
                const char* word) {
   Reading best;
   int best_score = -1;
-  for (uint32_t i = 0; i < key.sense_count; ++i) {
-    const LexiconSense& sense = lexicon.senses[key.first_sense + i];
+  const uint32_t first = key.senses >> 4;
+  const uint32_t count = key.senses & max_senses;
+  for (uint32_t i = 0; i < count; ++i) {
+    const LexiconSense& sense = lexicon.senses[first + i];
     if ((sense.classes & wanted) == 0) continue;
     const bool exact = word != nullptr && std::strcmp(lexicon.pool + sense.lemma, word) == 0;
     const int score = 2 * case_score(lexicon, sense, capitalised) + (exact ? 1 : 0);

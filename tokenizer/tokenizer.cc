@@ -166,16 +166,15 @@ Abbrev listed_abbreviation(const AbbreviationTable& table, const char* word, siz
 }
 
 // German ordinals and dates: "3.", "19.", "3.10.": digits in groups split by
-// full stops, the last group one or two digits (a lone group up to three);
-// and Roman numerals of two or more letters ("XIV.").
+// full stops, the last group one or two digits (so a year or "153." stays a
+// number before its full stop); and Roman numerals of two or more letters
+// ("XIV.").
 bool is_german_ordinal(const char* word, size_t length) {
   size_t group = 0;
-  size_t groups = 1;
   for (size_t i = 0; i < length; ++i) {
     if (word[i] == '.') {
       if (group == 0 || group > 4) return false;
       group = 0;
-      ++groups;
     } else if (is_digit(word[i])) {
       ++group;
     } else {
@@ -183,7 +182,7 @@ bool is_german_ordinal(const char* word, size_t length) {
       break;
     }
   }
-  if (group != 99) return group >= 1 && group <= (groups == 1 ? 3u : 2u);
+  if (group != 99) return group >= 1 && group <= 2;
   if (length < 2) return false;
   for (size_t i = 0; i < length; ++i)
     if (word[i] != 'I' && word[i] != 'V' && word[i] != 'X') return false;

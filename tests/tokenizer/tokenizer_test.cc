@@ -193,6 +193,8 @@ const Snippet snippets[] = {
     {__LINE__, 0, "3. Oktober", {"3.[0,2) t6 m-1 f1 a0 c1 k2", "Oktober[3,10) t2 m0 f0 a1 c0 k1"}},
     {__LINE__, 0, "am 3.10. war", {
         "am[0,2) t1 m0 f0 a0 c1 k1", "3.10.[3,8) t6 m-1 f1 a0 c1 k2", "war[9,12) t1 m0 f0 a0 c0 k1"}},
+    {__LINE__, 0, "153. Dann", {
+        "153[0,3) t3 m0 f0 a0 c0 k3", ".[3,4) t4 m1 f0 a0 c1 k4", "Dann[5,9) t2 m0 f0 a0 c0 k1"}},
     {__LINE__, 0, "1990. Dann", {
         "1990[0,4) t3 m0 f0 a0 c0 k3", ".[4,5) t4 m1 f0 a0 c1 k4", "Dann[6,10) t2 m0 f0 a0 c0 k1"}},
     {__LINE__, 0, "Ludwig XIV. Er", {

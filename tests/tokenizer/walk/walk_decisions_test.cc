@@ -119,6 +119,7 @@ const Decision decisions[] = {
     {__LINE__, 0, "3. Oktober", 0, 0, 0},
     {__LINE__, 0, "19. Jahrhundert", 0, 0, 0},
     {__LINE__, 0, "3. und", 0},
+    {__LINE__, 0, "Seite 153. Nebenan", 1, 10},
     {__LINE__, 0, "war 3. Die", 1, 6},
     {__LINE__, 0, "XIV. Der", 1, 4},
     {__LINE__, 0, "XIV. Ludwig", 0, 0, 0},
