@@ -15,6 +15,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "extern/qal_morph.h"
 #include "morphology/fold.h"
 #include "morphology/lexicon_table.h"
 
@@ -300,9 +301,19 @@ Kind kind_of(const Piece& piece) {
 
 // ---- Marks ---------------------------------------------------------------
 
+// Whether the host's morphology knows a word; without one nothing is known.
+bool known(void* morph, const char* word) {
+  if (morph == nullptr) return false;
+  char lemma[256];
+  int32_t part_of_speech = 0;
+  int32_t extra = 0;
+  return QalMorph_HasLemma(morph, word, lemma, sizeof lemma, &part_of_speech, &extra) == 0;
+}
+
 class Marker {
  public:
-  Marker(Record* records, size_t count) : r_(records), n_(count) {}
+  // `morph` is the morphology handle of the tokenizer handle, or null.
+  Marker(Record* records, size_t count, void* morph) : r_(records), n_(count), morph_(morph) {}
 
   void run() {
     for (size_t i = 0; i < n_; ++i)
@@ -390,7 +401,8 @@ class Marker {
     const bool may_end = follow == Follow::upper || follow == Follow::digit || follow == Follow::other;
 
     if (type(i) == sentence_mark) {
-      if (follow == Follow::end_blank) set(decider, 1, 0);
+      if (follow == Follow::end_blank || (follow == Follow::lower && known_words_around(i, j)))
+        set(decider, 1, 0);
       // Before an opening straight quote the walk would take the quote for
       // a closing one; the word procedure judges it by what it is.
       if (may_end) straight_quote ? set(decider, -1, 0x1) : set(decider, 1, 0);
@@ -409,6 +421,19 @@ class Marker {
     }
   }
 
+  // A full stop between two words that the morphology knows, the first not
+  // an abbreviation, ends a sentence even before a small letter, as text
+  // without capitals has it ("to party. max and jen"); an unknown word
+  // before it may be an abbreviation that no list holds.
+  bool known_words_around(size_t i, size_t j) const {
+    if (j != i + 1 || j == n_ || i == 0 || std::strcmp(r_[i].token.text, ".") != 0) return false;
+    const Record& before = r_[i - 1];
+    if (!adjacent(i - 1, i) || (before.token.type != lower_word && before.token.type != capital_word))
+      return false;
+    if (std::strlen(before.token.text) < 2 || r_[j].token.type != lower_word) return false;
+    return known(morph_, before.token.text) && known(morph_, r_[j].token.text);
+  }
+
   // A last token that glues two sentences, "end.The": the split procedure
   // cuts it after the full stop when the second part starts a sentence.
   void mark_glued_end(size_t i) {
@@ -425,11 +450,12 @@ class Marker {
 
   Record* r_;
   size_t n_;
+  void* morph_;
 };
 
 // ---- Lists ---------------------------------------------------------------
 
-TokenList* tokenize(const char* text, int32_t language) {
+TokenList* tokenize(const char* text, int32_t language, void* morph) {
   if (text == nullptr) return nullptr;
   size_t count = 0;
   size_t bytes = 0;
@@ -466,7 +492,7 @@ TokenList* tokenize(const char* text, int32_t language) {
     r.abbrev = piece.abbrev;
     copy += length + 1;
   }
-  Marker(record, count).run();
+  Marker(record, count, morph).run();
   block->list.first = count > 0 ? &record[0].token : nullptr;
   block->list.last = count > 0 ? &record[count - 1].token : nullptr;
   block->list.cursor = nullptr;
@@ -487,7 +513,8 @@ EXPORT void qa_tokenizer_destroy(void* tokenizer) { std::free(tokenizer); }
 EXPORT int32_t QaTokenizer_ProcessString(void* tokenizer, char* text, TokenList** list,
                                          int32_t /*options*/, int32_t /*mode*/) {
   if (tokenizer == nullptr || list == nullptr) return 1;
-  TokenList* result = tok::tokenize(text, static_cast<tok::TokenizerHandle*>(tokenizer)->language);
+  const auto* handle = static_cast<const tok::TokenizerHandle*>(tokenizer);
+  TokenList* result = tok::tokenize(text, handle->language, handle->morph);
   if (result == nullptr) return 1;
   *list = result;
   return 0;
@@ -495,7 +522,7 @@ EXPORT int32_t QaTokenizer_ProcessString(void* tokenizer, char* text, TokenList*
 
 EXPORT TokenList* tokenize_char(void* /*handle*/, char* text, int32_t /*options*/,
                                 int32_t language, int32_t /*mode*/) {
-  return tok::tokenize(text, language);
+  return tok::tokenize(text, language, nullptr);
 }
 
 // The list is the head of the one block that holds its tokens and texts.

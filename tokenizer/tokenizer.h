@@ -9,6 +9,9 @@
 // belong to none. Every token has a NUL-terminated copy of its bytes in
 // `text`, its byte offsets `start` and `end` in the given string, and an
 // `info` record. One call allocates one block, which freeTokenHandle frees.
+// QaTokenizer_ProcessString asks the morphology handle in the tokenizer
+// handle's slot (when the host has put one there) whether words are known;
+// tokenize_char has no handle and asks nothing.
 //
 // Token `type`:
 //   1  word beginning with a small letter ("then", "z"), or with an
@@ -32,7 +35,9 @@
 //   1  sentence end: a sentence mark, or the last closing quotation mark or
 //      bracket after it, when the next word begins with a capital, a digit
 //      or another character that is neither a small letter nor , ; :, or
-//      when only blanks follow
+//      when only blanks follow; also a full stop between two words that the
+//      handle's morphology knows, even before a small letter ("to party.
+//      max and jen"), the first word being no abbreviation
 //   -1 possible end, decided by the procedure that `flags` names: listed
 //      abbreviations that may close a sentence ("etc."), initials, German
 //      ordinals, unlisted acronyms, a glued final "end.The", the last

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "morphology/morphology.h"
+
 namespace {
 
 // One token as a line: text[start,end) type mark flags aux_flag aux_count kind.
@@ -66,6 +68,34 @@ TEST(TokenizerHandle, ProcessStringUsesTheLanguageOfTheHandle) {
   }
   qa_tokenizer_destroy(german);
   qa_tokenizer_destroy(english);
+}
+
+// With a morphology in the slot, a full stop between two known words ends a
+// sentence even before a small letter; without one it does not.
+TEST(TokenizerHandle, AsksTheMorphologyInTheSlotAboutWordsAroundAFullStop) {
+  void* handle = qa_tokenizer_create(1);
+  void* morph = qal_morph_create(1);
+  ASSERT_NE(morph, nullptr);
+  std::memcpy(static_cast<char*>(handle) + QA_TOKENIZER_MORPH_SLOT_OFFSET, &morph, sizeof morph);
+  struct Row {
+    const char* text;
+    int16_t with_morphology;
+    int16_t without;
+  };
+  for (const Row& row : {Row{"party. max", 1, 0}, Row{"Xqzt. max", 0, 0}, Row{"party. xqzt", 0, 0},
+                         Row{"party.\x94 max", 0, 0}}) {
+    SCOPED_TRACE(row.text);
+    std::string text = row.text;
+    TokenList* list = nullptr;
+    ASSERT_EQ(QaTokenizer_ProcessString(handle, text.data(), &list, 0, 2), 0);
+    EXPECT_EQ(list->first->next->mark, row.with_morphology);
+    freeTokenHandle(list);
+    list = tokenize_char(nullptr, text.data(), 0, 1, 2);
+    EXPECT_EQ(list->first->next->mark, row.without);
+    freeTokenHandle(list);
+  }
+  qa_tokenizer_destroy(handle);
+  qal_morph_destroy(morph);
 }
 
 TEST(TokenizerFailures, NullArgumentsGiveNoList) {

@@ -44,14 +44,17 @@ struct Decision {
 // clang-format off
 const Decision decisions[] = {
     // An ordinary full stop before a capital, a digit or a bracket ends the
-    // sentence; before a small letter it does not.
+    // sentence; before a small letter only between two known words (an
+    // unknown word before it may be an abbreviation).
     {__LINE__, 1, "left. Then", 1, 5},
     {__LINE__, 1, "left. He", 1, 5},
     {__LINE__, 1, "left. Elizabeth", 1, 5},
     {__LINE__, 1, "1990. In", 1, 5},
     {__LINE__, 1, "again. 50", 1, 6},
     {__LINE__, 1, "left. (Then", 1, 5},
-    {__LINE__, 1, "left. and", 0},
+    {__LINE__, 1, "left. and", 1, 5},
+    {__LINE__, 1, "Xqzt. and", 0},
+    {__LINE__, 1, "left. xqzt", 0},
     {__LINE__, 1, "said! he", 0},
     {__LINE__, 1, "Really? Yes", 1, 7},
     {__LINE__, 1, "wait... Then", 1, 7},
