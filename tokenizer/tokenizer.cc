@@ -422,16 +422,22 @@ class Marker {
   }
 
   // A full stop between two words that the morphology knows, the first not
-  // an abbreviation, ends a sentence even before a small letter, as text
-  // without capitals has it ("to party. max and jen"); an unknown word
-  // before it may be an abbreviation that no list holds.
+  // an abbreviation (a word or a number), ends a sentence even before a
+  // small letter, as text without capitals has it ("to party. max and
+  // jen"); an unknown word before it may be an abbreviation that no list
+  // holds. A question mark needs only a known word after it ("grow up?
+  // india"); an exclamation mark before a small letter stays an
+  // interjection ("Oh! my dear").
   bool known_words_around(size_t i, size_t j) const {
-    if (j != i + 1 || j == n_ || i == 0 || std::strcmp(r_[i].token.text, ".") != 0) return false;
-    const Record& before = r_[i - 1];
-    if (!adjacent(i - 1, i) || (before.token.type != lower_word && before.token.type != capital_word))
+    if (j != i + 1 || j == n_ || r_[j].token.type != lower_word || !known(morph_, r_[j].token.text))
       return false;
-    if (std::strlen(before.token.text) < 2 || r_[j].token.type != lower_word) return false;
-    return known(morph_, before.token.text) && known(morph_, r_[j].token.text);
+    const char* mark = r_[i].token.text;
+    if (std::strchr(mark, '?') != nullptr) return true;
+    if (std::strcmp(mark, ".") != 0 || i == 0 || !adjacent(i - 1, i)) return false;
+    const Record& before = r_[i - 1];
+    if (before.token.type == number) return true;
+    if (before.token.type != lower_word && before.token.type != capital_word) return false;
+    return std::strlen(before.token.text) >= 2 && known(morph_, before.token.text);
   }
 
   // A last token that glues two sentences, "end.The": the split procedure

@@ -35,17 +35,19 @@
 //   1  sentence end: a sentence mark, or the last closing quotation mark or
 //      bracket after it, when the next word begins with a capital, a digit
 //      or another character that is neither a small letter nor , ; :, or
-//      when only blanks follow; also a full stop between two words that the
-//      handle's morphology knows, even before a small letter ("to party.
-//      max and jen"), the first word being no abbreviation
+//      when only blanks follow; also, with a morphology in the handle, a
+//      full stop between two known words or after a number and before a
+//      known word, even if it begins with a small letter ("to party. max
+//      and jen"), the first word being no abbreviation, and a question mark
+//      before a known word ("grow up? india")
 //   -1 possible end, decided by the procedure that `flags` names: listed
 //      abbreviations that may close a sentence ("etc."), initials, German
 //      ordinals, unlisted acronyms, a glued final "end.The", the last
 //      closer after an abbreviation, and a sentence mark right before an
 //      opening straight quotation mark (" or ')
 //   0  no sentence end: words, numbers, opening quotes and brackets, a
-//      sentence mark before a small letter or , ; : or at the very end of
-//      the text, and abbreviations that never close a sentence (titles such
+//      sentence mark before a small letter (but for the cases above) or
+//      , ; : or at the very end of the text, and abbreviations that never close a sentence (titles such
 //      as "Mr.", and "e.g.", "z.B.")
 //
 // `flags` (only on tokens marked -1):

@@ -56,6 +56,8 @@ const Decision decisions[] = {
     {__LINE__, 1, "Xqzt. and", 0},
     {__LINE__, 1, "left. xqzt", 0},
     {__LINE__, 1, "said! he", 0},
+    {__LINE__, 1, "up? where", 1, 3},
+    {__LINE__, 1, "\x93Why?\x94 asked", 0},
     {__LINE__, 1, "Really? Yes", 1, 7},
     {__LINE__, 1, "wait... Then", 1, 7},
     {__LINE__, 0, "kam. Dann", 1, 4},
