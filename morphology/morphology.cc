@@ -296,6 +296,14 @@ Answer analyse(const MorphHandle& handle, const char* word, const char* key, siz
     return answer;
   }
   answer.reading = inflected(lexicon, key, length, capitalised, german_rules, std::size(german_rules));
+  // An unlisted German word with a capital is a noun far more often than a
+  // verb or adjective form at the start of a sentence ("Anfahrt", "Reise"):
+  // it gets no lower-case base from an ending, participle or prefix.
+  if (capitalised) {
+    if (answer.reading.sense != nullptr && !is_upper(lexicon.pool[answer.reading.sense->lemma]))
+      answer.reading = {};
+    return answer;
+  }
   if (answer.reading.sense == nullptr) answer.reading = german_participle(lexicon, key, length);
   if (answer.reading.sense != nullptr) return answer;
   for (const char* prefix : german_prefixes) {

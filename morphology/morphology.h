@@ -6,8 +6,10 @@
 // "HÄUSER" finds "häuser"); a word not listed is tried again as an inflected
 // form of a listed one (English -s, -es, -'s, -ed, -ing, -er, -est, -ly and
 // their spelling changes; German noun, adjective and verb endings, ge-
-// participles and separable or inseparable verb prefixes). Nothing is
-// allocated and no file is read after qal_morph_create.
+// participles and separable or inseparable verb prefixes; a German word
+// with a capital only as an inflected noun or name, since an unlisted
+// capitalised German word is rarely a verb). Nothing is allocated and no
+// file is read after qal_morph_create.
 //
 // Outputs of QalMorph_HasLemma when the result is 0 (known):
 //   lemma           the base form in its own case: "then" for "Then", "walk"

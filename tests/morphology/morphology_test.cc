@@ -150,6 +150,8 @@ const Unknown unknowns[] = {
     {__LINE__, 1, "Dann"},   // German words are not English ones
     {__LINE__, 0, "Then"},
     {__LINE__, 0, "STRASSE"},
+    {__LINE__, 0, "Anfahrt"},  // no verb "anfahren" behind a capital
+    {__LINE__, 0, "Reisten"},
     {__LINE__, 1, std::string(255, 'a')},  // too long to look up
     {__LINE__, 1, "s"},  // no base before an ending
 };

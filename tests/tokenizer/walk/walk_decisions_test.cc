@@ -109,6 +109,7 @@ const Decision decisions[] = {
     {__LINE__, 0, "usw. Die", 1, 4},
     {__LINE__, 0, "usw. und", 0},
     {__LINE__, 0, "usw. H\xe4user", 0, 0, 1},
+    {__LINE__, 0, "Std. Anfahrt", 0, 0, 1},  // an unlisted noun, not "anfahren"
     {__LINE__, 1, "etc.) The", 1, 5},
     {__LINE__, 1, "etc.) Smith", 0},
     {__LINE__, 0, "usw.\xab Dann", 1, 5},
