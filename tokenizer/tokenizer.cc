@@ -401,6 +401,9 @@ class Marker {
     const bool may_end = follow == Follow::upper || follow == Follow::digit || follow == Follow::other;
 
     if (type(i) == sentence_mark) {
+      // Right after an opening quote or bracket a mark ends nothing: it
+      // begins the quotation ("»... Ich muß").
+      if (i > 0 && adjacent(i - 1, i) && is_opener(i - 1)) return;
       if (follow == Follow::end_blank || (follow == Follow::lower && known_words_around(i, j)))
         set(decider, 1, 0);
       // Before an opening straight quote the walk would take the quote for

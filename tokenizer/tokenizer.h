@@ -47,7 +47,8 @@
 //      opening straight quotation mark (" or ')
 //   0  no sentence end: words, numbers, opening quotes and brackets, a
 //      sentence mark before a small letter (but for the cases above) or
-//      , ; : or at the very end of the text, and abbreviations that never close a sentence (titles such
+//      , ; : or at the very end of the text or right after an opening quote
+//      or bracket ("»... Ich"), and abbreviations that never close a sentence (titles such
 //      as "Mr.", and "e.g.", "z.B.")
 //
 // `flags` (only on tokens marked -1):

@@ -184,6 +184,9 @@ const Snippet snippets[] = {
         "What[0,4) t2 m0 f0 a0 c0 k1", "?![4,6) t4 m1 f0 a0 c1 k4", "50[7,9) t3 m0 f0 a0 c0 k3"}},
     {__LINE__, 1, "so... Then", {
         "so[0,2) t1 m0 f0 a0 c0 k1", "...[2,5) t4 m1 f0 a0 c1 k4", "Then[6,10) t2 m0 f0 a0 c0 k1"}},
+    // A mark that begins a quotation ends nothing.
+    {__LINE__, 0, "\xbb... Ich", {
+        "\xbb[0,1) t5 m0 f0 a0 c0 k5", "...[1,4) t4 m0 f0 a0 c1 k4", "Ich[5,8) t2 m0 f0 a0 c0 k1"}},
     // Closing quotes and brackets: the last one takes the decision.
     {__LINE__, 1, "left.\x94) Then", {
         "left[0,4) t1 m0 f0 a0 c0 k1", ".[4,5) t4 m0 f0 a0 c0 k4", "\x94[5,6) t5 m0 f0 a0 c0 k5",
