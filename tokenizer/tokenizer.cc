@@ -310,6 +310,16 @@ bool known(void* morph, const char* word) {
   return QalMorph_HasLemma(morph, word, lemma, sizeof lemma, &part_of_speech, &extra) == 0;
 }
 
+// Coordinating conjunctions, which go on with a sentence after a question
+// mark ("can you defend yourself? or under what").
+bool is_coordinating(const char* word) {
+  constexpr const char* words[] = {"and", "or", "nor", "but", "und", "oder", "aber", "sondern"};
+  for (const char* w : words)
+    if (std::strcmp(word, w) == 0) return true;
+  return false;
+}
+
+
 class Marker {
  public:
   // `morph` is the morphology handle of the tokenizer handle, or null.
@@ -429,13 +439,13 @@ class Marker {
   // small letter, as text without capitals has it ("to party. max and
   // jen"); an unknown word before it may be an abbreviation that no list
   // holds. A question mark needs only a known word after it ("grow up?
-  // india"); an exclamation mark before a small letter stays an
-  // interjection ("Oh! my dear").
+  // india") that is no coordinating conjunction ("you? or"); an exclamation mark before a
+  // small letter stays an interjection ("Oh! my dear").
   bool known_words_around(size_t i, size_t j) const {
     if (j != i + 1 || j == n_ || r_[j].token.type != lower_word || !known(morph_, r_[j].token.text))
       return false;
     const char* mark = r_[i].token.text;
-    if (std::strchr(mark, '?') != nullptr) return true;
+    if (std::strchr(mark, '?') != nullptr) return !is_coordinating(r_[j].token.text);
     if (std::strcmp(mark, ".") != 0 || i == 0 || !adjacent(i - 1, i)) return false;
     const Record& before = r_[i - 1];
     if (before.token.type == number) return true;

@@ -39,7 +39,8 @@
 //      full stop between two known words or after a number and before a
 //      known word, even if it begins with a small letter ("to party. max
 //      and jen"), the first word being no abbreviation, and a question mark
-//      before a known word ("grow up? india")
+//      before a known word other than and, or, nor, but, und, oder, aber,
+//      sondern ("grow up? india")
 //   -1 possible end, decided by the procedure that `flags` names: listed
 //      abbreviations that may close a sentence ("etc."), initials, German
 //      ordinals, unlisted acronyms, a glued final "end.The", the last
