@@ -435,7 +435,7 @@ class Marker {
   }
 
   // A full stop between two words that the morphology knows, the first not
-  // an abbreviation (a word or a number), ends a sentence even before a
+  // an abbreviation (a word, or a number of three or more bytes), ends a sentence even before a
   // small letter, as text without capitals has it ("to party. max and
   // jen"); an unknown word before it may be an abbreviation that no list
   // holds. A question mark needs only a known word after it ("grow up?
@@ -448,7 +448,8 @@ class Marker {
     if (std::strchr(mark, '?') != nullptr) return !is_coordinating(r_[j].token.text);
     if (std::strcmp(mark, ".") != 0 || i == 0 || !adjacent(i - 1, i)) return false;
     const Record& before = r_[i - 1];
-    if (before.token.type == number) return true;
+    // A number of one or two digits may count items ("1. open the box").
+    if (before.token.type == number) return std::strlen(before.token.text) >= 3;
     if (before.token.type != lower_word && before.token.type != capital_word) return false;
     return std::strlen(before.token.text) >= 2 && known(morph_, before.token.text);
   }

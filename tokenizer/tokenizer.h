@@ -36,8 +36,8 @@
 //      bracket after it, when the next word begins with a capital, a digit
 //      or another character that is neither a small letter nor , ; :, or
 //      when only blanks follow; also, with a morphology in the handle, a
-//      full stop between two known words or after a number and before a
-//      known word, even if it begins with a small letter ("to party. max
+//      full stop between two known words or after a number of three or more
+//      bytes and before a known word, even if it begins with a small letter ("to party. max
 //      and jen"), the first word being no abbreviation, and a question mark
 //      before a known word other than and, or, nor, but, und, oder, aber,
 //      sondern ("grow up? india")

@@ -83,7 +83,7 @@ TEST(TokenizerHandle, AsksTheMorphologyInTheSlotAboutWordsAroundAFullStop) {
     int16_t without;
   };
   for (const Row& row : {Row{"party. max", 1, 0}, Row{"Xqzt. max", 0, 0}, Row{"party. xqzt", 0, 0},
-                         Row{"party.\x94 max", 0, 0}, Row{"5. max", 1, 0}, Row{"up? india", 1, 0},
+                         Row{"party.\x94 max", 0, 0}, Row{"555. max", 1, 0}, Row{"5. max", 0, 0}, Row{"up? india", 1, 0},
                          Row{"Xqzt? india", 1, 0}, Row{"you? or", 0, 0}, Row{"Oh! my", 0, 0}}) {
     SCOPED_TRACE(row.text);
     std::string text = row.text;
