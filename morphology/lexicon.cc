@@ -9,9 +9,12 @@ namespace morph {
 
 const Lexicon* lexicon_for(int32_t language) {
   switch (language) {
-    case 0: return &lexicon_de::lexicon;
-    case 1: return &lexicon_en::lexicon;
-    default: return nullptr;
+    case 0:
+      return &lexicon_de::lexicon;
+    case 1:
+      return &lexicon_en::lexicon;
+    default:
+      return nullptr;
   }
 }
 

@@ -25,9 +25,9 @@ struct MorphHandle {
 
 constexpr uint32_t bit(int code) { return 1u << code; }
 
-constexpr uint32_t closed_classes =
-    bit(QAL_MORPH_AUXILIARY) | bit(QAL_MORPH_PRONOUN) | bit(QAL_MORPH_DETERMINER) |
-    bit(QAL_MORPH_PREPOSITION) | bit(QAL_MORPH_CONJUNCTION) | bit(QAL_MORPH_PARTICLE);
+constexpr uint32_t closed_classes = bit(QAL_MORPH_AUXILIARY) | bit(QAL_MORPH_PRONOUN) |
+                                    bit(QAL_MORPH_DETERMINER) | bit(QAL_MORPH_PREPOSITION) |
+                                    bit(QAL_MORPH_CONJUNCTION) | bit(QAL_MORPH_PARTICLE);
 constexpr uint32_t noun_classes = bit(QAL_MORPH_NOUN) | bit(QAL_MORPH_PROPER) | bit(QAL_MORPH_NAME);
 constexpr uint32_t verb_classes = bit(QAL_MORPH_VERB) | bit(QAL_MORPH_AUXILIARY);
 constexpr uint32_t adjective_class = bit(QAL_MORPH_ADJECTIVE);
@@ -36,10 +36,10 @@ constexpr uint32_t any_class = ~0u;
 // The code reported for a sense with several classes, best first.
 // Closed classes come first: "then" is an adverb before it is a noun.
 constexpr int code_order[] = {
-    QAL_MORPH_AUXILIARY, QAL_MORPH_PRONOUN,   QAL_MORPH_DETERMINER, QAL_MORPH_PREPOSITION,
+    QAL_MORPH_AUXILIARY,   QAL_MORPH_PRONOUN,  QAL_MORPH_DETERMINER,   QAL_MORPH_PREPOSITION,
     QAL_MORPH_CONJUNCTION, QAL_MORPH_PARTICLE, QAL_MORPH_ABBREVIATION, QAL_MORPH_NAME,
-    QAL_MORPH_PROPER,    QAL_MORPH_NOUN,      QAL_MORPH_VERB,       QAL_MORPH_ADJECTIVE,
-    QAL_MORPH_ADVERB,    QAL_MORPH_NUMERAL,   QAL_MORPH_INTERJECTION};
+    QAL_MORPH_PROPER,      QAL_MORPH_NOUN,     QAL_MORPH_VERB,         QAL_MORPH_ADJECTIVE,
+    QAL_MORPH_ADVERB,      QAL_MORPH_NUMERAL,  QAL_MORPH_INTERJECTION};
 
 int code_of(uint32_t classes) {
   for (const int code : code_order)
@@ -58,8 +58,10 @@ const LexiconKey* find(const Lexicon& lexicon, const char* key) {
     const uint32_t mid = low + (high - low) / 2;
     const int order = compare_key(lexicon.pool + lexicon.keys[mid].key, key);
     if (order == 0) return &lexicon.keys[mid];
-    if (order < 0) low = mid + 1;
-    else high = mid;
+    if (order < 0)
+      low = mid + 1;
+    else
+      high = mid;
   }
   return nullptr;
 }
@@ -207,14 +209,61 @@ constexpr Rule german_rules[] = {
 // Verb prefixes of German (Windows-1252), longest first so that "heraus"
 // wins over "her".
 constexpr const char* german_prefixes[] = {
-    "zur\xfc" "ck", "hinaus", "hinein", "heraus", "herein", "herauf", "hinauf", "herum", "heran",
-    "vorbei", "wieder", "entgegen", "zusammen", "fort", "hinab", "weiter", "nieder",
-    "durch", "unter", "statt", "empor", "davon", "dazu", "\xfc" "ber", "miss", "fest", "teil",
-    "nach", "ent", "ver", "zer", "emp", "auf", "aus", "ein", "mit", "vor", "weg", "her",
-    "hin", "los", "ab", "an", "be", "bei", "er", "ge", "um", "zu"};
+    "zur\xfc"
+    "ck",
+    "hinaus",
+    "hinein",
+    "heraus",
+    "herein",
+    "herauf",
+    "hinauf",
+    "herum",
+    "heran",
+    "vorbei",
+    "wieder",
+    "entgegen",
+    "zusammen",
+    "fort",
+    "hinab",
+    "weiter",
+    "nieder",
+    "durch",
+    "unter",
+    "statt",
+    "empor",
+    "davon",
+    "dazu",
+    "\xfc"
+    "ber",
+    "miss",
+    "fest",
+    "teil",
+    "nach",
+    "ent",
+    "ver",
+    "zer",
+    "emp",
+    "auf",
+    "aus",
+    "ein",
+    "mit",
+    "vor",
+    "weg",
+    "her",
+    "hin",
+    "los",
+    "ab",
+    "an",
+    "be",
+    "bei",
+    "er",
+    "ge",
+    "um",
+    "zu"};
 
 bool ends_with(const char* word, size_t length, const char* suffix, size_t suffix_length) {
-  return length >= suffix_length && std::memcmp(word + length - suffix_length, suffix, suffix_length) == 0;
+  return length >= suffix_length &&
+         std::memcmp(word + length - suffix_length, suffix, suffix_length) == 0;
 }
 
 // Looks up `key` directly; `wanted` restricts the classes accepted, and
@@ -292,10 +341,12 @@ Answer analyse(const MorphHandle& handle, const char* word, const char* key, siz
   answer.reading = lookup(lexicon, key, capitalised, any_class, word);
   if (answer.reading.sense != nullptr) return answer;
   if (handle.language == 1) {
-    answer.reading = inflected(lexicon, key, length, capitalised, english_rules, std::size(english_rules));
+    answer.reading =
+        inflected(lexicon, key, length, capitalised, english_rules, std::size(english_rules));
     return answer;
   }
-  answer.reading = inflected(lexicon, key, length, capitalised, german_rules, std::size(german_rules));
+  answer.reading =
+      inflected(lexicon, key, length, capitalised, german_rules, std::size(german_rules));
   // An unlisted German word with a capital is a noun far more often than a
   // verb or adjective form at the start of a sentence ("Anfahrt", "Reise"):
   // it gets no lower-case base from an ending, participle or prefix.
@@ -322,7 +373,8 @@ Answer analyse(const MorphHandle& handle, const char* word, const char* key, siz
 void write_lemma(const Lexicon& lexicon, const Answer& answer, char* lemma, size_t size) {
   const char* base = lexicon.pool + answer.reading.sense->lemma;
   size_t used = 0;
-  for (size_t i = 0; i < answer.prefix_length && used + 1 < size; ++i) lemma[used++] = answer.prefix[i];
+  for (size_t i = 0; i < answer.prefix_length && used + 1 < size; ++i)
+    lemma[used++] = answer.prefix[i];
   for (; *base != '\0' && used + 1 < size; ++base) lemma[used++] = *base;
   lemma[used] = '\0';
 }

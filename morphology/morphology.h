@@ -43,9 +43,10 @@ extern "C" {
 /* Part-of-speech codes. The segmenter tests 1 (in German word test 1 never
  * passes for it), 2 (word test 1 never passes for it) and 21 (word tests 10
  * and 11); the others are ours. */
-#define QAL_MORPH_NOUN 1          /* common noun: "house", "Haus" */
-#define QAL_MORPH_PROPER 2        /* proper noun other than a person's name:
-                                     places, organisations, nationalities
+#define QAL_MORPH_NOUN 1 /* common noun: "house", "Haus" */
+#define QAL_MORPH_PROPER                                                     \
+  2                               /* proper noun other than a person's name: \
+                                     places, organisations, nationalities    \
                                      written with a capital ("London") */
 #define QAL_MORPH_VERB 3          /* full verb: "walk", "gehen" */
 #define QAL_MORPH_AUXILIARY 4     /* auxiliary and modal verb: "will", "sein" */
@@ -59,8 +60,9 @@ extern "C" {
 #define QAL_MORPH_INTERJECTION 12 /* "oh", "ach" */
 #define QAL_MORPH_PARTICLE 13     /* "not", "zu", "nicht" */
 #define QAL_MORPH_ABBREVIATION 14 /* with its full stops: "etc.", "z.B." */
-#define QAL_MORPH_NAME 21         /* personal name, given name or surname:
-                                     "Elizabeth", "Smith", "Müller" */
+#define QAL_MORPH_NAME                        \
+  21 /* personal name, given name or surname: \
+        "Elizabeth", "Smith", "Müller" */
 
 /* Values written through the sixth argument of QalMorph_HasLemma. */
 #define QAL_MORPH_FOUND_LISTED 0

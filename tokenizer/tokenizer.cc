@@ -86,7 +86,13 @@ constexpr uint8_t byte(char c) { return static_cast<uint8_t>(c); }
 
 bool is_blank(char c) {
   switch (byte(c)) {
-    case ' ': case '\t': case '\n': case '\r': case '\v': case '\f': case 0xA0:
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+    case '\v':
+    case '\f':
+    case 0xA0:
       return true;
     default:
       return false;
@@ -99,8 +105,18 @@ bool is_mark(char c) { return c == '.' || c == '!' || c == '?'; }
 
 bool is_quote(char c) {
   switch (byte(c)) {
-    case 0x22: case 0x27: case 0x82: case 0x84: case 0x8B: case 0x91:
-    case 0x92: case 0x93: case 0x94: case 0x9B: case 0xAB: case 0xBB:
+    case 0x22:
+    case 0x27:
+    case 0x82:
+    case 0x84:
+    case 0x8B:
+    case 0x91:
+    case 0x92:
+    case 0x93:
+    case 0x94:
+    case 0x9B:
+    case 0xAB:
+    case 0xBB:
       return true;
     default:
       return false;
@@ -109,7 +125,13 @@ bool is_quote(char c) {
 
 bool is_punctuation(char c) {
   switch (byte(c)) {
-    case ',': case ';': case ':': case '-': case 0x85: case 0x96: case 0x97:
+    case ',':
+    case ';':
+    case ':':
+    case '-':
+    case 0x85:
+    case 0x96:
+    case 0x97:
       return true;
     default:
       return false;
@@ -123,9 +145,12 @@ struct AbbreviationTable {
 
 AbbreviationTable abbreviations_for(int32_t language) {
   switch (language) {
-    case 0: return {abbreviations_de::table, abbreviations_de::count};
-    case 1: return {abbreviations_en::table, abbreviations_en::count};
-    default: return {nullptr, 0};
+    case 0:
+      return {abbreviations_de::table, abbreviations_de::count};
+    case 1:
+      return {abbreviations_en::table, abbreviations_en::count};
+    default:
+      return {nullptr, 0};
   }
 }
 
@@ -158,11 +183,16 @@ Abbrev listed_abbreviation(const AbbreviationTable& table, const char* word, siz
     if (kind == AbbreviationKind::title) kind = AbbreviationKind(0);
   }
   switch (kind) {
-    case AbbreviationKind::title: return Abbrev::title;
-    case AbbreviationKind::inner: return Abbrev::inner;
-    case AbbreviationKind::final: return Abbrev::final;
-    case AbbreviationKind::number: return digit_follows ? Abbrev::inner : Abbrev::none;
-    default: return Abbrev::none;
+    case AbbreviationKind::title:
+      return Abbrev::title;
+    case AbbreviationKind::inner:
+      return Abbrev::inner;
+    case AbbreviationKind::final:
+      return Abbrev::final;
+    case AbbreviationKind::number:
+      return digit_follows ? Abbrev::inner : Abbrev::none;
+    default:
+      return Abbrev::none;
   }
 }
 
@@ -239,9 +269,18 @@ size_t word_end(const char* text, size_t start) {
     const char c = text[i];
     if (c == '\0') return i;
     const char next = text[i + 1];  // readable: text[i] is not the NUL
-    if ((c == '-' || c == '.') && is_alnum(next)) { i += 1; continue; }
-    if (is_apostrophe(c) && morph::is_letter(text[i - 1]) && morph::is_letter(next)) { i += 1; continue; }
-    if ((c == ',' || c == ':' || c == '/') && is_digit(text[i - 1]) && is_digit(next)) { i += 1; continue; }
+    if ((c == '-' || c == '.') && is_alnum(next)) {
+      i += 1;
+      continue;
+    }
+    if (is_apostrophe(c) && morph::is_letter(text[i - 1]) && morph::is_letter(next)) {
+      i += 1;
+      continue;
+    }
+    if ((c == ',' || c == ':' || c == '/') && is_digit(text[i - 1]) && is_digit(next)) {
+      i += 1;
+      continue;
+    }
     return i;
   }
 }
@@ -288,14 +327,24 @@ bool next_piece(const char* text, size_t pos, int32_t language, Piece* piece) {
 
 Kind kind_of(const Piece& piece) {
   switch (piece.type) {
-    case lower_word: case capital_word: return word_kind;
-    case number: return number_kind;
-    case sentence_mark: return sentence_mark_kind;
-    case quotation_mark: return quotation_kind;
-    case abbreviation: return piece.abbrev == Abbrev::title ? title_kind : abbreviation_kind;
-    case opening_bracket: case closing_bracket: return bracket_kind;
-    case punctuation: return punctuation_kind;
-    default: return symbol_kind;
+    case lower_word:
+    case capital_word:
+      return word_kind;
+    case number:
+      return number_kind;
+    case sentence_mark:
+      return sentence_mark_kind;
+    case quotation_mark:
+      return quotation_kind;
+    case abbreviation:
+      return piece.abbrev == Abbrev::title ? title_kind : abbreviation_kind;
+    case opening_bracket:
+    case closing_bracket:
+      return bracket_kind;
+    case punctuation:
+      return punctuation_kind;
+    default:
+      return symbol_kind;
   }
 }
 
@@ -318,7 +367,6 @@ bool is_coordinating(const char* word) {
     if (std::strcmp(word, w) == 0) return true;
   return false;
 }
-
 
 class Marker {
  public:
@@ -361,10 +409,12 @@ class Marker {
   }
 
   bool is_closer(size_t i) const {
-    return type(i) == closing_bracket || (type(i) == quotation_mark && r_[i].role == QuoteRole::closing);
+    return type(i) == closing_bracket ||
+           (type(i) == quotation_mark && r_[i].role == QuoteRole::closing);
   }
   bool is_opener(size_t i) const {
-    return type(i) == opening_bracket || (type(i) == quotation_mark && r_[i].role != QuoteRole::closing);
+    return type(i) == opening_bracket ||
+           (type(i) == quotation_mark && r_[i].role != QuoteRole::closing);
   }
 
   // What the token at k, the first after a mark and its closers, says about
@@ -373,23 +423,29 @@ class Marker {
     *straight_quote = false;
     if (k == n_) return r_[k - 1].token.aux_count > 0 ? Follow::end_blank : Follow::end_bare;
     if (type(k) == sentence_mark) return Follow::no_end;
-    if (type(k) == punctuation && (first_byte(k) == ',' || first_byte(k) == ';' || first_byte(k) == ':'))
+    if (type(k) == punctuation &&
+        (first_byte(k) == ',' || first_byte(k) == ';' || first_byte(k) == ':'))
       return Follow::no_end;
     size_t w = k;
     if (is_opener(k)) {
-      *straight_quote = type(k) == quotation_mark && (first_byte(k) == '"' || first_byte(k) == '\'');
+      *straight_quote =
+          type(k) == quotation_mark && (first_byte(k) == '"' || first_byte(k) == '\'');
       while (w < n_ && is_opener(w) && (w == k || adjacent(w - 1, w))) ++w;
       if (w == n_ || (w > k && !adjacent(w - 1, w))) return Follow::other;
     }
     switch (type(w)) {
-      case lower_word: return Follow::lower;
-      case capital_word: return Follow::upper;
-      case number: return Follow::digit;
+      case lower_word:
+        return Follow::lower;
+      case capital_word:
+        return Follow::upper;
+      case number:
+        return Follow::digit;
       case abbreviation:
         return morph::is_upper(r_[w].token.text[0]) ? Follow::upper
                : is_digit(r_[w].token.text[0])      ? Follow::digit
                                                     : Follow::lower;
-      default: return Follow::other;
+      default:
+        return Follow::other;
     }
   }
 
@@ -408,7 +464,8 @@ class Marker {
     const size_t decider = j - 1;
     bool straight_quote = false;
     const Follow follow = follow_at(j, &straight_quote);
-    const bool may_end = follow == Follow::upper || follow == Follow::digit || follow == Follow::other;
+    const bool may_end =
+        follow == Follow::upper || follow == Follow::digit || follow == Follow::other;
 
     if (type(i) == sentence_mark) {
       // Right after an opening quote or bracket a mark ends nothing: it
@@ -427,10 +484,17 @@ class Marker {
     }
     switch (r_[i].abbrev) {
       case Abbrev::final:
-      case Abbrev::ordinal: set(i, -1, 0x1); break;
-      case Abbrev::initial: set(i, -1, 0x1, 1); break;
-      case Abbrev::acronym: set(i, -1, 0x2); break;
-      default: break;  // titles and inner abbreviations never close a sentence
+      case Abbrev::ordinal:
+        set(i, -1, 0x1);
+        break;
+      case Abbrev::initial:
+        set(i, -1, 0x1, 1);
+        break;
+      case Abbrev::acronym:
+        set(i, -1, 0x2);
+        break;
+      default:
+        break;  // titles and inner abbreviations never close a sentence
     }
   }
 
@@ -540,8 +604,8 @@ EXPORT int32_t QaTokenizer_ProcessString(void* tokenizer, char* text, TokenList*
   return 0;
 }
 
-EXPORT TokenList* tokenize_char(void* /*handle*/, char* text, int32_t /*options*/,
-                                int32_t language, int32_t /*mode*/) {
+EXPORT TokenList* tokenize_char(void* /*handle*/, char* text, int32_t /*options*/, int32_t language,
+                                int32_t /*mode*/) {
   return tok::tokenize(text, language, nullptr);
 }
 

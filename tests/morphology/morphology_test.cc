@@ -125,7 +125,8 @@ TEST_F(Morphology, KnownWordsGiveTheirBaseFormAndClass) {
     char lemma[256] = "unchanged";
     int32_t part_of_speech = -5;
     int32_t extra = -5;
-    EXPECT_EQ(QalMorph_HasLemma(handle(l.language), l.word, lemma, 256, &part_of_speech, &extra), 0);
+    EXPECT_EQ(QalMorph_HasLemma(handle(l.language), l.word, lemma, 256, &part_of_speech, &extra),
+              0);
     EXPECT_STREQ(lemma, l.lemma);
     EXPECT_EQ(part_of_speech, l.part_of_speech);
     EXPECT_EQ(extra, l.extra);
@@ -163,7 +164,9 @@ TEST_F(Morphology, UnknownWordsLeaveTheOutputsAlone) {
     char lemma[256] = "unchanged";
     int32_t part_of_speech = -5;
     int32_t extra = -5;
-    EXPECT_EQ(QalMorph_HasLemma(handle(u.language), u.word.c_str(), lemma, 256, &part_of_speech, &extra), 1);
+    EXPECT_EQ(
+        QalMorph_HasLemma(handle(u.language), u.word.c_str(), lemma, 256, &part_of_speech, &extra),
+        1);
     EXPECT_STREQ(lemma, "unchanged");
     EXPECT_EQ(part_of_speech, -5);
     EXPECT_EQ(extra, -5);

@@ -17,10 +17,10 @@ namespace {
 
 // One token as a line: text[start,end) type mark flags aux_flag aux_count kind.
 std::string describe(const Token& t) {
-  return std::string(t.text) + "[" + std::to_string(t.start) + "," + std::to_string(t.end) +
-         ") t" + std::to_string(t.type) + " m" + std::to_string(t.mark) + " f" +
-         std::to_string(t.flags) + " a" + std::to_string(t.aux_flag) + " c" +
-         std::to_string(t.aux_count) + " k" + std::to_string(t.info->kind);
+  return std::string(t.text) + "[" + std::to_string(t.start) + "," + std::to_string(t.end) + ") t" +
+         std::to_string(t.type) + " m" + std::to_string(t.mark) + " f" + std::to_string(t.flags) +
+         " a" + std::to_string(t.aux_flag) + " c" + std::to_string(t.aux_count) + " k" +
+         std::to_string(t.info->kind);
 }
 
 std::vector<std::string> tokens_of(int32_t language, const std::string& input) {
@@ -83,8 +83,9 @@ TEST(TokenizerHandle, AsksTheMorphologyInTheSlotAboutWordsAroundAFullStop) {
     int16_t without;
   };
   for (const Row& row : {Row{"party. max", 1, 0}, Row{"Xqzt. max", 0, 0}, Row{"party. xqzt", 0, 0},
-                         Row{"party.\x94 max", 0, 0}, Row{"555. max", 1, 0}, Row{"5. max", 0, 0}, Row{"up? india", 1, 0},
-                         Row{"Xqzt? india", 1, 0}, Row{"you? or", 0, 0}, Row{"Oh! my", 0, 0}}) {
+                         Row{"party.\x94 max", 0, 0}, Row{"555. max", 1, 0}, Row{"5. max", 0, 0},
+                         Row{"up? india", 1, 0}, Row{"Xqzt? india", 1, 0}, Row{"you? or", 0, 0},
+                         Row{"Oh! my", 0, 0}}) {
     SCOPED_TRACE(row.text);
     std::string text = row.text;
     TokenList* list = nullptr;

@@ -34,9 +34,9 @@ struct Libraries {
 struct Decision {
   int line;
   int32_t language;
-  std::string text;       // the matched text, as the rule action passes it
-  int result;             // of verify_sentence_end
-  int32_t length = 0;     // where an accepted sentence ends in the text
+  std::string text;    // the matched text, as the rule action passes it
+  int result;          // of verify_sentence_end
+  int32_t length = 0;  // where an accepted sentence ends in the text
   int word_known = untouched;
   int32_t bracket_depth = 0;
 };
