@@ -76,9 +76,10 @@ struct Record {
   QuoteRole role;
 };
 
-struct Block {  // the list comes first: freeTokenHandle frees the block through it
+// The one allocation of a call: the list, then its records, then the text
+// copies. freeTokenHandle frees the block through the list.
+struct Block {
   TokenList list;
-  size_t count;
 };
 static_assert(offsetof(Block, list) == 0, "a list pointer is its block's address");
 
@@ -555,7 +556,6 @@ TokenList* tokenize(const char* text, int32_t language, void* morph) {
   if (block == nullptr) return nullptr;
   auto* record = reinterpret_cast<Record*>(reinterpret_cast<char*>(block) + header);
   char* copy = reinterpret_cast<char*>(record) + records;
-  block->count = count;
 
   size_t i = 0;
   for (size_t pos = 0; next_piece(text, pos, language, &piece); pos = piece.end, ++i) {
