@@ -167,8 +167,7 @@ AbbreviationKind find_abbreviation(const AbbreviationTable& table, const char* t
 
 // Listed abbreviations with their full stop, and a capitalised form of a
 // listed non-title one ("Vgl." at the start of a sentence; a single capital
-// stays an initial). A "number"
-// abbreviation counts only before a digit.
+// stays an initial). A "number" abbreviation counts only before a digit.
 Abbrev listed_abbreviation(const AbbreviationTable& table, const char* word, size_t length,
                            bool digit_follows) {
   constexpr size_t longest = 24;
