@@ -392,7 +392,8 @@ class Marker {
 
   // A quotation mark closes when it hangs on the token before it and not on
   // the one after; the low German quotes always open. Between two tokens it
-  // closes after a sentence mark or closer (a line feed removed before it).
+  // closes before anything but a word ("gefährdet''."), and before a word
+  // after a sentence mark or closer (a line feed removed before the word).
   QuoteRole quote_role(size_t i) const {
     if (first_byte(i) == 0x84 || first_byte(i) == 0x82) return QuoteRole::opening;
     const bool before = i > 0 && adjacent(i - 1, i) && type(i - 1) != opening_bracket &&
@@ -401,6 +402,9 @@ class Marker {
     if (before && !after) return QuoteRole::closing;
     if (!before && after) return QuoteRole::opening;
     if (!before) return QuoteRole::none;
+    const int32_t next = type(i + 1);
+    if (next != lower_word && next != capital_word && next != number && next != abbreviation)
+      return QuoteRole::closing;
     const int32_t previous = type(i - 1);
     if (previous == sentence_mark || previous == closing_bracket || previous == abbreviation ||
         r_[i - 1].role == QuoteRole::closing)

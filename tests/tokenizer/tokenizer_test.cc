@@ -195,6 +195,10 @@ const Snippet snippets[] = {
     {__LINE__, 1, "\x93Yes.\x94 he", {
         "\x93[0,1) t5 m0 f0 a0 c0 k5", "Yes[1,4) t2 m0 f0 a0 c0 k1", ".[4,5) t4 m0 f0 a0 c0 k4",
         "\x94[5,6) t5 m0 f0 a0 c1 k5", "he[7,9) t1 m0 f0 a0 c0 k1"}},
+    // Quotes of two apostrophes close before the full stop.
+    {__LINE__, 0, "gut''. Dann", {
+        "gut[0,3) t1 m0 f0 a0 c0 k1", "'[3,4) t5 m0 f0 a0 c0 k5", "'[4,5) t5 m0 f0 a0 c0 k5",
+        ".[5,6) t4 m1 f0 a0 c1 k4", "Dann[7,11) t2 m0 f0 a0 c0 k1"}},
     // A closing quote glued to the next word (a line feed removed).
     {__LINE__, 0, "ja.\xab" "Dann", {
         "ja[0,2) t1 m0 f0 a0 c0 k1", ".[2,3) t4 m0 f0 a0 c0 k4", "\xab[3,4) t5 m1 f0 a0 c0 k5",
