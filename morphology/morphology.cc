@@ -34,7 +34,7 @@ constexpr uint32_t adjective_class = bit(QAL_MORPH_ADJECTIVE);
 constexpr uint32_t any_class = ~0u;
 
 // The code reported for a sense with several classes, best first.
-// Closed classes come first: "then" is an adverb before it is a noun.
+// Closed classes come first: "will" is the auxiliary before it is a noun.
 constexpr int code_order[] = {
     QAL_MORPH_AUXILIARY,   QAL_MORPH_PRONOUN,  QAL_MORPH_DETERMINER,   QAL_MORPH_PREPOSITION,
     QAL_MORPH_CONJUNCTION, QAL_MORPH_PARTICLE, QAL_MORPH_ABBREVIATION, QAL_MORPH_NAME,
