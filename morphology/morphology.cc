@@ -1,10 +1,420 @@
-// Placeholder until the morphology lands: knows no words.
+// Our morphology library: looks words up in the lexicon compiled in for the
+// handle's language and, for words not listed, tries them as inflected forms
+// of listed words. Lookups allocate nothing; every buffer is on the stack.
 #include "morphology/morphology.h"
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "morphology/fold.h"
+#include "morphology/lexicon.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
-EXPORT void* qal_morph_create(int32_t) { return std::calloc(1, 16); }
+namespace morph {
+namespace {
+
+constexpr size_t max_word = 255;  // longest word looked up, in bytes
+
+struct MorphHandle {
+  int32_t language;
+  const Lexicon* lexicon;
+};
+
+constexpr uint32_t bit(int code) { return 1u << code; }
+
+constexpr uint32_t closed_classes = bit(QAL_MORPH_AUXILIARY) | bit(QAL_MORPH_PRONOUN) |
+                                    bit(QAL_MORPH_DETERMINER) | bit(QAL_MORPH_PREPOSITION) |
+                                    bit(QAL_MORPH_CONJUNCTION) | bit(QAL_MORPH_PARTICLE);
+constexpr uint32_t noun_classes = bit(QAL_MORPH_NOUN) | bit(QAL_MORPH_PROPER) | bit(QAL_MORPH_NAME);
+constexpr uint32_t verb_classes = bit(QAL_MORPH_VERB) | bit(QAL_MORPH_AUXILIARY);
+constexpr uint32_t adjective_class = bit(QAL_MORPH_ADJECTIVE);
+constexpr uint32_t any_class = ~0u;
+
+// The code reported for a sense with several classes, best first.
+// Closed classes come first: "will" is the auxiliary before it is a noun.
+constexpr int code_order[] = {
+    QAL_MORPH_AUXILIARY,   QAL_MORPH_PRONOUN,  QAL_MORPH_DETERMINER,   QAL_MORPH_PREPOSITION,
+    QAL_MORPH_CONJUNCTION, QAL_MORPH_PARTICLE, QAL_MORPH_ABBREVIATION, QAL_MORPH_NAME,
+    QAL_MORPH_PROPER,      QAL_MORPH_NOUN,     QAL_MORPH_VERB,         QAL_MORPH_ADJECTIVE,
+    QAL_MORPH_ADVERB,      QAL_MORPH_NUMERAL,  QAL_MORPH_INTERJECTION};
+
+int code_of(uint32_t classes) {
+  for (const int code : code_order)
+    if (classes & bit(code)) return code;
+  return 0;
+}
+
+int compare_key(const char* a, const char* b) {
+  return std::strcmp(a, b);  // strcmp compares as unsigned char
+}
+
+const LexiconKey* find(const Lexicon& lexicon, const char* key) {
+  uint32_t low = 0;
+  uint32_t high = lexicon.key_count;
+  while (low < high) {
+    const uint32_t mid = low + (high - low) / 2;
+    const int order = compare_key(lexicon.pool + lexicon.keys[mid].key, key);
+    if (order == 0) return &lexicon.keys[mid];
+    if (order < 0)
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  return nullptr;
+}
+
+// How well a sense fits the case of the word: a capitalised word prefers a
+// closed-class reading (a sentence-initial "The"), then names, proper nouns
+// and other capitalised bases over lower-case open-class words; a lower-case
+// word prefers lower-case bases.
+int case_score(const Lexicon& lexicon, const LexiconSense& sense, bool capitalised) {
+  const bool capital_lemma = is_upper(lexicon.pool[sense.lemma]);
+  if (!capitalised) return capital_lemma ? 0 : 1;
+  if (!capital_lemma && (sense.classes & closed_classes)) return 5;
+  if (capital_lemma && (sense.classes & bit(QAL_MORPH_NAME))) return 4;
+  if (capital_lemma && (sense.classes & bit(QAL_MORPH_PROPER))) return 3;
+  if (capital_lemma) return 2;
+  return 1;
+}
+
+struct Reading {
+  const LexiconSense* sense = nullptr;
+  int code = 0;
+};
+
+// The best sense of a key among those with a class in `wanted`; between
+// senses that suit the case alike, one spelt exactly as `word` (when given)
+// wins: "March" is the month, not "MArch".
+Reading choose(const Lexicon& lexicon, const LexiconKey& key, bool capitalised, uint32_t wanted,
+               const char* word) {
+  Reading best;
+  int best_score = -1;
+  const uint32_t first = key.senses >> 4;
+  const uint32_t count = key.senses & max_senses;
+  for (uint32_t i = 0; i < count; ++i) {
+    const LexiconSense& sense = lexicon.senses[first + i];
+    if ((sense.classes & wanted) == 0) continue;
+    const bool exact = word != nullptr && std::strcmp(lexicon.pool + sense.lemma, word) == 0;
+    const int score = 2 * case_score(lexicon, sense, capitalised) + (exact ? 1 : 0);
+    if (score > best_score) {
+      best_score = score;
+      best.sense = &sense;
+      best.code = code_of(sense.classes & wanted);
+    }
+  }
+  return best;
+}
+
+struct Answer {
+  const char* prefix = "";  // written before the lemma (German verb prefixes)
+  size_t prefix_length = 0;
+  Reading reading;
+};
+
+// One inflection rule: a word ending in `suffix` may be the form of a base
+// ending in `replacement` of a class in `base_classes`; `code`, when not 0,
+// is the code of the inflected form ("-ly" makes an adverb).
+struct Rule {
+  const char* suffix;
+  const char* replacement;
+  uint32_t base_classes;
+  int code;
+  bool doubled;  // the base drops a doubled final consonant: "stopped"
+};
+
+constexpr Rule english_rules[] = {
+    {"'s", "", any_class, 0, false},
+    {"s'", "", noun_classes, 0, false},
+    {"ies", "y", noun_classes | verb_classes, 0, false},
+    {"es", "", noun_classes | verb_classes, 0, false},
+    {"s", "", noun_classes | verb_classes, 0, false},
+    {"ied", "y", verb_classes, QAL_MORPH_VERB, false},
+    {"ed", "", verb_classes, QAL_MORPH_VERB, true},
+    {"ed", "e", verb_classes, QAL_MORPH_VERB, false},
+    {"ed", "", verb_classes, QAL_MORPH_VERB, false},
+    {"ying", "ie", verb_classes, QAL_MORPH_VERB, false},
+    {"ing", "", verb_classes, QAL_MORPH_VERB, true},
+    {"ing", "e", verb_classes, QAL_MORPH_VERB, false},
+    {"ing", "", verb_classes, QAL_MORPH_VERB, false},
+    {"iest", "y", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"ier", "y", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"est", "", adjective_class, QAL_MORPH_ADJECTIVE, true},
+    {"est", "e", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"est", "", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"er", "", adjective_class, QAL_MORPH_ADJECTIVE, true},
+    {"er", "e", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"er", "", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"ily", "y", adjective_class, QAL_MORPH_ADVERB, false},
+    {"ally", "", adjective_class, QAL_MORPH_ADVERB, false},
+    {"ly", "le", adjective_class, QAL_MORPH_ADVERB, false},
+    {"ly", "", adjective_class, QAL_MORPH_ADVERB, false},
+};
+
+constexpr Rule german_rules[] = {
+    // Nouns and names: plural and case endings ("Kindern", "Effis").
+    {"nen", "", noun_classes, 0, false},
+    {"ern", "", noun_classes, 0, false},
+    {"ens", "", noun_classes, 0, false},
+    {"en", "", noun_classes, 0, false},
+    {"er", "", noun_classes, 0, false},
+    {"es", "", noun_classes, 0, false},
+    {"ns", "", noun_classes, 0, false},
+    {"e", "", noun_classes, 0, false},
+    {"n", "", noun_classes, 0, false},
+    {"s", "", noun_classes, 0, false},
+    // Adjectives: comparison and declension ("schnelleren", "schönsten").
+    {"eren", "", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"erem", "", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"erer", "", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"eres", "", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"ere", "", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"esten", "", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"estem", "", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"ester", "", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"estes", "", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"este", "", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"sten", "", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"stem", "", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"ster", "", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"stes", "", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"ste", "", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"en", "", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"em", "", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"er", "", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"es", "", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    {"e", "", adjective_class, QAL_MORPH_ADJECTIVE, false},
+    // Verbs: present and past endings on the stem of the infinitive.
+    {"test", "en", verb_classes, 0, false},
+    {"tet", "en", verb_classes, 0, false},
+    {"ten", "en", verb_classes, 0, false},
+    {"te", "en", verb_classes, 0, false},
+    {"end", "en", verb_classes, 0, false},
+    {"est", "en", verb_classes, 0, false},
+    {"et", "en", verb_classes, 0, false},
+    {"st", "en", verb_classes, 0, false},
+    {"t", "en", verb_classes, 0, false},
+    {"e", "en", verb_classes, 0, false},
+    {"test", "n", verb_classes, 0, false},
+    {"tet", "n", verb_classes, 0, false},
+    {"ten", "n", verb_classes, 0, false},
+    {"te", "n", verb_classes, 0, false},
+    {"st", "n", verb_classes, 0, false},
+    {"t", "n", verb_classes, 0, false},
+    {"e", "n", verb_classes, 0, false},
+};
+
+// Verb prefixes of German (Windows-1252), longest first so that "heraus"
+// wins over "her".
+constexpr const char* german_prefixes[] = {
+    "zur\xfc"
+    "ck",
+    "hinaus",
+    "hinein",
+    "heraus",
+    "herein",
+    "herauf",
+    "hinauf",
+    "herum",
+    "heran",
+    "vorbei",
+    "wieder",
+    "entgegen",
+    "zusammen",
+    "fort",
+    "hinab",
+    "weiter",
+    "nieder",
+    "durch",
+    "unter",
+    "statt",
+    "empor",
+    "davon",
+    "dazu",
+    "\xfc"
+    "ber",
+    "miss",
+    "fest",
+    "teil",
+    "nach",
+    "ent",
+    "ver",
+    "zer",
+    "emp",
+    "auf",
+    "aus",
+    "ein",
+    "mit",
+    "vor",
+    "weg",
+    "her",
+    "hin",
+    "los",
+    "ab",
+    "an",
+    "be",
+    "bei",
+    "er",
+    "ge",
+    "um",
+    "zu"};
+
+bool ends_with(const char* word, size_t length, const char* suffix, size_t suffix_length) {
+  return length >= suffix_length &&
+         std::memcmp(word + length - suffix_length, suffix, suffix_length) == 0;
+}
+
+// Looks up `key` directly; `wanted` restricts the classes accepted, and
+// `word`, when given, is the word as written.
+Reading lookup(const Lexicon& lexicon, const char* key, bool capitalised, uint32_t wanted,
+               const char* word = nullptr) {
+  const LexiconKey* entry = find(lexicon, key);
+  if (entry == nullptr) return {};
+  return choose(lexicon, *entry, capitalised, wanted, word);
+}
+
+// Tries `key` as an inflected form under every rule that fits and keeps
+// the reading that suits the case of the word best, the earlier rule on a
+// tie: a lower-case "machte" is a form of "machen", not of "Macht". The base
+// keeps at least two bytes before its replacement, so "is" is never "i"
+// plus "-s".
+Reading inflected(const Lexicon& lexicon, const char* key, size_t length, bool capitalised,
+                  const Rule* rules, size_t rule_count) {
+  char base[max_word + 8];
+  Reading best;
+  int best_score = -1;
+  for (size_t r = 0; r < rule_count; ++r) {
+    const Rule& rule = rules[r];
+    const size_t suffix_length = std::strlen(rule.suffix);
+    if (!ends_with(key, length, rule.suffix, suffix_length) || length < suffix_length + 2) continue;
+    size_t stem = length - suffix_length;
+    if (rule.doubled) {
+      if (stem < 3 || key[stem - 1] != key[stem - 2]) continue;
+      --stem;
+    }
+    std::memcpy(base, key, stem);
+    std::strcpy(base + stem, rule.replacement);
+    Reading reading = lookup(lexicon, base, capitalised, rule.base_classes);
+    if (reading.sense == nullptr) continue;
+    const int score = case_score(lexicon, *reading.sense, capitalised);
+    if (score <= best_score) continue;
+    if (rule.code != 0) reading.code = rule.code;
+    best = reading;
+    best_score = score;
+  }
+  return best;
+}
+
+// German participles: ge- with -t or -en on the stem ("gemacht", "gefallen").
+Reading german_participle(const Lexicon& lexicon, const char* key, size_t length) {
+  if (length < 6 || std::strncmp(key, "ge", 2) != 0) return {};
+  char base[max_word + 8];
+  const char* endings[] = {"et", "t", "en"};
+  for (const char* ending : endings) {
+    const size_t ending_length = std::strlen(ending);
+    if (!ends_with(key, length, ending, ending_length)) continue;
+    const size_t stem = length - 2 - ending_length;
+    if (stem < 2) continue;
+    std::memcpy(base, key + 2, stem);
+    std::strcpy(base + stem, "en");
+    const Reading reading = lookup(lexicon, base, false, verb_classes);
+    if (reading.sense != nullptr) return reading;
+  }
+  return {};
+}
+
+Reading german_verb_form(const Lexicon& lexicon, const char* key, size_t length) {
+  Reading reading = lookup(lexicon, key, false, verb_classes);
+  if (reading.sense == nullptr)
+    reading = inflected(lexicon, key, length, false, german_rules, std::size(german_rules));
+  if (reading.sense == nullptr) reading = german_participle(lexicon, key, length);
+  if (reading.sense != nullptr && (reading.sense->classes & verb_classes) == 0) return {};
+  return reading;
+}
+
+Answer analyse(const MorphHandle& handle, const char* word, const char* key, size_t length) {
+  const Lexicon& lexicon = *handle.lexicon;
+  const bool capitalised = is_upper(word[0]);
+  Answer answer;
+  answer.reading = lookup(lexicon, key, capitalised, any_class, word);
+  if (answer.reading.sense != nullptr) return answer;
+  if (handle.language == 1) {
+    answer.reading =
+        inflected(lexicon, key, length, capitalised, english_rules, std::size(english_rules));
+    return answer;
+  }
+  answer.reading =
+      inflected(lexicon, key, length, capitalised, german_rules, std::size(german_rules));
+  // An unlisted German word with a capital is a noun far more often than a
+  // verb or adjective form at the start of a sentence ("Anfahrt", "Reise"):
+  // it gets no lower-case base from an ending, participle or prefix.
+  if (capitalised) {
+    if (answer.reading.sense != nullptr && !is_upper(lexicon.pool[answer.reading.sense->lemma]))
+      answer.reading = {};
+    return answer;
+  }
+  if (answer.reading.sense == nullptr) answer.reading = german_participle(lexicon, key, length);
+  if (answer.reading.sense != nullptr) return answer;
+  for (const char* prefix : german_prefixes) {
+    const size_t prefix_length = std::strlen(prefix);
+    if (length < prefix_length + 3 || std::strncmp(key, prefix, prefix_length) != 0) continue;
+    answer.reading = german_verb_form(lexicon, key + prefix_length, length - prefix_length);
+    if (answer.reading.sense != nullptr) {
+      answer.prefix = prefix;
+      answer.prefix_length = prefix_length;
+      return answer;
+    }
+  }
+  return answer;
+}
+
+void write_lemma(const Lexicon& lexicon, const Answer& answer, char* lemma, size_t size) {
+  const char* base = lexicon.pool + answer.reading.sense->lemma;
+  size_t used = 0;
+  for (size_t i = 0; i < answer.prefix_length && used + 1 < size; ++i)
+    lemma[used++] = answer.prefix[i];
+  for (; *base != '\0' && used + 1 < size; ++base) lemma[used++] = *base;
+  lemma[used] = '\0';
+}
+
+}  // namespace
+}  // namespace morph
+
+EXPORT void* qal_morph_create(int32_t language) {
+  const morph::Lexicon* lexicon = morph::lexicon_for(language);
+  if (lexicon == nullptr) return nullptr;
+  auto* handle = static_cast<morph::MorphHandle*>(std::malloc(sizeof(morph::MorphHandle)));
+  if (handle == nullptr) return nullptr;
+  handle->language = language;
+  handle->lexicon = lexicon;
+  return handle;
+}
+
 EXPORT void qal_morph_destroy(void* morph) { std::free(morph); }
-EXPORT int32_t QalMorph_HasLemma(void*, const char*, char*, int32_t, int32_t*, int32_t*) { return 1; }
+
+EXPORT int32_t QalMorph_HasLemma(void* morph, const char* word, char* lemma, int32_t lemma_size,
+                                 int32_t* part_of_speech, int32_t* extra) {
+  if (morph == nullptr || word == nullptr || lemma == nullptr || lemma_size < 1) return 1;
+  const auto& handle = *static_cast<const morph::MorphHandle*>(morph);
+  char key[morph::max_word + 1];
+  size_t length = 0;
+  bool has_letter = false;
+  for (; word[length] != '\0'; ++length) {
+    if (length == morph::max_word) return 1;
+    key[length] = static_cast<char>(morph::fold(word[length]));
+    has_letter = has_letter || morph::is_letter(word[length]);
+  }
+  key[length] = '\0';
+  if (!has_letter) return 1;
+  const morph::Answer answer = morph::analyse(handle, word, key, length);
+  if (answer.reading.sense == nullptr) return 1;
+  morph::write_lemma(*handle.lexicon, answer, lemma, static_cast<size_t>(lemma_size));
+  if (part_of_speech != nullptr) *part_of_speech = answer.reading.code;
+  if (extra != nullptr) {
+    const bool listed = answer.prefix_length == 0 && morph::find(*handle.lexicon, key) != nullptr;
+    *extra = listed ? QAL_MORPH_FOUND_LISTED : QAL_MORPH_FOUND_INFLECTED;
+  }
+  return 0;
+}

@@ -1,5 +1,34 @@
 // Our morphology library: QalMorph_HasLemma of extern/qal_morph.h plus the
 // functions a host calls to create and destroy a morphology handle.
+//
+// The library answers from a lexicon compiled into it, one per language
+// (0 German, 1 English). A word is looked up case-folded (Windows-1252, so
+// "HÄUSER" finds "häuser"); a word not listed is tried again as an inflected
+// form of a listed one (English -s, -es, -'s, -ed, -ing, -er, -est, -ly and
+// their spelling changes; German noun, adjective and verb endings, ge-
+// participles and separable or inseparable verb prefixes; a German word
+// with a capital only as an inflected noun or name, since an unlisted
+// capitalised German word is rarely a verb). Nothing is allocated and no
+// file is read after qal_morph_create.
+//
+// Outputs of QalMorph_HasLemma when the result is 0 (known):
+//   lemma           the base form in its own case: "then" for "Then", "walk"
+//                   for "Walked", "Haus" for "Häusern" (German nouns keep
+//                   their capital), "Smith" for "Smith's"; cut to the buffer
+//                   and always NUL-terminated.
+//   part_of_speech  one of the QAL_MORPH_* codes below.
+//   extra           QAL_MORPH_FOUND_LISTED when the word itself is listed,
+//                   QAL_MORPH_FOUND_INFLECTED when it was found as an
+//                   inflected form of a listed word.
+// Result 1: unknown word (also for a null handle, word or lemma buffer, a
+// buffer size below 1, a word of 255 bytes or more, or a word without a
+// letter); the outputs are left alone.
+//
+// Where a form has several readings, the case of the word chooses: a word
+// that begins with a capital prefers a closed-class reading with a
+// lower-case base ("The", "Sie", "Will"), then a personal name, a proper
+// noun, another capitalised base (German nouns), and only then a lower-case
+// open-class base; a lower-case word prefers lower-case bases.
 #ifndef SEGMENTER_MORPHOLOGY_MORPHOLOGY_H_
 #define SEGMENTER_MORPHOLOGY_MORPHOLOGY_H_
 
@@ -10,6 +39,34 @@
 #if defined(__cplusplus)
 extern "C" {
 #endif
+
+/* Part-of-speech codes. The segmenter tests 1 (in German word test 1 never
+ * passes for it), 2 (word test 1 never passes for it) and 21 (word tests 10
+ * and 11); the others are ours. */
+#define QAL_MORPH_NOUN 1 /* common noun: "house", "Haus" */
+#define QAL_MORPH_PROPER                                                     \
+  2                               /* proper noun other than a person's name: \
+                                     places, organisations, nationalities    \
+                                     written with a capital ("London") */
+#define QAL_MORPH_VERB 3          /* full verb: "walk", "gehen" */
+#define QAL_MORPH_AUXILIARY 4     /* auxiliary and modal verb: "will", "sein" */
+#define QAL_MORPH_ADJECTIVE 5     /* "brown", "schnell" */
+#define QAL_MORPH_ADVERB 6        /* "then", "quickly", "dann" */
+#define QAL_MORPH_PRONOUN 7       /* "she", "sie", "I" */
+#define QAL_MORPH_DETERMINER 8    /* articles and determiners: "the", "der" */
+#define QAL_MORPH_PREPOSITION 9   /* "in", "unter" */
+#define QAL_MORPH_CONJUNCTION 10  /* "and", "weil" */
+#define QAL_MORPH_NUMERAL 11      /* number words: "three", "drei" */
+#define QAL_MORPH_INTERJECTION 12 /* "oh", "ach" */
+#define QAL_MORPH_PARTICLE 13     /* "not", "zu", "nicht" */
+#define QAL_MORPH_ABBREVIATION 14 /* with its full stops: "etc.", "z.B." */
+#define QAL_MORPH_NAME                        \
+  21 /* personal name, given name or surname: \
+        "Elizabeth", "Smith", "Müller" */
+
+/* Values written through the sixth argument of QalMorph_HasLemma. */
+#define QAL_MORPH_FOUND_LISTED 0
+#define QAL_MORPH_FOUND_INFLECTED 1
 
 #define QAL_MORPH_API __attribute__((visibility("default")))
 

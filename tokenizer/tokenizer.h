@@ -1,5 +1,81 @@
 // Our tokenizer library: the imported interface of extern/qa_tokenizer.h
 // plus the functions a host calls to create and destroy a tokenizer handle.
+//
+// The tokenizer cuts a text into word, number and punctuation tokens and
+// marks where a sentence may end, looking at what follows each full stop,
+// exclamation or question mark: the closing quotation marks and brackets
+// after it, and whether the next word begins with a capital, a small letter
+// or a digit. Blanks (space, TAB, CR, VT, FF, LF, 0xA0) separate tokens and
+// belong to none. Every token has a NUL-terminated copy of its bytes in
+// `text`, its byte offsets `start` and `end` in the given string, and an
+// `info` record. One call allocates one block, which freeTokenHandle frees.
+// QaTokenizer_ProcessString asks the morphology handle in the tokenizer
+// handle's slot (when the host has put one there) whether words are known;
+// tokenize_char has no handle and asks nothing.
+//
+// Token `type`:
+//   1  word beginning with a small letter ("then", "z"), or with an
+//      apostrophe-joined or hyphen-joined part after it ("don't")
+//   2  word beginning with a capital ("Then", "Äpfel")
+//   3  number: begins with a digit, may hold inner . , : / ("3.5", "1,000",
+//      "12:30", "2nd")
+//   4  sentence mark: a run of . ! ? ("." "?!" "...")
+//   5  quotation mark: one of " ' 0x82 0x84 0x8B 0x91 0x92 0x93 0x94 0x9B
+//      0xAB 0xBB
+//   6  abbreviation that holds its final full stop: a listed abbreviation
+//      ("Mr.", "etc.", "z.B.", "No." before a number), an initial ("A."), an
+//      unlisted dotted acronym ("A.B.C."), and in German an ordinal ("3.",
+//      "19.", "3.10.", "XIV.")
+//   7  opening bracket ( [ { <
+//   8  closing bracket ) ] } >
+//   9  other punctuation: , ; : - 0x85 0x96 0x97 (a run of one byte is one token)
+//   10 any other byte, one token each
+//
+// `mark`:
+//   1  sentence end: a sentence mark, or the last closing quotation mark or
+//      bracket after it, when the next word begins with a capital, a digit
+//      or another character that is neither a small letter nor , ; :, or
+//      when only blanks follow; also, with a morphology in the handle, a
+//      full stop between two known words or after a number of three or more
+//      bytes and before a known word, even if it begins with a small letter ("to party. max
+//      and jen"), the first word being no abbreviation, and a question mark
+//      before a known word other than and, or, nor, but, und, oder, aber,
+//      sondern ("grow up? india")
+//   -1 possible end, decided by the procedure that `flags` names: listed
+//      abbreviations that may close a sentence ("etc."), initials, German
+//      ordinals, unlisted acronyms, a glued final "end.The", the last
+//      closer after an abbreviation, and a sentence mark right before an
+//      opening straight quotation mark (" or ')
+//   0  no sentence end: words, numbers, opening quotes and brackets, a
+//      sentence mark before a small letter (but for the cases above) or
+//      , ; : or at the very end of the text or right after an opening quote
+//      or bracket ("»... Ich"), and abbreviations that never close a sentence (titles such
+//      as "Mr.", and "e.g.", "z.B.")
+//
+// `flags` (only on tokens marked -1):
+//   0x1 word procedure: the next word's morphology decides (abbreviations,
+//       initials, ordinals, closers after an abbreviation, a sentence mark
+//       before an opening straight quotation mark)
+//   0x2 split procedure: the text before and after the token's last full
+//       stop decides (unlisted acronyms "A.B.C.", and a glued "end.The" as
+//       the last token)
+//   0x4 not produced
+//
+// `aux_flag`: 1 on an initial (one capital and its full stop), so that an
+// unknown word after it keeps the initial in the sentence; 1 on a word that
+// begins with a capital and follows a token marked -1; 0 elsewhere.
+//
+// `aux_count`: the number of blank bytes right after the token (at most
+// 32767); 0 when the next token or the end of the text follows directly.
+//
+// `info` `kind`:
+//   1 word, 2 abbreviation (every type 6 token but titles), 3 number,
+//   4 sentence mark, 5 quotation mark, 6 title abbreviation ("Mr.", "Dr.",
+//   "Hr."), 7 bracket, 8 other punctuation, 9 other byte.
+//
+// QaTokenizer_ProcessString and tokenize_char accept any `options` and
+// `mode`; the segmenter passes 0 and 2. A text longer than INT32_MAX - 1
+// bytes, a null text or exhausted memory is a failure.
 #ifndef SEGMENTER_TOKENIZER_TOKENIZER_H_
 #define SEGMENTER_TOKENIZER_TOKENIZER_H_
 
@@ -14,7 +90,9 @@ extern "C" {
 #define QA_TOKENIZER_API __attribute__((visibility("default")))
 
 /* Creates a tokenizer handle for a language code (0 German, 1 English, other
- * values: no language-specific lists). NULL when memory is exhausted. */
+ * values: no language-specific lists). NULL when memory is exhausted. The
+ * morphology slot (byte offset QA_TOKENIZER_MORPH_SLOT_OFFSET) starts null;
+ * the host's segmenter writes its morphology handle there. */
 QA_TOKENIZER_API void* qa_tokenizer_create(int32_t language);
 /* Destroys a handle; NULL is a harmless no-op. Its morphology slot is the
  * host's and stays untouched. */

@@ -1,0 +1,68 @@
+// Windows-1252 case folding for the lexicon keys: the generator folds every
+// form with it at build time and the library folds every looked-up word with
+// it, so both sides agree byte for byte. Folding is a plain byte map: it
+// lower-cases A-Z, the accented capitals 0xC0-0xDE (not the multiplication
+// sign 0xD7) and the four capitals of the 0x80 row, and turns the right
+// single quotation mark 0x92 into the apostrophe so that "don't" written with
+// either finds the same entry.
+#ifndef SEGMENTER_MORPHOLOGY_FOLD_H_
+#define SEGMENTER_MORPHOLOGY_FOLD_H_
+
+#include <array>
+#include <cstdint>
+
+namespace morph {
+
+constexpr std::array<uint8_t, 256> make_fold_table() {
+  std::array<uint8_t, 256> table{};
+  for (int b = 0; b < 256; ++b) table[b] = static_cast<uint8_t>(b);
+  for (int b = 'A'; b <= 'Z'; ++b) table[b] = static_cast<uint8_t>(b + 0x20);
+  for (int b = 0xC0; b <= 0xDE; ++b)
+    if (b != 0xD7) table[b] = static_cast<uint8_t>(b + 0x20);
+  table[0x8A] = 0x9A;  // Š
+  table[0x8C] = 0x9C;  // Œ
+  table[0x8E] = 0x9E;  // Ž
+  table[0x9F] = 0xFF;  // Ÿ
+  table[0x92] = 0x27;  // ’ as apostrophe
+  return table;
+}
+
+inline constexpr std::array<uint8_t, 256> fold_table = make_fold_table();
+
+constexpr uint8_t fold(char c) { return fold_table[static_cast<uint8_t>(c)]; }
+
+// True for the bytes that folding changes into a different letter: the
+// capitals of Windows-1252.
+constexpr bool is_upper(char c) {
+  const auto b = static_cast<uint8_t>(c);
+  return b != 0x92 && fold_table[b] != b;
+}
+
+// Letters of Windows-1252: ASCII letters, the letters of the 0x80 row
+// (Š Œ Ž š œ ž Ÿ ƒ), ª µ º and 0xC0-0xFF without × and ÷.
+constexpr bool is_letter(char c) {
+  const auto b = static_cast<uint8_t>(c);
+  if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) return true;
+  switch (b) {
+    case 0x83:
+    case 0x8A:
+    case 0x8C:
+    case 0x8E:
+    case 0x9A:
+    case 0x9C:
+    case 0x9E:
+    case 0x9F:
+    case 0xAA:
+    case 0xB5:
+    case 0xBA:
+      return true;
+    default:
+      return b >= 0xC0 && b != 0xD7 && b != 0xF7;
+  }
+}
+
+constexpr bool is_lower(char c) { return is_letter(c) && !is_upper(c); }
+
+}  // namespace morph
+
+#endif  // SEGMENTER_MORPHOLOGY_FOLD_H_
