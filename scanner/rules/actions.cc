@@ -1,22 +1,230 @@
-// Rule actions (interim): every match adds its length; the end of the input
-// ends the scan.
+// The rule actions that decide from the bytes alone, the sentence report and
+// the two length limits. Every action adds the bytes it keeps to `length`,
+// so that at a report `length` is the sentence's end offset in the scan.
 #include "scanner/rules/actions.h"
 
+#include <cstring>
+
 #include "api/segmenter_record.h"
+#include "scanner/rules/rule_actions.h"
+#include "scanner/rules/text_tests.h"
 #include "scanner/scanner.h"
+#include "scanner/trace.h"
+
+namespace {
+
+// A scan cuts at the first line feed past this many bytes (without line
+// mode), or at the first byte of rule 21 past the second limit, so that a
+// text without sentence ends is still handed out in pieces.
+constexpr int32_t line_feed_limit = 2048;
+constexpr int32_t byte_limit = 2304;
+
+constexpr char block_end_marker[] = ":et.";
+constexpr char block_end_marks[] = ".!?;\t\n";
+constexpr char block_end_line_marks[] = "\t\n";
+constexpr char sentence_marks[] = ".!?;\t";
+
+ActionResult report(Segmenter* segmenter) {
+  return emit_sentence(segmenter) ? ActionResult::scan_over : ActionResult::go_on;
+}
+
+// The match as the matching step left it: its view runs to the first NUL.
+const char* matched_text(const Scanner* scanner) { return scanner->match_start; }
+
+// Keeps k bytes of the match, or all of it where k reaches past its end,
+// and counts what was kept.
+void keep_and_add(Scanner* scanner, Segmenter* segmenter, int32_t k) {
+  keep_match_prefix(scanner, segmenter, k);
+  segmenter->length += scanner->match_length;
+}
+
+// Rule 1: a marked block from ":t." to ":et.".
+ActionResult rule_1(Scanner* scanner, Segmenter* segmenter) {
+  const char* text = matched_text(scanner);
+  const char* marker = std::strstr(text, block_end_marker);
+  if (marker == nullptr) {
+    // A NUL from the host's fragment hides the closing marker: the block
+    // stays in the sentence as a whole, and nothing past the NUL is read.
+    segmenter->length += scanner->match_length;
+    return ActionResult::go_on;
+  }
+  const int32_t n = static_cast<int32_t>(marker - text) + 4;
+  const char after = text[n];  // at most the NUL that ends the view
+  const bool ends_sentence = after != '\0' && std::strchr(block_end_marks, after) != nullptr;
+  // A sentence mark after the marker ends the sentence one byte later (TAB,
+  // LF) or two (the mark and the byte after it). Where a full stop is the
+  // match's last byte, the byte after it has not been matched yet (or is the
+  // buffer's end marker), so the sentence ends with the match.
+  int32_t k = n;
+  if (ends_sentence) k = std::strchr(block_end_line_marks, after) != nullptr ? n + 1 : n + 2;
+  keep_and_add(scanner, segmenter, k);
+  reduce_bracket_depth(text, &segmenter->bracket_depth, segmenter->length);
+  return ends_sentence ? report(segmenter) : ActionResult::go_on;
+}
+
+// Rule 2: a closing bracket before a sentence mark, as in "word). Next".
+ActionResult rule_2(Scanner* scanner, Segmenter* segmenter) {
+  const char* text = matched_text(scanner);
+  const char* first = std::strpbrk(text, sentence_marks);
+  if (first == nullptr) {  // the pattern always holds one; nothing to cut
+    segmenter->length += scanner->match_length;
+    return ActionResult::go_on;
+  }
+  // With a mark before and after the bracket the sentence ends with the
+  // second; with one only, with the blank after it.
+  const char* second = std::strpbrk(first + 1, sentence_marks);
+  const int32_t k = second != nullptr ? static_cast<int32_t>(second - text) + 1
+                                      : static_cast<int32_t>(first - text) + 2;
+  keep_and_add(scanner, segmenter, k);
+  reduce_bracket_depth(text, &segmenter->bracket_depth, segmenter->length);
+  return report(segmenter);
+}
+
+// The fixed shortening of rules 3 to 8 and 10 has left just the bytes that
+// end the sentence.
+ActionResult add_kept_and_report(Scanner* scanner, Segmenter* segmenter) {
+  segmenter->length += scanner->match_length;
+  return report(segmenter);
+}
+
+ActionResult add_kept(Scanner* scanner, Segmenter* segmenter) {
+  segmenter->length += scanner->match_length;
+  return ActionResult::go_on;
+}
+
+// Rule 3: a quotation mark and a sentence mark directly before a capital.
+ActionResult rule_3(Scanner* s, Segmenter* g) { return add_kept_and_report(s, g); }
+// Rule 4: a sentence mark and a quotation mark directly before a capital.
+ActionResult rule_4(Scanner* s, Segmenter* g) { return add_kept_and_report(s, g); }
+// Rule 5: a sentence mark and a quotation mark directly before a digit.
+ActionResult rule_5(Scanner* s, Segmenter* g) { return add_kept_and_report(s, g); }
+// Rule 6: a line break before a ruler, indentation or more line breaks.
+ActionResult rule_6(Scanner* s, Segmenter* g) { return add_kept_and_report(s, g); }
+// Rule 7: two or more LF or VT bytes.
+ActionResult rule_7(Scanner* s, Segmenter* g) { return add_kept_and_report(s, g); }
+// Rule 8: two or more CR bytes.
+ActionResult rule_8(Scanner* s, Segmenter* g) { return add_kept_and_report(s, g); }
+// Rule 10: an empty line; its first byte, maybe a blank, ends the sentence.
+ActionResult rule_10(Scanner* s, Segmenter* g) { return add_kept_and_report(s, g); }
+
+// Rule 11: one line feed.
+ActionResult rule_11(Scanner* scanner, Segmenter* segmenter) {
+  segmenter->length += scanner->match_length;
+  if (segmenter->line_mode != 0) return report(segmenter);
+  if (segmenter->length > line_feed_limit) {
+    segmenter->cut_reason = 1;
+    return ActionResult::scan_over;
+  }
+  return ActionResult::go_on;
+}
+
+// Rule 12: words joined by a full stop and a no-break space.
+ActionResult rule_12(Scanner* s, Segmenter* g) { return add_kept(s, g); }
+// Rule 13: capitals separated by full stops, as "U.S", with the next byte.
+ActionResult rule_13(Scanner* s, Segmenter* g) { return add_kept(s, g); }
+// Rule 14: an initial before a second one, which the shortening gave back.
+ActionResult rule_14(Scanner* s, Segmenter* g) { return add_kept(s, g); }
+
+// Rule 16: a sentence end before an empty line.
+ActionResult rule_16(Scanner* scanner, Segmenter* segmenter) {
+  segmenter->length += scanner->match_length;
+  if (segmenter->line_mode == 0) {
+    reduce_bracket_depth(matched_text(scanner), &segmenter->bracket_depth, scanner->match_length);
+  }
+  return report(segmenter);
+}
+
+// Rule 19: an opening bracket.
+ActionResult rule_19(Scanner* scanner, Segmenter* segmenter) {
+  ++segmenter->bracket_depth;
+  segmenter->length += scanner->match_length;
+  return ActionResult::go_on;
+}
+
+// Rule 20: a closing bracket.
+ActionResult rule_20(Scanner* scanner, Segmenter* segmenter) {
+  if (segmenter->bracket_depth > 0) --segmenter->bracket_depth;
+  segmenter->length += scanner->match_length;
+  return ActionResult::go_on;
+}
+
+// Rule 21: any other byte.
+ActionResult rule_21(Scanner* scanner, Segmenter* segmenter) {
+  segmenter->length += scanner->match_length;
+  if (segmenter->length > byte_limit) {
+    segmenter->cut_reason = 2;
+    return ActionResult::scan_over;
+  }
+  return ActionResult::go_on;
+}
+
+// Rule 24: the end of the input; `length` stays for the driver.
+ActionResult rule_24(Scanner*, Segmenter* segmenter) {
+  segmenter->input_ended = 1;
+  return ActionResult::scan_over;
+}
+
+}  // namespace
+
+void keep_match_prefix(Scanner* scanner, [[maybe_unused]] Segmenter* segmenter, int32_t k) {
+  const int32_t length = scanner->match_length;
+  if (k < 1 || k >= length) return;
+  shorten_match(scanner, k);
+  SEGMENTER_TRACE_EVENT(segmenter, give_back, k, length - k);
+}
 
 bool emit_sentence(Segmenter* segmenter) {
+  SEGMENTER_TRACE_EVENT(segmenter, report, segmenter->length);
   if (segmenter->callback == nullptr) return true;
   segmenter->callback(segmenter->user_data, segmenter->length);
   return false;
 }
 
 ActionResult run_action(int32_t rule, Scanner* scanner, Segmenter* segmenter) {
-  if (rule == end_of_input_rule) {
-    segmenter->input_ended = 1;
-    return ActionResult::scan_over;
+  switch (rule) {
+    case 1:
+      return rule_1(scanner, segmenter);
+    case 2:
+      return rule_2(scanner, segmenter);
+    case 3:
+      return rule_3(scanner, segmenter);
+    case 4:
+      return rule_4(scanner, segmenter);
+    case 5:
+      return rule_5(scanner, segmenter);
+    case 6:
+      return rule_6(scanner, segmenter);
+    case 7:
+      return rule_7(scanner, segmenter);
+    case 8:
+      return rule_8(scanner, segmenter);
+    case 10:
+      return rule_10(scanner, segmenter);
+    case 11:
+      return rule_11(scanner, segmenter);
+    case 12:
+      return rule_12(scanner, segmenter);
+    case 13:
+      return rule_13(scanner, segmenter);
+    case 14:
+      return rule_14(scanner, segmenter);
+    case 15:
+      return rule_15(scanner, segmenter);
+    case 16:
+      return rule_16(scanner, segmenter);
+    case 17:
+      return rule_17(scanner, segmenter);
+    case 18:
+      return rule_18(scanner, segmenter);
+    case 19:
+      return rule_19(scanner, segmenter);
+    case 20:
+      return rule_20(scanner, segmenter);
+    case 21:
+      return rule_21(scanner, segmenter);
+    case end_of_input_rule:
+      return rule_24(scanner, segmenter);
+    default:
+      return ActionResult::no_action;
   }
-  if (rule < 1 || rule > 21) return ActionResult::no_action;
-  segmenter->length += scanner->match_length;
-  return ActionResult::go_on;
 }

@@ -1,1 +1,72 @@
-// Not written yet.
+// The small text tests of the rule actions: bracket depth after a sentence,
+// joining a line after a sentence mark, letters, and the cut of an undecided
+// match of rule 17 or 18. All of them stop at the first NUL of their text.
+#include "scanner/rules/text_tests.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char closing_brackets[] = ")}]>";
+constexpr char sentence_marks[] = ".!?;\t";
+constexpr char letter_list[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+    "\xc0\xc1\xc2\xc4\xc8\xc9\xca\xcc\xcd\xce\xd2\xd3\xd4\xd6\xd9\xda\xdb\xdc"
+    "\xdf\xe0\xe1\xe2\xe4\xe7\xe8\xe9\xea\xec\xed\xee\xf2\xf3\xf4\xf6\xf9\xfa"
+    "\xfb\xfc";
+constexpr char cut_blanks[] = " \n\t";
+
+// Longer texts are never sentences the depth should answer for.
+constexpr size_t reduce_limit = 1024;
+
+bool in_set(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
+
+}  // namespace
+
+// One closing bracket is enough: the bound is what the action has just added
+// (or the scan's length), so a reported sentence that closes a bracket closes
+// every bracket still open.
+int32_t reduce_bracket_depth(const char* text, int32_t* depth, int32_t bound) {
+  if (text == nullptr || depth == nullptr) return 0;
+  if (strnlen(text, reduce_limit + 1) > reduce_limit) return 0;
+  if (std::strpbrk(text, closing_brackets) == nullptr) return 0;
+  if (*depth <= 0 || bound <= 1) return 0;
+  const int32_t k = bound - 1 < *depth ? bound - 1 : *depth;
+  *depth -= k;
+  return k;
+}
+
+void space_after_mark(char* text) {
+  if (text == nullptr) return;
+  char* mark = std::strpbrk(text, sentence_marks);
+  if (mark != nullptr && mark[1] == '\n') mark[1] = ' ';
+}
+
+int has_letter(const char* text) {
+  if (text == nullptr) return 0;
+  return std::strpbrk(text, letter_list) != nullptr ? 1 : 0;
+}
+
+int32_t split_point(const char* text, int32_t n, const char* last_marks) {
+  // An ellipsis is the strongest cue: cut right after the first one.
+  if (const char* ellipsis = std::strstr(text, "...")) {
+    return static_cast<int32_t>(ellipsis - text) + 3;
+  }
+  // Two full stops: the first one (preferably one before a space) ends the
+  // sentence, and its space goes back with the rest.
+  const char* stop = std::strstr(text, ". ");
+  if (stop == nullptr) stop = std::strchr(text, '.');
+  if (stop != nullptr && std::strchr(stop + 1, '.') != nullptr) {
+    return static_cast<int32_t>(stop - text) + 1;
+  }
+  const char* first_mark = std::strpbrk(text, sentence_marks);
+  if (first_mark == nullptr) return 0;
+  // The last mark from the first one on, with the blanks after it.
+  const char* mark = first_mark;
+  for (const char* p = first_mark; *p != '\0'; ++p) {
+    if (in_set(*p, last_marks)) mark = p;
+  }
+  while (in_set(mark[1], cut_blanks)) ++mark;
+  const int32_t keep = static_cast<int32_t>(mark - text) + 1;
+  return keep == n ? 0 : keep;
+}

@@ -11,6 +11,7 @@
 #include "scanner/rules/rule_tables.h"
 #include "tests/scanner/rules/match_harness.h"
 #include "tests/scanner/rules/match_oracle.h"
+#include "tests/support/scripted_extern.h"
 
 namespace {
 
@@ -104,17 +105,25 @@ TEST(MatchRefill, AFinalStateEndsTheMatchBeforeTheNextRead) {
   EXPECT_EQ(run.requests().size(), 1u);
 }
 
-// yy_run repeats matching steps and actions over the whole input; until the
-// actions arrive every rule only adds what it keeps.
+// yy_run repeats matching steps and actions over the input; the scans that
+// reports and length limits end take up where the one before stopped, and
+// together they count every byte once.
 TEST(MatchRefill, YyRunConsumesEveryKeptByteAcrossRefills) {
   const std::string text = ":t. x :e\n" + filler(30000) + "Mr. Smith. A. B. Smith said:\n\n";
+  // Rules 17 and 18 ask the verification; undecided, they keep every byte.
+  ScriptedTokenizer tok;
+  tok.fail_others();
   for (const std::vector<int32_t>& pieces : std::vector<std::vector<int32_t>>{{}, {7}, {4096, 1}}) {
     SCOPED_TRACE(::testing::PrintToString(pieces));
     MatchRun run(text, pieces);
     Segmenter* segmenter = run.segmenter();
-    segmenter->length = 0;
-    EXPECT_EQ(guarded_scan(segmenter), 0);
-    EXPECT_EQ(segmenter->length, static_cast<int32_t>(text.size()));
+    int32_t consumed = 0;
+    for (int scans = 0; segmenter->input_ended == 0 && scans < 1000; ++scans) {
+      segmenter->length = 0;
+      EXPECT_EQ(guarded_scan(segmenter), 0);
+      consumed += segmenter->length;
+    }
+    EXPECT_EQ(consumed, static_cast<int32_t>(text.size()));
     EXPECT_EQ(segmenter->input_ended, 1);
   }
 }
