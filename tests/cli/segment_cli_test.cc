@@ -18,7 +18,7 @@ struct Outcome {
 // Runs bin/segment with `arguments` (shell words), `input` on standard input.
 Outcome run_segment(const std::string& arguments, const std::string& input = "") {
   const char* bin = std::getenv("SEG_BIN_DIR");
-  const std::string dir = bin != nullptr ? bin : ".";
+  const std::string dir = bin != nullptr ? bin : SEG_TOOL_DIR;
   char input_path[] = "/tmp/segment_cli_inXXXXXX";
   const int fd = mkstemp(input_path);
   EXPECT_GE(fd, 0);
@@ -91,6 +91,39 @@ TEST(SegmentCli, TextWithoutSentenceEndIsOneLine) {
   const Outcome outcome = run_segment("-", "just some words\nwrapped  here");
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out, "just some words wrapped here\n");
+}
+
+TEST(SegmentCli, PrintsSentencesOrTheirEnds) {
+  struct Case {
+    int line;
+    const char* arguments;
+    const char* input;
+    const char* output;
+  };
+  const Case cases[] = {
+      {__LINE__, "", "He left. Then she came.", "He left.\nThen she came.\n"},
+      {__LINE__, "--format offsets", "He left. Then she came.", "9\n"},
+      {__LINE__, "--format lines", "Mr. Smith left.  It  rained.\n", "Mr. Smith left.\nIt rained.\n"},
+      // Without line mode a line feed before a small letter ends nothing.
+      {__LINE__, "--format offsets", "one\ntwo", ""},
+      {__LINE__, "--line-mode --format offsets", "one\ntwo", "4\n"},
+      {__LINE__, "--language 0", "Er ging. Dann kam sie.", "Er ging.\nDann kam sie.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Outcome outcome = run_segment(c.arguments, c.input);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, c.output);
+  }
+}
+
+TEST(SegmentCli, TraceShowsMatchesAndReportsOnStandardError) {
+  const Outcome outcome = run_segment("--trace --format offsets", "He left. Then she came.");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out.rfind("9\n", 0), 0u) << outcome.out;  // standard output comes first
+  EXPECT_NE(outcome.out.find("match 3 rule 18 length 10 kept 10\n"), std::string::npos);
+  EXPECT_NE(outcome.out.find("report 9\n"), std::string::npos);
+  EXPECT_NE(outcome.out.find("give-back"), std::string::npos);
 }
 
 }  // namespace
