@@ -24,6 +24,7 @@ constexpr char usage[] =
     "  --line-mode       a line break ends a sentence\n"
     "  --format FORMAT   lines: each sentence on a line of its own (default);\n"
     "                    offsets: each sentence's end offset in the input\n"
+    "  --utf8            print the sentences in UTF-8 instead of Windows-1252\n"
     "  --trace           print every match, report and give-back on standard error\n"
     "  --help            show this help and exit\n"
     "\n"
@@ -36,6 +37,7 @@ struct Options {
   int32_t language = 1;
   int32_t line_mode = 0;
   Format format = Format::lines;
+  bool utf8 = false;
   bool trace = false;
   const char* path = nullptr;
 };
@@ -98,6 +100,8 @@ int parse_options(int argc, char** argv, Options* options) {
         std::fprintf(stderr, "segment: unknown format '%s' (lines, offsets)\n", text);
         return 2;
       }
+    } else if (arg == "--utf8") {
+      options->utf8 = true;
     } else if (arg == "--trace") {
       options->trace = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -113,9 +117,30 @@ int parse_options(int argc, char** argv, Options* options) {
   return -1;
 }
 
+// The characters of the Windows-1252 bytes 0x80-0x9F; the five bytes the
+// code page leaves unassigned keep their C1 control code points.
+constexpr char16_t cp1252_high[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void append_utf8(std::string* out, unsigned char byte) {
+  const char32_t c = byte < 0x80 ? byte : byte < 0xA0 ? cp1252_high[byte - 0x80] : byte;
+  if (c < 0x80) {
+    out->push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
 // One sentence on one line: white space runs become one space, and the
 // sentence is trimmed, so hard-wrapped text reads as it was meant.
-void print_sentence(std::string_view sentence) {
+void print_sentence(std::string_view sentence, bool utf8) {
   std::string line;
   bool space = false;
   for (const char c : sentence) {
@@ -125,7 +150,11 @@ void print_sentence(std::string_view sentence) {
     }
     if (space) line.push_back(' ');
     space = false;
-    line.push_back(c);
+    if (utf8) {
+      append_utf8(&line, static_cast<unsigned char>(c));
+    } else {
+      line.push_back(c);
+    }
   }
   if (line.empty()) return;
   line.push_back('\n');
@@ -164,10 +193,10 @@ int main(int argc, char** argv) {
     int32_t from = 0;
     for (const int32_t offset : ends) {
       const int32_t to = offset < length ? offset : length;
-      if (to > from) print_sentence(std::string_view(text).substr(from, to - from));
+      if (to > from) print_sentence(std::string_view(text).substr(from, to - from), options.utf8);
       from = to > from ? to : from;
     }
-    if (from < length) print_sentence(std::string_view(text).substr(from));
+    if (from < length) print_sentence(std::string_view(text).substr(from), options.utf8);
   }
   std::fflush(stdout);
 
