@@ -504,10 +504,10 @@ class Marker {
 
   // A full stop between two words that the morphology knows, the first not
   // an abbreviation (a word, or a number of three or more bytes), ends a sentence even before a
-  // small letter, as text without capitals has it ("to party. max and
-  // jen"); an unknown word before it may be an abbreviation that no list
-  // holds. A question mark needs only a known word after it ("grow up?
-  // india") that is no coordinating conjunction ("you? or"); an exclamation mark before a
+  // small letter, as text without capitals has it ("we left. then it
+  // rained"); an unknown word before it may be an abbreviation that no list
+  // holds. A question mark needs only a known word after it ("is it?
+  // maybe") that is no coordinating conjunction ("you? or"); an exclamation mark before a
   // small letter stays an interjection ("Oh! my dear").
   bool known_words_around(size_t i, size_t j) const {
     if (j != i + 1 || j == n_ || r_[j].token.type != lower_word || !known(morph_, r_[j].token.text))

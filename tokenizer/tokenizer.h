@@ -37,10 +37,10 @@
 //      or another character that is neither a small letter nor , ; :, or
 //      when only blanks follow; also, with a morphology in the handle, a
 //      full stop between two known words or after a number of three or more
-//      bytes and before a known word, even if it begins with a small letter ("to party. max
-//      and jen"), the first word being no abbreviation, and a question mark
+//      bytes and before a known word, even if it begins with a small letter ("we left. then
+//      it rained"), the first word being no abbreviation, and a question mark
 //      before a known word other than and, or, nor, but, und, oder, aber,
-//      sondern ("grow up? india")
+//      sondern ("is it? maybe")
 //   -1 possible end, decided by the procedure that `flags` names: listed
 //      abbreviations that may close a sentence ("etc."), initials, German
 //      ordinals, unlisted acronyms, a glued final "end.The", the last

@@ -82,9 +82,9 @@ TEST(TokenizerHandle, AsksTheMorphologyInTheSlotAboutWordsAroundAFullStop) {
     int16_t with_morphology;
     int16_t without;
   };
-  for (const Row& row : {Row{"party. max", 1, 0}, Row{"Xqzt. max", 0, 0}, Row{"party. xqzt", 0, 0},
-                         Row{"party.\x94 max", 0, 0}, Row{"555. max", 1, 0}, Row{"5. max", 0, 0},
-                         Row{"up? india", 1, 0}, Row{"Xqzt? india", 1, 0}, Row{"you? or", 0, 0},
+  for (const Row& row : {Row{"left. then", 1, 0}, Row{"Xqzt. then", 0, 0}, Row{"left. xqzt", 0, 0},
+                         Row{"left.\x94 then", 0, 0}, Row{"555. then", 1, 0}, Row{"5. then", 0, 0},
+                         Row{"it? maybe", 1, 0}, Row{"Xqzt? maybe", 1, 0}, Row{"you? or", 0, 0},
                          Row{"Oh! my", 0, 0}}) {
     SCOPED_TRACE(row.text);
     std::string text = row.text;
