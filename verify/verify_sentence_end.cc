@@ -54,8 +54,8 @@ bool has_kind_2_or_6(const Token* token) {
          (token->info->kind == 2 || token->info->kind == 6);
 }
 
-// Where a sentence mark closes a quotation inside the token: the first byte
-// of "!?." followed directly by a QUOTE byte and a space. Each byte is read
+// Where a sentence mark closes a quotation in the text: the first byte of
+// "!?." followed directly by a QUOTE byte and a space. Each byte is read
 // only after the one before it proved not to be the text's NUL.
 bool has_quote_close(const char* text) {
   for (const char* p = text; *p != '\0'; ++p) {
@@ -87,12 +87,12 @@ constexpr Outcome reject_and_stop(int result = 0) {
   return {Step::reject_and_stop, result};
 }
 
-// The state of one walk: the handle, the caller's word_known and the two
-// part buffers of the split procedure.
+// The state of one walk: the text as the tokenizer saw it, the handle, the
+// caller's word_known and the two part buffers of the split procedure.
 class Walk {
  public:
-  Walk(Segmenter* segmenter, int* word_known)
-      : segmenter_(segmenter), word_known_(word_known) {}
+  Walk(const char* text, Segmenter* segmenter, int* word_known)
+      : text_(text), segmenter_(segmenter), word_known_(word_known) {}
 
   // Judges t, with u its next token and v the one after (either may be null).
   Outcome judge(const TokenList* list, Token* t) {
@@ -121,7 +121,6 @@ class Walk {
 
   // Mark 1: the tokenizer calls t a sentence end.
   Outcome sentence_end(const TokenList* list, Token* t, Token* u, Token* v) {
-    const char* text = text_of(t);
     // A full stop that the tokenizer split off at the very end, with no
     // following token to judge it by.
     if (u == nullptr && t != list->first && text_is(t, ".") &&
@@ -134,12 +133,13 @@ class Walk {
       return reject_and_go_on;
     }
     // A quoted exclamation or question followed by a comma: the sentence
-    // goes on after the quotation.
-    if (std::strstr(text, "!\",") != nullptr ||
-        std::strstr(text, "?\",") != nullptr) {
+    // goes on after the quotation. This and the quote close are looked for
+    // in the whole text, wherever the tokenizer cut the quotation marks off.
+    if (std::strstr(text_, "!\",") != nullptr ||
+        std::strstr(text_, "?\",") != nullptr) {
       return reject_and_stop(has_kind_2_or_6(t) ? -1 : 0);
     }
-    const bool quote_close = has_quote_close(text);
+    const bool quote_close = has_quote_close(text_);
     if (u != nullptr && (text_is(t, ".") || quote_close)) {
       if (v != nullptr && changed_by_upper_casing(first_byte(v)) &&
           quote_close) {
@@ -233,6 +233,7 @@ class Walk {
     return accept;
   }
 
+  const char* text_;
   Segmenter* segmenter_;
   int* word_known_;
   char first_part_[part_size];
@@ -281,7 +282,7 @@ int verify_sentence_end(char* text, Segmenter* segmenter, int* word_known) {
   // Each token is judged in turn. A mark-0 token whose info kind is 2 or 6
   // makes the result -1 if the walk runs past the end on it; every other
   // token leaves 0 behind when the walk goes on.
-  Walk walk(segmenter, word_known);
+  Walk walk(text, segmenter, word_known);
   TokenList* tokens = list.get();
   int provisional = 0;
   for (tokens->cursor = tokens->first; tokens->cursor != nullptr;

@@ -140,6 +140,27 @@ const WalkCase sentence_end_cases[] = {
      .tokens = {{.text = "\""}, {.text = "Go!\",", .mark = 1, .info = 3},
                 {.text = "he"}, trailing_x},
      .marks = {0, 0, 0, 1}},
+    // The comma test and the quote-close search read the whole text, not
+    // the marked token's: a mark glued to its quote, before a comma, stops
+    // the walk; a separate mark before a closing quote and a small letter
+    // two tokens on stops it too.
+    {.line = __LINE__, .text = "Go!\", he x",
+     .tokens = {{.text = "Go"}, {.text = "!\"", .mark = 1}, {.text = ","},
+                {.text = "he"}, trailing_x},
+     .marks = {0, 0, 0, 0, 1}},
+    {.line = __LINE__, .text = "Go?\", he x",
+     .tokens = {{.text = "Go"}, {.text = "?\"", .mark = 1, .info = 2},
+                {.text = ","}, {.text = "he"}, trailing_x},
+     .result = -1, .marks = {0, 0, 0, 0, 1}},
+    {.line = __LINE__, .text = "said Go!\x94 he x",
+     .tokens = {{.text = "said"}, {.text = "Go"}, {.text = "!", .mark = 1},
+                {.text = "\x94"}, {.text = "he"}, trailing_x},
+     .marks = {0, 0, 0, 0, 0, 1}, .lookups = Words{}},
+    // A quote close later in the text counts for a full stop before it.
+    {.line = __LINE__, .text = "a. B c!\x94 x",
+     .tokens = {{.text = "a"}, {.text = ".", .mark = 1}, {.text = "B"},
+                {.text = "c"}, {.text = "!"}, {.text = "\x94"}, trailing_x},
+     .marks = {0, 0, 0, 0, 0, 0, 1}, .lookups = Words{}},
     // A mark, a quote and a space inside the token close a quotation: a
     // small letter two tokens on stops the walk before any word test.
     {.line = __LINE__, .text = "said Go!\" then bye x",

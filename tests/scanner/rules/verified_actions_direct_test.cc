@@ -197,6 +197,11 @@ TEST_F(VerifiedActions, Rule17AsksTheVerificationBeforeALineWithAWord) {
        {.added = 5, .back = "\" Then\0"s}},
       {__LINE__, 17, "", "left.\" \nThen", "", std::pair{"left.\" Then"s, Tokens{}},
        {.added = 12}, {}, 0, 0, false, true},
+      // Unlike rule 18, a known next word (word_known) does not keep the
+      // match whole: the cut is made all the same.
+      {__LINE__, 17, "", "left!\nThen", " she", std::pair{"left! Then"s, Tokens{
+       {.text = "left!", .mark = -1, .flags = 1}, {.text = "Then"}}},
+       {.added = 6, .back = "Then"}, Words{"Then", "left!", "Then"}, 0, 0, true},
       // Once the input has ended a confirmed end gives nothing back.
       {__LINE__, 17, "", "left.\nThen", "", std::pair{"left. Then"s,
        accepted_at_stop("left", "Then")}, {.added = 6, .reports = {9}}, {}, 0, 0, false, true},
