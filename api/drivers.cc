@@ -12,6 +12,12 @@ void reset_scanner_input(Segmenter* segmenter) {
 extern "C" SEGMENTER_API int32_t segmentation(const char* text, int32_t position,
                                               Segmenter* segmenter, int32_t* start,
                                               int32_t* end) noexcept {
+  // A handle is required; null arguments get a defined answer, not a crash.
+  if (start == nullptr || end == nullptr) return 0;
+  if (segmenter == nullptr) {
+    *start = *end = 0;
+    return 0;
+  }
   segmenter->input_ended = 0;
   segmenter->length = 0;
   segmenter->reader = read_plain_text;
@@ -42,6 +48,7 @@ extern "C" SEGMENTER_API int32_t segmentation(const char* text, int32_t position
 
 extern "C" SEGMENTER_API int32_t segmentationSH(FragmentList* list,
                                                 Segmenter* segmenter) noexcept {
+  if (list == nullptr || segmenter == nullptr) return 0;
   segmenter->reader = read_fragments;
   segmenter->input_ended = 0;
   segmenter->length = 0;

@@ -87,6 +87,7 @@ void copy_fragment_bytes(char* destination, const char* source, int32_t from_hos
 int32_t read_fragments(Scanner* scanner, char* destination, int32_t maximum) {
   Segmenter* segmenter = owner(scanner);
   auto* list = static_cast<FragmentList*>(segmenter->user_data);
+  if (list->text == nullptr) return 0;  // a list without text has nothing to serve
   Fragment* fragment = servable(list->cursor);
   list->cursor = fragment;
   if (fragment == nullptr) return 0;

@@ -113,6 +113,25 @@ TEST_F(DriverTest, NegativePositionRunsNoScan) {
 
 // However the scans fall, together they consume the whole text and its NUL
 // exactly once.
+// The drivers need a live handle; null arguments still get a defined answer.
+TEST_F(DriverTest, NullArgumentsReturnZeroWithoutAScan) {
+  int32_t start = 7, end = 7;
+  EXPECT_EQ(segmentation("text", 0, nullptr, &start, &end), 0);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 0);
+  Segmenter* segmenter = make();
+  EXPECT_EQ(segmentation("text", 0, segmenter, nullptr, &end), 0);
+  EXPECT_EQ(segmentation("text", 0, segmenter, &start, nullptr), 0);
+  EXPECT_EQ(segmentation(nullptr, 0, segmenter, &start, &end), 0);
+
+  EXPECT_EQ(segmentationSH(nullptr, segmenter), 0);
+  Fragment fragment{0, 4, 0, {}, nullptr};
+  FragmentList list{nullptr, {}, &fragment, 0, nullptr};
+  EXPECT_EQ(segmentationSH(&list, nullptr), 0);
+  EXPECT_EQ(segmentationSH(&list, segmenter), 0);  // no text to serve
+  EXPECT_TRUE(reports_.empty());
+}
+
 TEST_F(DriverTest, SegmentationOfALongTextLosesAndRepeatsNothing) {
   const std::string text = lower_case_words(20000);
   for (const SentenceCallback callback : {record_sentence, static_cast<SentenceCallback>(nullptr)}) {
