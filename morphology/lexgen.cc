@@ -26,6 +26,7 @@
 #include "morphology/fold.h"
 #include "morphology/lexicon_table.h"
 #include "morphology/morphology.h"
+#include "tools/common/cp1252.h"
 
 namespace {
 
@@ -56,12 +57,6 @@ constexpr ClassName class_names[] = {
     {"abbr:number", QAL_MORPH_ABBREVIATION, 4},
 };
 
-// The characters of 0x80-0x9F in Windows-1252, as Unicode code points.
-constexpr uint16_t cp1252_high[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 bool to_cp1252(const std::string& utf8, std::string* out) {
   out->clear();
   for (size_t i = 0; i < utf8.size();) {
@@ -82,15 +77,9 @@ bool to_cp1252(const std::string& utf8, std::string* out) {
     if (i + n > utf8.size()) return false;
     for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
     i += n;
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-      out->push_back(static_cast<char>(cp));
-      continue;
-    }
-    int found = -1;
-    for (int k = 0; k < 32; ++k)
-      if (cp1252_high[k] == cp && cp != 0) found = k;
-    if (found < 0) return false;
-    out->push_back(static_cast<char>(0x80 + found));
+    const int byte = cp1252_byte(cp);
+    if (byte < 0) return false;
+    out->push_back(static_cast<char>(byte));
   }
   return true;
 }

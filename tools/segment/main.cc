@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scanner/trace.h"
+#include "tools/common/cp1252.h"
 #include "tools/common/host_session.h"
 #include "tools/common/read_input.h"
 
@@ -117,15 +118,8 @@ int parse_options(int argc, char** argv, Options* options) {
   return -1;
 }
 
-// The characters of the Windows-1252 bytes 0x80-0x9F; the five bytes the
-// code page leaves unassigned keep their C1 control code points.
-constexpr char16_t cp1252_high[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 void append_utf8(std::string* out, unsigned char byte) {
-  const char32_t c = byte < 0x80 ? byte : byte < 0xA0 ? cp1252_high[byte - 0x80] : byte;
+  const char32_t c = cp1252_code_point(byte);
   if (c < 0x80) {
     out->push_back(static_cast<char>(c));
   } else if (c < 0x800) {
