@@ -17,8 +17,7 @@ struct Outcome {
 
 // Runs bin/segment with `arguments` (shell words), `input` on standard input.
 Outcome run_segment(const std::string& arguments, const std::string& input = "") {
-  const char* bin = std::getenv("SEG_BIN_DIR");
-  const std::string dir = bin != nullptr ? bin : SEG_TOOL_DIR;
+  const std::string dir = SEG_TOOL_DIR;
   char input_path[] = "/tmp/segment_cli_inXXXXXX";
   const int fd = mkstemp(input_path);
   EXPECT_GE(fd, 0);

@@ -49,19 +49,17 @@ TEST(MatchRun, RuleNumbersWithoutAnActionAreFatal) {
 }
 
 // Runs a built program of the project on `input`; returns its standard
-// output, with its standard error in `errors`. Skips without the build's
-// program directory (set by ctest).
+// output, with its standard error in `errors`.
 std::string run_program(const std::string& name, const std::string& arguments,
                         const std::string& input, std::string* errors) {
-  const char* bin = std::getenv("SEG_BIN_DIR");
-  if (bin == nullptr) return {};
+  const std::string bin = SEG_TOOL_DIR;
   // ctest runs tests side by side: the files are this process's own.
   const std::string stem = ::testing::TempDir() + "match_run_" + std::to_string(getpid());
   const std::string in = stem + "_input.txt";
   const std::string err = stem + "_errors.txt";
   std::ofstream(in, std::ios::binary) << input;
   const std::string command =
-      std::string(bin) + "/" + name + " " + arguments + " '" + in + "' 2>'" + err + "'";
+      bin + "/" + name + " " + arguments + " '" + in + "' 2>'" + err + "'";
   std::FILE* pipe = popen(command.c_str(), "r");
   std::string output;
   char chunk[4096];
@@ -80,7 +78,6 @@ std::string run_program(const std::string& name, const std::string& arguments,
 const std::string sample = "word). Next\n\n\"!Aber A. B. x";
 
 TEST(MatchRun, MatchTracePrintsEveryStepOfThePlainTextWithItsNul) {
-  if (std::getenv("SEG_BIN_DIR") == nullptr) GTEST_SKIP() << "SEG_BIN_DIR not set";
   std::string errors;
   const std::string output = run_program("match_trace", "", sample, &errors);
   EXPECT_EQ(errors, "");
@@ -98,7 +95,6 @@ TEST(MatchRun, MatchTracePrintsEveryStepOfThePlainTextWithItsNul) {
 const std::string plain_sample = "\"!Aber (x) U.S and\n\n\n{y} A. B.\t\t";
 
 TEST(MatchRun, SegmentTraceShowsOneLinePerMatch) {
-  if (std::getenv("SEG_BIN_DIR") == nullptr) GTEST_SKIP() << "SEG_BIN_DIR not set";
   std::string errors;
   run_program("segment", "--trace", plain_sample, &errors);
   std::vector<std::string> matches;
