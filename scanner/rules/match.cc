@@ -304,31 +304,33 @@ static_assert(rule_state_count < pair_single);
 // few states the automaton must die on a byte of the text, or go on in a
 // state that the memo knows to fail there, without accepting again; the
 // states passed on the way are then known to fail too.
-bool confirm_single_byte(Scanner* scanner, char* q) {
-  InputBuffer* buffer = current_buffer(scanner);
-  uint16_t* memo = buffer->memo;
-  char* storage = buffer->storage;
-  uint32_t state = move(static_cast<uint32_t>(scanner->start_state), column_of(q[0]));
+[[gnu::noinline]] bool confirm_single_byte(Scanner* scanner, char* storage, uint16_t* memo,
+                                           char* q) {
+  uint32_t state = move(rule_start_state, column_of(q[0]));
   if (rule_accepting[state] != single_byte_rule) return false;
   if (state >= first_final) return true;
 
   constexpr int most_states = 8;
   struct Passed {
-    uint32_t state;
-    char* from;
-    char* to;
+    uint16_t state;
+    int32_t from;
+    int32_t to;
   } passed[most_states];
   int count = 0;
   char* r = q + 1;
   for (int step = 0;; ++step) {
     if (step == most_states) return false;
     const uint8_t kind = rule_state_kind[state];
-    const bool cycle = (kind & kind_cycle) != 0;
-    if (cycle && memo[r - storage] == state) break;
-    char* from = r;
-    if ((kind & kind_loop) != 0) r = end_of_loop(scanner, state, r);
-    if (cycle) passed[count++] = {state, from, r};
-    if (cycle && memo[r - storage] == state) break;
+    const auto at = static_cast<int32_t>(r - storage);
+    if ((kind & kind_cycle) != 0) {
+      if (memo[at] == state) break;
+      if ((kind & kind_loop) != 0) r = end_of_loop(scanner, state, r);
+      const auto to = static_cast<int32_t>(r - storage);
+      passed[count++] = {static_cast<uint16_t>(state), at, to};
+      if (memo[to] == state) break;
+    } else if ((kind & kind_loop) != 0) {
+      r = end_of_loop(scanner, state, r);
+    }
     const uint32_t next = move(state, column_of(*r));
     if (next == rule_dead_state) {
       if (*r == '\0') return false;  // the end of the buffered bytes, or a NUL in them
@@ -339,8 +341,7 @@ bool confirm_single_byte(Scanner* scanner, char* q) {
     ++r;
   }
   for (int i = 0; i < count; ++i)
-    std::fill(memo + (passed[i].from - storage), memo + (passed[i].to - storage) + 1,
-              static_cast<uint16_t>(passed[i].state));
+    for (int32_t at = passed[i].from; at <= passed[i].to; ++at) memo[at] = passed[i].state;
   return true;
 }
 
@@ -348,9 +349,9 @@ bool confirm_single_byte(Scanner* scanner, char* q) {
 
 int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
   InputBuffer* buffer = current_buffer(scanner);
-  const uint16_t* memo = buffer->memo;
+  uint16_t* memo = buffer->memo;
   if (memo == nullptr || scanner->start_state != rule_start_state) return 0;
-  const char* storage = buffer->storage;
+  char* storage = buffer->storage;
   char* p = scanner->position;
   *p = scanner->held_byte;
   char* q = p;
@@ -359,9 +360,9 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
   while (q < stop) {
     const uint32_t next = column_of(q[1]);
     const uint16_t verdict = pair_table.entry[here][next];
-    if (verdict != pair_single && (verdict == pair_unsure || memo[q + 2 - storage] != verdict) &&
-        !confirm_single_byte(scanner, q))
-      break;
+    const uint16_t known = memo[q + 2 - storage];
+    const bool sure = verdict == pair_single || (verdict != pair_unsure && verdict == known);
+    if (!sure && !confirm_single_byte(scanner, storage, memo, q)) break;
     here = next;
     ++q;
   }
