@@ -54,7 +54,9 @@ void append_json_string(std::string* out, std::string_view bytes, Encoding encod
       case '\r': *out += "\\r"; break;
       case '\t': *out += "\\t"; break;
       default:
-        if (c < 0x20) {
+        // Line and paragraph separators are escaped too: line-based readers
+        // of JSON lines may take them for line ends.
+        if (c < 0x20 || c == 0x2028 || c == 0x2029) {
           char escape[8];
           std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
           *out += escape;
