@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "scanner/trace.h"
 #include "tools/segment/options.h"
@@ -59,18 +60,18 @@ int segment_file(const std::string& path, const Options& options, segmenter::Seg
   if (options.trace) segmenter_set_trace(segmenter->handle(), &sink);
 
   int status = exit_ok;
-  static char chunk[65536];
+  std::vector<char> chunk(65536);
   for (;;) {
     // read() returns what a pipe holds, so sentences go out while the
     // writer pauses.
-    const ssize_t got = read(fd, chunk, sizeof chunk);
+    const ssize_t got = read(fd, chunk.data(), chunk.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       std::fprintf(stderr, "segment: cannot read '%s': %s\n", name, std::strerror(errno));
       status = exit_input;
       break;
     }
-    const bool more = got > 0 ? stream.feed(std::string_view(chunk, static_cast<size_t>(got)))
+    const bool more = got > 0 ? stream.feed(std::string_view(chunk.data(), static_cast<size_t>(got)))
                               : stream.finish();
     if (!printer->ok()) {
       status = exit_output;

@@ -18,7 +18,7 @@ enum LongOnly {
   opt_trace,
 };
 
-struct OptionSpec {
+struct OptionRow {
   const char* name;
   int id;              // the short option's letter, or a LongOnly value
   const char* value;   // the value's name in the help; null: takes none
@@ -26,7 +26,7 @@ struct OptionSpec {
 };
 
 // To add an option: a row here and a case in apply_option.
-constexpr OptionSpec option_table[] = {
+constexpr OptionRow option_table[] = {
     {"language", 'l', "LANG", "en or 1: English (default); de or 0: German;\n"
                               "any other number: no language-specific word lists"},
     {"line-mode", opt_line_mode, nullptr, "a line break ends a sentence"},
@@ -72,16 +72,16 @@ constexpr char usage_tail[] =
 
 void print_help() {
   std::fputs(usage_head, stdout);
-  for (const OptionSpec& spec : option_table) {
+  for (const OptionRow& row : option_table) {
     std::string left = "  ";
-    left += spec.id < 256 ? std::string{'-', static_cast<char>(spec.id), ',', ' '} : "    ";
+    left += row.id < 256 ? std::string{'-', static_cast<char>(row.id), ',', ' '} : "    ";
     left += "--";
-    left += spec.name;
-    if (spec.value != nullptr) left += std::string("=") + spec.value;
+    left += row.name;
+    if (row.value != nullptr) left += std::string("=") + row.value;
     const int column = 24;
     std::fputs(left.c_str(), stdout);
     bool first = true;
-    for (std::string_view help = spec.help; !help.empty() || first; first = false) {
+    for (std::string_view help = row.help; !help.empty() || first; first = false) {
       const size_t line_end = help.find('\n');
       const std::string_view line = help.substr(0, line_end);
       const int pad = first ? column - static_cast<int>(left.size()) : column;
@@ -191,11 +191,11 @@ int parse_options(int argc, char** argv, Options* options) {
   // A leading ':' makes getopt_long tell a missing value from an unknown option.
   std::string short_options = ":";
   for (size_t k = 0; k < count; ++k) {
-    const OptionSpec& spec = option_table[k];
-    const int has_arg = spec.value != nullptr ? required_argument : no_argument;
-    long_options[k] = {spec.name, has_arg, nullptr, spec.id};
-    if (spec.id < 256) {
-      short_options += static_cast<char>(spec.id);
+    const OptionRow& row = option_table[k];
+    const int has_arg = row.value != nullptr ? required_argument : no_argument;
+    long_options[k] = {row.name, has_arg, nullptr, row.id};
+    if (row.id < 256) {
+      short_options += static_cast<char>(row.id);
       if (has_arg == required_argument) short_options += ':';
     }
   }
