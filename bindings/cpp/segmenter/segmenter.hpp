@@ -128,7 +128,7 @@ class Segmenter {
     const text::Walker walker(options_.encoding, options_.invalid);
     const text::Conversion converted = text::to_cp1252(text, walker);
     if (!converted.ok) throw InvalidText(converted.error_offset);
-    const std::vector<std::pair<size_t, size_t>> ranges = sentence_ranges(converted.text);
+    const std::vector<std::pair<size_t, size_t>> ranges = cp1252_ranges(converted.text);
     std::vector<Span> out;
     out.reserve(ranges.size());
     text::OffsetMap map(text, walker);
@@ -145,21 +145,6 @@ class Segmenter {
   std::vector<std::string_view> sentences(std::string_view text) {
     std::vector<std::string_view> out;
     for (const Span& span : spans(text)) out.push_back(text.substr(span.start, span.end - span.start));
-    return out;
-  }
-
-  // The sentences of a Windows-1252 text as [start, end) byte ranges, a NUL
-  // ending one text and starting the next.
-  std::vector<std::pair<size_t, size_t>> sentence_ranges(const std::string& cp1252) {
-    std::vector<std::pair<size_t, size_t>> out;
-    for (size_t from = 0; from <= cp1252.size();) {
-      size_t to = cp1252.find('\0', from);
-      if (to == std::string::npos) to = cp1252.size();
-      const std::string_view piece(cp1252.data() + from, to - from);
-      for (const auto& [start, end] : text::sentence_ranges(piece, reported_ends(cp1252.c_str() + from, to - from)))
-        out.emplace_back(from + start, from + end);
-      from = to + 1;
-    }
     return out;
   }
 
@@ -186,6 +171,21 @@ class Segmenter {
   const int32_t* scan_start() const { return &scan_start_; }
 
  private:
+  // The sentences of a Windows-1252 text as [start, end) byte ranges, a NUL
+  // ending one text and starting the next.
+  std::vector<std::pair<size_t, size_t>> cp1252_ranges(const std::string& cp1252) {
+    std::vector<std::pair<size_t, size_t>> out;
+    for (size_t from = 0; from <= cp1252.size();) {
+      size_t to = cp1252.find('\0', from);
+      if (to == std::string::npos) to = cp1252.size();
+      const std::string_view piece(cp1252.data() + from, to - from);
+      for (const auto& [start, end] : text::sentence_ranges(piece, reported_ends(cp1252.c_str() + from, to - from)))
+        out.emplace_back(from + start, from + end);
+      from = to + 1;
+    }
+    return out;
+  }
+
   // The callback gets no user data under segmentation, so where the ends go
   // is found here; a thread runs one segmentation at a time.
   struct Collector {
