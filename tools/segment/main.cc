@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     return status;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "segment: out of memory\n");
-    return exit_input;
+    return exit_memory;
   } catch (const segmenter::Error& error) {
     std::fprintf(stderr, "segment: %s\n", error.what());
     return exit_input;

@@ -68,7 +68,7 @@ constexpr char usage_tail[] =
     "\n"
     "Exit status: 0 done; 1 a file could not be read or was not valid UTF-8 (the\n"
     "other files are still segmented); 2 bad usage; 3 the output could not be\n"
-    "written.\n";
+    "written; 4 memory was exhausted.\n";
 
 void print_help() {
   std::fputs(usage_head, stdout);

@@ -19,6 +19,7 @@ enum ExitStatus {
   exit_input = 1,   // a file could not be read or held invalid UTF-8
   exit_usage = 2,   // bad usage
   exit_output = 3,  // the output could not be written
+  exit_memory = 4,  // memory was exhausted
 };
 
 struct Options {

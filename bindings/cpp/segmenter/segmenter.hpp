@@ -15,7 +15,8 @@
 //
 // Errors are exceptions: InvalidText for input that is not UTF-8 (with the
 // byte offset), Error for a text the library cannot take, std::bad_alloc
-// when memory is exhausted. A Segmenter serves one thread at a time; use one
+// when memory is exhausted, also inside the library's scan (which then
+// reports it on standard error as well). A Segmenter serves one thread at a time; use one
 // per thread.
 #ifndef SEGMENTER_SEGMENTER_HPP_
 #define SEGMENTER_SEGMENTER_HPP_
@@ -160,9 +161,12 @@ class Segmenter {
     Collector* const outer = current();
     current() = &collector;
     // Covering the terminating NUL makes the scans run to the end of the text.
-    segmentation(text, static_cast<int32_t>(length), handle_, &scan_start_, &end);
+    const int32_t found =
+        segmentation(text, static_cast<int32_t>(length), handle_, &scan_start_, &end);
     current() = outer;
-    if (collector.failed) throw std::bad_alloc();
+    // A text with a byte always yields a stretch; none means that a scan
+    // failed, which only exhausted memory does.
+    if (collector.failed || (found == 0 && length > 0 && text[0] != '\0')) throw std::bad_alloc();
     return ends;
   }
 
