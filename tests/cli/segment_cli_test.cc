@@ -261,19 +261,37 @@ TEST(SegmentCli, PrintsFinishedSentencesWhileTheWriterPauses) {
   EXPECT_EQ(early + late, run_segment("", first + rest).out);
 }
 
-TEST(SegmentCli, MemoryStaysBoundedOnALongInput) {
+// A file of `size` bytes of paragraphs after `head`, written a paragraph at
+// a time: the test itself holds little, so that the tool's memory is what the
+// measure shows (a child starts with its parent's pages).
+std::string long_input_file(const std::string& head, size_t size) {
   std::string paragraph;
   for (int k = 0; k < 40; ++k) paragraph += "Mr. Smith went to town. He bought bread, etc. Then he left.\n";
   paragraph += "\n";
-  std::string small, large;
-  while (small.size() < (size_t{1} << 20)) small += paragraph;
-  while (large.size() < (size_t{12} << 20)) large += paragraph;
-  const Outcome baseline = run_segment("-f offsets", small);
-  const Outcome outcome = run_segment("-f offsets", large);
-  ASSERT_EQ(outcome.status, 0);
-  // Holding the text would take 12 MiB and more; the stream holds a paragraph.
-  EXPECT_LT(outcome.max_rss_kb - baseline.max_rss_kb, 6 * 1024)
-      << baseline.max_rss_kb << " KiB for 1 MiB, " << outcome.max_rss_kb << " KiB for 12 MiB";
+  const std::string path = temp_file(head);
+  FILE* file = std::fopen(path.c_str(), "ab");
+  for (size_t written = 0; written < size; written += paragraph.size())
+    std::fwrite(paragraph.data(), 1, paragraph.size(), file);
+  std::fclose(file);
+  return path;
+}
+
+TEST(SegmentCli, MemoryStaysBoundedOnALongInput) {
+  const std::string small = long_input_file("", size_t{1} << 20);
+  const std::string large = long_input_file("", size_t{12} << 20);
+  // A marked block that never closes: held up to the bound, then cut.
+  const std::string marked = long_input_file(":t. ", size_t{12} << 20);
+  const Outcome baseline = run_segment("-f offsets " + small);
+  // Holding the text would take twice 12 MiB and more (the input and its
+  // converted copy); the stream holds a paragraph, or with the marked block
+  // the bound of 1 MiB a few times over (the copies, the scanner's buffer).
+  for (const auto& [path, limit_kb] : {std::pair{large, 6 * 1024}, std::pair{marked, 16 * 1024}}) {
+    const Outcome outcome = run_segment("-f offsets " + path);
+    ASSERT_EQ(outcome.status, 0);
+    EXPECT_LT(outcome.max_rss_kb - baseline.max_rss_kb, limit_kb)
+        << baseline.max_rss_kb << " KiB for 1 MiB, " << outcome.max_rss_kb << " KiB for 12 MiB";
+  }
+  for (const std::string& path : {small, large, marked}) std::remove(path.c_str());
 }
 
 }  // namespace

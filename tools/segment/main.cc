@@ -2,6 +2,9 @@
 // one sentence per line, as spans, as the reported ends or as JSON lines.
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <io.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -20,6 +23,13 @@
 namespace {
 
 using namespace segment_tool;
+
+// Bytes as they are: no line-end translation where the platform has it.
+#if defined(_WIN32)
+constexpr int read_flags = O_RDONLY | O_BINARY;
+#else
+constexpr int read_flags = O_RDONLY | O_CLOEXEC;
+#endif
 
 // The trace events count from the start of the current scan of the held
 // text, which begins `converted_base` bytes into the library's text.
@@ -49,7 +59,7 @@ int segment_file(const std::string& path, const Options& options, segmenter::Seg
                  Printer* printer) {
   const bool from_stdin = path == "-";
   const char* name = from_stdin ? "standard input" : path.c_str();
-  const int fd = from_stdin ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = from_stdin ? STDIN_FILENO : open(path.c_str(), read_flags);
   if (fd < 0) {
     std::fprintf(stderr, "segment: cannot open '%s': %s\n", path.c_str(), std::strerror(errno));
     return exit_input;
@@ -97,8 +107,14 @@ int main(int argc, char** argv) {
   Options options;
   const int usage_status = parse_options(argc, argv, &options);
   if (usage_status >= 0) return usage_status;
+#if defined(SIGPIPE)
   // A closed pipe is a write error with a message, not a silent signal.
   std::signal(SIGPIPE, SIG_IGN);
+#endif
+#if defined(_WIN32)
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
 
   try {
     segmenter::Segmenter segmenter(options.segmenter);

@@ -2,14 +2,17 @@
 // soon as no later byte can change it, with what a run over the whole input
 // would print.
 //
-// The input is held from the last cut on. A cut goes where the scanner's
-// matches cannot reach across: after a blank line (LF LF, or LF CR LF)
-// before an ASCII letter or digit. Rules 2 to 21 stop at the second line
-// feed or at the letter, and the verification of a sentence end looks at
-// its own line only, so the text before the cut is segmented alone with the
-// same result. A marked block (:t. up to the last :et. that follows) can
-// reach any distance: once ":t." is held no cut is made, up to the bound.
-// A NUL ends a text, and the held text before it is segmented at once.
+// The input is held from the last cut on. A cut goes where no match of the
+// scanner reaches across: after a blank line (LF LF, or LF CR LF) before an
+// ASCII letter or digit. Of the rules, only the marked block takes two line
+// feeds in a row, and the rules that take several line feeds end before a
+// letter or digit; the verification reads the match it judges, and rule
+// 15's look back for a word stops at a blank. So the text before the cut is
+// segmented alone, with the ends a run over the whole input reports there
+// (the tests compare both on real and random texts). A marked block (:t. up
+// to the last :et. that follows it) reaches any distance: once ":t." is held
+// no cut is made, up to the bound. A NUL ends a text: what is held before it
+// is segmented at once.
 #ifndef SEGMENTER_TOOLS_SEGMENT_STREAM_H_
 #define SEGMENTER_TOOLS_SEGMENT_STREAM_H_
 
