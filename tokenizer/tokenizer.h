@@ -98,6 +98,23 @@ QA_TOKENIZER_API void* qa_tokenizer_create(int32_t language);
  * host's and stays untouched. */
 QA_TOKENIZER_API void qa_tokenizer_destroy(void* tokenizer);
 
+/* Adds the abbreviations of a file to a handle; they come before the
+ * language's own. The file is plain text in UTF-8 or Windows-1252, one
+ * abbreviation a line with its full stops, then optionally blanks and its
+ * kind: title (before a name, never a sentence end), inner (never a
+ * sentence end), final (may close a sentence, the next word decides; the
+ * default) or number (an abbreviation only before a number). Several parts
+ * stand apart by blanks ("z. B." inner); a leading "-" makes an ending
+ * ("-str." final: "Hauptstr."). Lines whose first non-blank character is #
+ * are comments; an abbreviation may hold up to 255 bytes. Returns 0 when
+ * every line was read; the number of the first bad line (the lines before
+ * it are kept); or -1 when the file cannot be read, memory is exhausted or
+ * an argument is null. On failure a message ("FILE:LINE: reason") is
+ * written to `message` (at most message_size bytes with its NUL; nothing
+ * when it is null). */
+QA_TOKENIZER_API int32_t qa_tokenizer_load_abbreviations(void* tokenizer, const char* path,
+                                                         char* message, int32_t message_size);
+
 #if defined(__cplusplus)
 }
 #endif
