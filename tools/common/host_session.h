@@ -33,6 +33,8 @@ class HostSession {
 
   bool ok() const { return segmenter_ != nullptr && tokenizer_ != nullptr; }
   Segmenter* segmenter() const { return segmenter_; }
+  void* tokenizer() const { return tokenizer_; }
+  void* morph() const { return morph_; }
   const int32_t* scan_start() const { return &start_; }
 
   // Segments the whole of `text` (up to its first NUL) and returns the
