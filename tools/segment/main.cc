@@ -13,6 +13,7 @@
 #include "tools/common/cp1252.h"
 #include "tools/common/host_session.h"
 #include "tools/common/read_input.h"
+#include "tools/segment/explain.h"
 
 namespace {
 
@@ -27,10 +28,14 @@ constexpr char usage[] =
     "                    offsets: each sentence's end offset in the input\n"
     "  --utf8            print the sentences in UTF-8 instead of Windows-1252\n"
     "  --trace           print every match, report and give-back on standard error\n"
+    "  --explain         explain every candidate sentence end on standard error\n"
+    "  --abbreviations FILE  add the abbreviations of FILE (one a line: the\n"
+    "                    abbreviation, then title, inner, final or number)\n"
+    "  --words FILE      add the words of FILE (one a line: form [classes [lemma]])\n"
     "  --help            show this help and exit\n"
     "\n"
     "The text ends at its first NUL byte. Exit status: 0 done, 1 a file could not\n"
-    "be read, 2 bad usage.\n";
+    "be read or a list holds a bad line, 2 bad usage.\n";
 
 enum class Format { lines, offsets };
 
@@ -40,6 +45,9 @@ struct Options {
   Format format = Format::lines;
   bool utf8 = false;
   bool trace = false;
+  bool explain = false;
+  std::vector<const char*> abbreviations;
+  std::vector<const char*> words;
   const char* path = nullptr;
 };
 
@@ -105,6 +113,12 @@ int parse_options(int argc, char** argv, Options* options) {
       options->utf8 = true;
     } else if (arg == "--trace") {
       options->trace = true;
+    } else if (arg == "--explain") {
+      options->explain = true;
+    } else if (arg == "--abbreviations" || arg == "--words") {
+      const char* file = value(argv[i]);
+      if (file == nullptr) return 2;
+      (arg == "--words" ? options->words : options->abbreviations).push_back(file);
     } else if (arg.size() > 1 && arg[0] == '-') {
       std::fprintf(stderr, "segment: unknown option '%s'\nTry 'segment --help'.\n", argv[i]);
       return 2;
@@ -175,9 +189,32 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "segment: out of memory\n");
     return 1;
   }
+  // Users' lists: a bad line stops the tool with the library's message.
+  char message[512] = {};
+  for (const char* file : options.abbreviations) {
+    if (qa_tokenizer_load_abbreviations(session.tokenizer(), file, message, sizeof message) != 0) {
+      std::fprintf(stderr, "segment: %s\n", message);
+      return 1;
+    }
+  }
+  for (const char* file : options.words) {
+    if (session.morph() == nullptr ||
+        qal_morph_load_words(session.morph(), file, message, sizeof message) != 0) {
+      std::fprintf(stderr, "segment: %s\n",
+                   session.morph() == nullptr ? "no morphology for this language" : message);
+      return 1;
+    }
+  }
   trace_scan_start = session.scan_start();
-  const TraceSink sink{nullptr, trace_match, trace_report, trace_give_back};
-  if (options.trace) segmenter_set_trace(session.segmenter(), &sink);
+  TraceSink sink{};
+  sink.match = trace_match;
+  sink.report = trace_report;
+  sink.give_back = trace_give_back;
+  Explainer explainer(session.scan_start(), stderr);
+  if (options.explain)
+    segmenter_set_trace(session.segmenter(), explainer.sink(options.trace));
+  else if (options.trace)
+    segmenter_set_trace(session.segmenter(), &sink);
   const std::vector<int32_t>& ends = session.segment(text);
   const auto length = static_cast<int32_t>(text.size());
 
