@@ -152,18 +152,18 @@ TEST(SegmentCli, ExplainShowsEachCandidateDecision) {
 
 TEST(SegmentCli, UsersListsChangeTheSplitsAndBadLinesStopIt) {
   const std::string dir = testing::TempDir();
-  std::ofstream(dir + "abbr.txt") << "Abk.  inner\n";
-  std::ofstream(dir + "bad.txt") << "ok.\nAbk. sometimes\n";
-  std::ofstream(dir + "words.txt") << "Zqx name\n";
+  std::ofstream(dir + "segment_cli_abbr.txt") << "Abk.  inner\n";
+  std::ofstream(dir + "segment_cli_bad.txt") << "ok.\nAbk. sometimes\n";
+  std::ofstream(dir + "segment_cli_words.txt") << "Zqx name\n";
   const std::string text = "Die Abk. Wort steht hier.";
   EXPECT_EQ(run_segment("--language 0 --format offsets -", text).out, "9\n");
-  EXPECT_EQ(run_segment("--language 0 --format offsets --abbreviations " + dir + "abbr.txt -", text)
+  EXPECT_EQ(run_segment("--language 0 --format offsets --abbreviations " + dir + "segment_cli_abbr.txt -", text)
                 .out,
             "");
-  const Outcome bad = run_segment("--language 0 --abbreviations " + dir + "bad.txt -", text);
+  const Outcome bad = run_segment("--language 0 --abbreviations " + dir + "segment_cli_bad.txt -", text);
   EXPECT_EQ(bad.status, 1);
-  EXPECT_NE(bad.out.find("bad.txt:2: unknown kind 'sometimes'"), std::string::npos) << bad.out;
-  EXPECT_EQ(run_segment("--words " + dir + "words.txt -", "x").status, 0);
+  EXPECT_NE(bad.out.find("segment_cli_bad.txt:2: unknown kind 'sometimes'"), std::string::npos) << bad.out;
+  EXPECT_EQ(run_segment("--words " + dir + "segment_cli_words.txt -", "x").status, 0);
 }
 
 }  // namespace

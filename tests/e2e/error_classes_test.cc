@@ -106,7 +106,7 @@ TEST_F(UserLists, AddedAbbreviationsChangeTheSplits) {
 
   // UTF-8, a comment, a kind column, and an entry longer than 24 bytes.
   const std::string path =
-      write("abbreviations.txt",
+      write("error_classes_abbreviations.txt",
             "# ours\nAbk.  inner\n  Zvb.\ttitle\nDonaudampfschifffahrtsges.\tinner\n");
   HostSession session(german, 0);
   ASSERT_EQ(qa_tokenizer_load_abbreviations(session.tokenizer(), path.c_str(), message,
@@ -132,7 +132,7 @@ TEST_F(UserLists, BadLinesAreReportedWithTheirNumber) {
   };
   for (const auto& b : bad) {
     SCOPED_TRACE(b.content);
-    const std::string path = write("bad.txt", b.content);
+    const std::string path = write("error_classes_bad.txt", b.content);
     EXPECT_EQ(qa_tokenizer_load_abbreviations(tokenizer, path.c_str(), message, sizeof message),
               b.line);
     EXPECT_NE(std::string(message).find(":" + std::to_string(b.line) + ": "), std::string::npos)
@@ -146,7 +146,7 @@ TEST_F(UserLists, BadLinesAreReportedWithTheirNumber) {
   qa_tokenizer_destroy(tokenizer);
 
   void* morph = qal_morph_create_embedded(german);
-  const std::string words = write("words.txt", "Innstetten name\nKessin proper\nxyz badclass\n");
+  const std::string words = write("error_classes_words.txt", "Innstetten name\nKessin proper\nxyz badclass\n");
   EXPECT_EQ(qal_morph_load_words(morph, words.c_str(), message, sizeof message), 3);
   EXPECT_NE(std::string(message).find("unknown class 'badclass'"), std::string::npos) << message;
   char lemma[256];
