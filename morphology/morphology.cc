@@ -141,6 +141,7 @@ Reading choose(const Lexicon& lexicon, const LexiconKey& key, bool capitalised, 
 struct Answer {
   const char* prefix = "";  // written before the lemma (German verb prefixes)
   size_t prefix_length = 0;
+  bool small_base = false;  // the base's first letter is written small
   Reading reading;
 };
 
@@ -417,8 +418,68 @@ void write_lemma(const Answer& answer, char* lemma, size_t size) {
   size_t used = 0;
   for (size_t i = 0; i < answer.prefix_length && used + 1 < size; ++i)
     lemma[used++] = answer.prefix[i];
+  if (answer.small_base && *base != '\0' && used + 1 < size) {
+    lemma[used++] = static_cast<char>(lang::fold(*base));
+    ++base;
+  }
   for (; *base != '\0' && used + 1 < size; ++base) lemma[used++] = *base;
   lemma[used] = '\0';
+}
+
+// Whether `key` (folded) is a word of any of the lexicons, as listed.
+bool known_key(const MorphHandle& handle, const char* key) {
+  return listed(handle.lexicons, key) || listed(handle.installed, key);
+}
+
+// The first part of a German compound: a known word, or one with a linking
+// ending ("Landrats-", "Sonnen-") after a known word.
+bool compound_head(const MorphHandle& handle, char* head, size_t length) {
+  if (known_key(handle, head)) return true;
+  constexpr const char* linkers[] = {"s", "es", "n", "en", "er", "e"};
+  for (const char* linker : linkers) {
+    const size_t n = std::strlen(linker);
+    if (length < n + 3 || std::strcmp(head + length - n, linker) != 0) continue;
+    const char kept = head[length - n];
+    head[length - n] = '\0';
+    const bool known = known_key(handle, head);
+    head[length - n] = kept;
+    if (known) return true;
+  }
+  return false;
+}
+
+// A German compound noun that no lexicon lists: a known first part and a
+// known noun as its last part ("Vorzimmer", "Sonnenuhr", "Badeg\xe4sten"),
+// the longest last part first. Its base form is the word's first part and
+// the last part's base written small ("Vorzimmer", "Badegast").
+Answer german_compound(const MorphHandle& handle, const char* word, const char* key,
+                       size_t length) {
+  constexpr size_t shortest_part = 3;
+  if (length < 2 * shortest_part + 1 || !is_upper(word[0])) return {};
+  char head[max_word + 1];
+  for (size_t split = shortest_part; split + shortest_part <= length; ++split) {
+    const char* tail = key + split;
+    const auto noun = [](const Reading& r) {
+      return r.sense != nullptr && is_upper(r.lexicon->pool[r.sense->lemma]);
+    };
+    constexpr uint32_t wanted = noun_classes | bit(QAL_MORPH_WORD);
+    Reading reading = lookup(handle.lexicons, tail, true, wanted);
+    if (!noun(reading)) reading = lookup(handle.installed, tail, true, wanted);
+    if (!noun(reading))
+      reading = inflected(handle.lexicons, tail, length - split, true, german_rules,
+                          std::size(german_rules));
+    if (!noun(reading)) continue;
+    std::memcpy(head, key, split);
+    head[split] = '\0';
+    if (!compound_head(handle, head, split)) continue;
+    Answer answer;
+    answer.prefix = word;
+    answer.prefix_length = split;
+    answer.small_base = true;
+    answer.reading = reading;
+    return answer;
+  }
+  return {};
 }
 
 }  // namespace
@@ -502,7 +563,10 @@ EXPORT int32_t QalMorph_HasLemma(void* morph, const char* word, char* lemma, int
   if (!has_letter) return 1;
   morph::Answer answer = morph::analyse(handle, word, key, length);
   if (answer.reading.sense == nullptr)
-    answer.reading = morph::lookup(handle.installed, key, lang::is_upper(word[0]), morph::any_class, word);
+    answer.reading =
+        morph::lookup(handle.installed, key, lang::is_upper(word[0]), morph::any_class, word);
+  if (answer.reading.sense == nullptr && handle.language == 0)
+    answer = morph::german_compound(handle, word, key, length);
   if (answer.reading.sense == nullptr) return 1;
   morph::write_lemma(answer, lemma, static_cast<size_t>(lemma_size));
   if (part_of_speech != nullptr) *part_of_speech = answer.reading.code;

@@ -243,6 +243,12 @@ Abbrev as_abbrev(AbbreviationKind kind, bool digit_follows) {
   }
 }
 
+bool all_capitals(const char* word, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (!lang::is_upper(word[i])) return false;
+  return true;
+}
+
 // Listed abbreviations with their full stop, and a capitalised form of a
 // listed non-title one ("Vgl." at the start of a sentence; a single capital
 // stays an initial). A "number" abbreviation counts only before a digit.
@@ -252,6 +258,14 @@ Abbrev listed_abbreviation(const Knowledge& knowledge, const char* word, size_t 
   if (kind == AbbreviationKind(0) && length > 1 && lang::is_upper(word[0])) {
     kind = find_listed(knowledge, word, length, static_cast<char>(lang::fold(word[0])));
     if (kind == AbbreviationKind::title) kind = AbbreviationKind(0);
+  }
+  // Text in capitals writes its abbreviations so too ("PVT. LTD.", "INC."):
+  // the word as it is listed, with a capital and small letters after it.
+  if (kind == AbbreviationKind(0) && length > 1 && length < 16 && all_capitals(word, length)) {
+    char written[16];
+    written[0] = word[0];
+    for (size_t i = 1; i < length; ++i) written[i] = static_cast<char>(lang::fold(word[i]));
+    kind = find_listed(knowledge, written, length, written[0]);
   }
   if (kind == AbbreviationKind(0) && knowledge.user != nullptr)
     kind = find_ending(table_of(knowledge.user->endings), word, length);
@@ -643,6 +657,22 @@ class Marker {
     return QuoteRole::opening;
   }
 
+  // Whether the token at i has blanks (or the end of the text) after it and
+  // a blank before it.
+  bool stands_alone(size_t i) const {
+    return i > 0 && !adjacent(i - 1, i) && (i + 1 == n_ || !adjacent(i, i + 1));
+  }
+
+  // A sentence mark between a blank and a word it is glued to: an ellipsis
+  // that leads into the word. At the start of the text the blank before it
+  // is not seen (a removed line feed may have glued it to the word).
+  bool is_leading_mark(size_t i) const {
+    if (i == 0 || type(i) != sentence_mark || i + 1 >= n_ || !adjacent(i, i + 1)) return false;
+    const int32_t next = type(i + 1);
+    if (next != lower_word && next != capital_word && next != number) return false;
+    return !adjacent(i - 1, i);
+  }
+
   bool is_closer(size_t i) const {
     return type(i) == closing_bracket ||
            (type(i) == quotation_mark && r_[i].role == QuoteRole::closing);
@@ -657,6 +687,9 @@ class Marker {
   Follow follow_at(size_t k, bool* straight_quote) const {
     *straight_quote = false;
     if (k == n_) return r_[k - 1].token.aux_count > 0 ? Follow::end_blank : Follow::end_bare;
+    // An ellipsis that leads into the next word ("won! ...Now") belongs to
+    // it: what follows the mark is that word.
+    if (is_leading_mark(k)) return follow_at(k + 1, straight_quote);
     if (type(k) == sentence_mark) return Follow::no_end;
     if (type(k) == punctuation &&
         (first_byte(k) == ',' || first_byte(k) == ';' || first_byte(k) == ':'))
@@ -694,8 +727,24 @@ class Marker {
   // brackets that hang on it. The decision goes to the last closer, so that
   // an accepted end takes them in, whatever the caller's closing set holds.
   void mark_candidate(size_t i) {
+    // A mark glued to the word after it and not to the one before leads
+    // into that word ("...Now"); one glued to a colon or comma is no end
+    // of a sentence ("Direct Dial:? 203").
+    if (is_leading_mark(i)) return;
+    if (type(i) == sentence_mark && i > 0 && adjacent(i - 1, i) && type(i - 1) == punctuation)
+      return;
     size_t j = i + 1;
     while (j < n_ && adjacent(j - 1, j) && is_closer(j)) ++j;
+    // A closing bracket or a quotation mark standing alone after a blank
+    // still closes what the mark ends ("(We fly next day. ) Hop", "the
+    // phrase. ' And"), so the end comes after it.
+    bool lone_closer = false;
+    if (type(i) == sentence_mark && j == i + 1 && j < n_ && stands_alone(j) &&
+        (type(j) == closing_bracket ||
+         (type(j) == quotation_mark && r_[j].role == QuoteRole::none))) {
+      ++j;
+      lone_closer = true;
+    }
     const size_t decider = j - 1;
     bool straight_quote = false;
     const Follow follow = follow_at(j, &straight_quote);
@@ -708,6 +757,12 @@ class Marker {
       if (i > 0 && adjacent(i - 1, i) && is_opener(i - 1)) return;
       if (follow == Follow::lower && (known_words_around(i, j) || starts_small(i, j)))
         set(decider, 1, 0);
+      // The candidate ends with the lone closer: the mark before it ends the
+      // sentence, whatever the segmenter kept out.
+      if (lone_closer && (follow == Follow::end_bare || follow == Follow::end_blank)) {
+        set(decider, 1, 0);
+        return;
+      }
       // Blanks and then the end of the candidate: what follows is a sign
       // that the segmenter kept out of it (": ! ? ;"), as an emoticon after
       // the mark ("I love her. :)"), which belongs to the sentence. The

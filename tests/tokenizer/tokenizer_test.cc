@@ -244,6 +244,38 @@ const Snippet snippets[] = {
     {__LINE__, 1, "page 3. The", {
         "page[0,4) t1 m0 f0 a0 c1 k1", "3[5,6) t3 m0 f0 a0 c0 k3", ".[6,7) t4 m1 f0 a0 c1 k4",
         "The[8,11) t2 m0 f0 a0 c0 k1"}},
+    // An ellipsis that leads into the next word belongs to it; a mark glued
+    // to a colon ends nothing; a lone closer after a mark takes the end.
+    {__LINE__, 1, "won! ...Now", {
+        "won[0,3) t1 m0 f0 a0 c0 k1", "![3,4) t4 m1 f0 a0 c1 k4", "...[5,8) t4 m0 f0 a0 c0 k4",
+        "Now[8,11) t2 m0 f0 a0 c0 k1"}},
+    {__LINE__, 1, "Dial:? 203", {
+        "Dial[0,4) t2 m0 f0 a0 c0 k1", ":[4,5) t9 m0 f0 a0 c0 k8", "?[5,6) t4 m0 f0 a0 c1 k4",
+        "203[7,10) t3 m0 f0 a0 c0 k3"}},
+    {__LINE__, 1, "day. )", {
+        "day[0,3) t1 m0 f0 a0 c0 k1", ".[3,4) t4 m0 f0 a0 c1 k4", ")[5,6) t8 m1 f0 a0 c0 k7"}},
+    {__LINE__, 1, "phrase. '", {
+        "phrase[0,6) t1 m0 f0 a0 c0 k1", ".[6,7) t4 m0 f0 a0 c1 k4", "'[8,9) t5 m1 f0 a0 c0 k5"}},
+    // Abbreviations written in capitals are the listed ones.
+    {__LINE__, 1, "GASES PVT. LTD.,", {
+        "GASES[0,5) t2 m0 f0 a0 c1 k1", "PVT.[6,10) t6 m0 f0 a0 c1 k6", "LTD.[11,15) t6 m-1 f1 a0 c0 k2",
+        ",[15,16) t9 m0 f0 a0 c0 k8"}},
+    // A small word that starts sentences after a full stop ends one.
+    {__LINE__, 1, "spaniel. i am", {
+        "spaniel[0,7) t1 m0 f0 a0 c0 k1", ".[7,8) t4 m1 f0 a0 c1 k4", "i[9,10) t1 m0 f0 a0 c1 k1",
+        "am[11,13) t1 m0 f0 a0 c0 k1"}},
+    // German abbreviations of several parts: the first parts end nothing,
+    // the last one ends as its kind says; street names end in "str.".
+    {__LINE__, 0, "z. B. f\xfcr", {
+        "z.[0,2) t6 m0 f0 a0 c1 k2", "B.[3,5) t6 m0 f0 a0 c1 k2", "f\xfcr[6,9) t1 m0 f0 a0 c0 k1"}},
+    {__LINE__, 0, "v. Chr. Danach", {
+        "v.[0,2) t6 m0 f0 a0 c1 k2", "Chr.[3,7) t6 m1 f0 a0 c1 k2", "Danach[8,14) t2 m0 f0 a0 c0 k1"}},
+    {__LINE__, 0, "d. R. Er", {
+        "d.[0,2) t6 m0 f0 a0 c1 k2", "R.[3,5) t6 m0 f0 a0 c1 k2", "Er[6,8) t2 m0 f0 a0 c0 k1"}},
+    {__LINE__, 0, "Hauptstr. 5", {"Hauptstr.[0,9) t6 m-1 f1 a0 c1 k2", "5[10,11) t3 m0 f0 a0 c0 k3"}},
+    {__LINE__, 1, "See 1.) The", {
+        "See[0,3) t2 m0 f0 a0 c1 k1", "1.[4,6) t6 m0 f0 a0 c0 k2", ")[6,7) t8 m0 f0 a0 c1 k7",
+        "The[8,11) t2 m0 f0 a0 c0 k1"}},
     // Unlisted dotted acronyms go to the split procedure.
     {__LINE__, 1, "A.B.C. Smith", {"A.B.C.[0,6) t6 m-1 f2 a0 c1 k2", "Smith[7,12) t2 m0 f0 a1 c0 k1"}},
     {__LINE__, 1, "A.B.C. The", {"A.B.C.[0,6) t6 m1 f0 a0 c1 k2", "The[7,10) t2 m0 f0 a0 c0 k1"}},
