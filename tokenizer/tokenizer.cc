@@ -99,7 +99,9 @@ enum Kind : int32_t {
 // What an abbreviation token is, beyond the listed kinds.
 // `item` is the number or letter of a list item ("1.)", German "3."), which
 // never ends a sentence.
-enum class Abbrev : uint8_t { none, title, inner, final, initial, ordinal, acronym, item };
+// `letter` is a small letter with its full stop ("a.", the last part of
+// "u. a." on its own), judged by the word after it.
+enum class Abbrev : uint8_t { none, title, inner, final, initial, ordinal, acronym, item, letter };
 
 enum class QuoteRole : uint8_t { none, opening, closing };
 
@@ -488,6 +490,7 @@ Abbrev classify(const char* text, size_t start, size_t end, const Knowledge& kno
   const Abbrev listed = listed_abbreviation(knowledge, word, length, is_digit(text[after]));
   if (listed != Abbrev::none) return listed;
   if (length == 1 && lang::is_upper(word[0])) return Abbrev::initial;
+  if (length == 1 && lang::is_lower(word[0])) return Abbrev::letter;
   const bool ordinals = knowledge.language != nullptr && knowledge.language->ordinal_numbers;
   if (ordinals && is_small_number(word, length)) return Abbrev::item;
   if (ordinals && is_german_ordinal(word, length)) return Abbrev::ordinal;
@@ -790,6 +793,7 @@ class Marker {
     switch (r_[i].abbrev) {
       case Abbrev::final:
       case Abbrev::ordinal:
+      case Abbrev::letter:
         set(i, -1, 0x1);
         break;
       case Abbrev::initial:

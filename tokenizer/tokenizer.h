@@ -23,8 +23,11 @@
 //   5  quotation mark: one of " ' 0x82 0x84 0x8B 0x91 0x92 0x93 0x94 0x9B
 //      0xAB 0xBB
 //   6  abbreviation that holds its final full stop: a listed abbreviation
-//      ("Mr.", "etc.", "z.B.", "No." before a number), an initial ("A."), an
-//      unlisted dotted acronym ("A.B.C."), and in German an ordinal ("3.",
+//      ("Mr.", "etc.", "z.B.", "No." before a number, "PVT." for "Pvt."),
+//      each part of a listed abbreviation of several parts ("z." and "B." of
+//      "z. B."), a word with a listed ending ("Hauptstr."), an initial
+//      ("A."), an unlisted dotted acronym ("A.B.C."), the number or letter
+//      of a list item ("1.)", "a.)"), and in German an ordinal ("3.",
 //      "19.", "3.10.", "XIV.")
 //   7  opening bracket ( [ { <
 //   8  closing bracket ) ] } >
@@ -33,9 +36,13 @@
 //
 // `mark`:
 //   1  sentence end: a sentence mark, or the last closing quotation mark or
-//      bracket after it, when the next word begins with a capital, a digit
-//      or another character that is neither a small letter nor , ; :, or
-//      when only blanks follow; also, with a morphology in the handle, a
+//      bracket after it (also one that stands alone after a blank: "day. )"),
+//      when the next word begins with a capital, a digit or another
+//      character that is neither a small letter nor , ; :; an abbreviation
+//      that may close a sentence before a capitalised word that starts
+//      sentences ("Inc. It", "U.S. I"); a full stop or question mark after a
+//      word of three letters or more before a small word that starts
+//      sentences ("spaniel. i am"); also, with a morphology in the handle, a
 //      full stop between two known words or after a number of three or more
 //      bytes and before a known word, even if it begins with a small letter ("we left. then
 //      it rained"), the first word being no abbreviation, and a question mark
@@ -43,14 +50,19 @@
 //      sondern ("is it? maybe")
 //   -1 possible end, decided by the procedure that `flags` names: listed
 //      abbreviations that may close a sentence ("etc."), initials, German
-//      ordinals, unlisted acronyms, a glued final "end.The", the last
-//      closer after an abbreviation, and a sentence mark right before an
-//      opening straight quotation mark (" or ')
+//      ordinals of three digits or dates, unlisted acronyms, a glued final
+//      "end.The", the last closer after an abbreviation, a sentence mark
+//      right before an opening straight quotation mark (" or '), and a
+//      sentence mark followed only by blanks (what follows was kept out of
+//      the text, as the emoticon of "her. :)")
 //   0  no sentence end: words, numbers, opening quotes and brackets, a
 //      sentence mark before a small letter (but for the cases above) or
 //      , ; : or at the very end of the text or right after an opening quote
-//      or bracket ("»... Ich"), and abbreviations that never close a sentence (titles such
-//      as "Mr.", and "e.g.", "z.B.")
+//      or bracket ("»... Ich"), a mark glued to a colon or comma ("Dial:?"),
+//      an ellipsis that leads into the next word ("...Now"), list items and
+//      German numbers of one or two digits, the parts of abbreviations of
+//      several parts but the last, and abbreviations that never close a
+//      sentence (titles such as "Mr.", and "e.g.", "z.B.")
 //
 // `flags` (only on tokens marked -1):
 //   0x1 word procedure: the next word's morphology decides (abbreviations,

@@ -73,7 +73,7 @@ const Marked classes[] = {
     {__LINE__, german, "Das war 1900 n. Chr.| Die Zeit war hart."},
     // A full stop before a small word after an abbreviation.
     {__LINE__, english, "Jane and co. at the party were loud."},
-    {__LINE__, german, "Sie kamen u. a. mit dem Zug."},
+    {__LINE__, german, "Sie kamen u. a. mit dem Zug.| Es kamen Schulz u. a. M\xfcller und Meier."},
 };
 // clang-format on
 
