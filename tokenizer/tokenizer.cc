@@ -666,14 +666,15 @@ class Marker {
     return i > 0 && !adjacent(i - 1, i) && (i + 1 == n_ || !adjacent(i, i + 1));
   }
 
-  // A sentence mark between a blank and a word it is glued to: an ellipsis
-  // that leads into the word. At the start of the text the blank before it
-  // is not seen (a removed line feed may have glued it to the word).
+  // A sentence mark after another one and a blank, glued to the word after
+  // it: an ellipsis that leads into the word ("won! ...Now"). After a word
+  // it may be the end of a line whose line feed the segmenter removed
+  // ("vorz\xfcglich ...\n\xdcbrigens"), and then it ends a sentence.
   bool is_leading_mark(size_t i) const {
     if (i == 0 || type(i) != sentence_mark || i + 1 >= n_ || !adjacent(i, i + 1)) return false;
     const int32_t next = type(i + 1);
     if (next != lower_word && next != capital_word && next != number) return false;
-    return !adjacent(i - 1, i);
+    return !adjacent(i - 1, i) && type(i - 1) == sentence_mark;
   }
 
   bool is_closer(size_t i) const {
