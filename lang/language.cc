@@ -17,6 +17,11 @@ namespace {
            language_##name::starter_count,                             \
            language_##name::lower_starters,                            \
            language_##name::lower_starter_count,                       \
+           language_##name::coordinators,                              \
+           language_##name::coordinator_count,                         \
+           language_##name::word_lists,                                \
+           language_##name::word_list_count,                           \
+           language_##name::inflection,                                \
            language_##name::ordinal_numbers},
 constexpr Language languages[] = {
 #include "language_list.inc"  // SEG_LANGUAGE(code, name) of every language

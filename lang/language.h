@@ -49,6 +49,9 @@ struct AbbreviationTable {
   size_t count;
 };
 
+// Which endings the morphology tries on words that it does not list.
+enum class Inflection : uint8_t { none, english, german };
+
 struct Language {
   int32_t code;
   // Single words with their full stop: "etc.", "z.B.".
@@ -68,6 +71,15 @@ struct Language {
   // i am not kidding"), sorted.
   const char* const* lower_starters;
   size_t lower_starter_count;
+  // Conjunctions that go on with a sentence after a question mark ("can
+  // you? or what"), sorted.
+  const char* const* coordinators;
+  size_t coordinator_count;
+  // File names of installed word lists that the morphology reads at run
+  // time from the build's word-list folder, if they are there.
+  const char* const* word_lists;
+  size_t word_list_count;
+  Inflection inflection;
   // Whether a number of one or two digits with a full stop is an ordinal or
   // the number of a list item ("3. Oktober", "1. Das erste"), never the end
   // of a sentence on its own.

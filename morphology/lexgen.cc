@@ -9,7 +9,10 @@
 // Input files are UTF-8 text, converted to Windows-1252. A line is one of
 //   # comment
 //   @CLASS                 the class of the word lines that follow
-//   @option NAME           a language option: ordinal-numbers
+//   @option NAME [VALUE]   a language option: ordinal-numbers, inflection
+//                          english|german (the morphology's endings),
+//                          word-list FILE (an installed list read at run
+//                          time from the build's word-list folder)
 //   word word form=lemma   word lines: entries of the current class
 //   form<TAB>classes[<TAB>lemma]
 // where classes is a comma-separated list of noun proper verb aux adj adv det
@@ -17,7 +20,9 @@
 // abbr:number, and the class starter makes the words sentence starters of
 // the tokenizer (not lexicon entries): after an abbreviation that may close
 // a sentence when capitalised, and with starter:lower also after a full stop
-// or question mark when written small ("... the following weekend. i will"). An abbreviation with inner spaces
+// or question mark when written small ("... the following weekend. i will");
+// the class coordinating lists the conjunctions that go on with a sentence
+// after a question mark ("you? or"). An abbreviation with inner spaces
 // ("z. B.") is one of several parts; one that begins with "-" ("-str.") is
 // an ending that makes every longer word ending in it an abbreviation.
 #include <cstdint>
@@ -62,6 +67,11 @@ class Builder {
     std::string name;
     bool starter = false;
     while (std::getline(list, name, ',')) {
+      if (name == "coordinating") {
+        coordinating_.insert(folded(form));
+        starter = true;
+        continue;
+      }
       if (name == "starter" || name == "starter:lower") {
         starters_.insert(folded(form));
         if (name == "starter:lower") lower_starters_.insert(folded(form));
@@ -136,7 +146,23 @@ class Builder {
     return std::fclose(out) == 0;
   }
 
-  void set_option(const std::string& option) { options_.insert(option); }
+  // "NAME" or "NAME VALUE"; word-list may be given more than once.
+  bool set_option(const std::string& option, const std::string& where) {
+    const size_t space = option.find(' ');
+    const std::string name = option.substr(0, space);
+    const std::string value = space == std::string::npos ? "" : option.substr(space + 1);
+    if (name == "word-list") {
+      word_lists_.insert(value);
+    } else if (name == "inflection" && (value == "english" || value == "german")) {
+      options_[name] = value;
+    } else if (name == "ordinal-numbers" && value.empty()) {
+      options_[name] = value;
+    } else {
+      std::fprintf(stderr, "%s: unknown option '%s'\n", where.c_str(), option.c_str());
+      return false;
+    }
+    return true;
+  }
 
   bool write_language(const std::string& name, const std::string& path) const {
     std::FILE* out = std::fopen(path.c_str(), "w");
@@ -149,6 +175,11 @@ class Builder {
     write_table(out, "endings", endings_);
     write_words(out, "starters", starters_);
     write_words(out, "lower_starters", lower_starters_);
+    write_words(out, "coordinators", coordinating_);
+    write_words(out, "word_lists", word_lists_);
+    const auto inflection = options_.find("inflection");
+    std::fprintf(out, "constexpr lang::Inflection inflection = lang::Inflection::%s;\n",
+                 inflection != options_.end() ? inflection->second.c_str() : "none");
     std::fprintf(out, "constexpr bool ordinal_numbers = %s;\n",
                  options_.count("ordinal-numbers") != 0 ? "true" : "false");
     std::fprintf(out, "}  // namespace language_%s\n", name.c_str());
@@ -218,7 +249,9 @@ class Builder {
   std::map<std::string, int> endings_;  // abbreviation ending -> kind
   std::set<std::string> starters_;
   std::set<std::string> lower_starters_;
-  std::set<std::string> options_;
+  std::set<std::string> coordinating_;
+  std::set<std::string> word_lists_;  // installed lists read at run time
+  std::map<std::string, std::string> options_;
   std::string pool_;
   std::unordered_map<std::string, uint32_t> offsets_;
 };
@@ -256,7 +289,7 @@ bool read_file(const char* path, Builder* builder) {
       continue;
     }
     if (line.compare(0, 8, "@option ") == 0) {
-      builder->set_option(line.substr(8));
+      if (!builder->set_option(line.substr(8), where)) return false;
       continue;
     }
     if (line[0] == '@') {

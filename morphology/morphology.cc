@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "lang/language.h"
 #include "lang/letters.h"
 #include "lang/word_file.h"
 #include "morphology/lexicon.h"
@@ -35,7 +36,7 @@ struct Lexicons {
 };
 
 struct MorphHandle {
-  int32_t language;
+  lang::Inflection inflection;
   const Lexicon* compiled;
   RuntimeLexicon user;
   RuntimeLexicon system;
@@ -382,7 +383,8 @@ Answer analyse(const MorphHandle& handle, const char* word, const char* key, siz
   Answer answer;
   answer.reading = lookup(lexicon, key, capitalised, any_class, word);
   if (answer.reading.sense != nullptr) return answer;
-  if (handle.language == 1) {
+  if (handle.inflection == lang::Inflection::none) return answer;
+  if (handle.inflection == lang::Inflection::english) {
     answer.reading =
         inflected(lexicon, key, length, capitalised, english_rules, std::size(english_rules));
     return answer;
@@ -488,23 +490,23 @@ Answer german_compound(const MorphHandle& handle, const char* word, const char* 
 namespace morph {
 namespace {
 
-// The installed word lists that the German morphology reads when they are
-// there (Debian's wngerman and wogerman, new and traditional spelling). They
-// are read at run time, never compiled in, so that their licence stays
+// The installed word lists that the language names (for German Debian's
+// wngerman and wogerman, new and traditional spelling) are read at run time
+// when they are there, never compiled in, so that their licence stays
 // theirs; without them the compiled-in lexicon answers alone.
-constexpr const char* german_word_lists[] = {SEG_SYSTEM_WORD_LIST_DIR "/ngerman",
-                                             SEG_SYSTEM_WORD_LIST_DIR "/ogerman"};
-
 MorphHandle* create(int32_t language, bool system_lists) {
   const Lexicon* lexicon = lexicon_for(language);
-  if (lexicon == nullptr) return nullptr;
+  const lang::Language* descriptor = lang::language_for(language);
+  if (lexicon == nullptr || descriptor == nullptr) return nullptr;
   try {
-    auto* handle = new MorphHandle{language, lexicon, {}, {}, {}};
-    if (system_lists && language == 0) {
+    auto* handle = new MorphHandle{descriptor->inflection, lexicon, {}, {}, {}};
+    if (system_lists && descriptor->word_list_count > 0) {
       std::string ignored;  // a list that is missing or unreadable is left out
       int line = 0;
-      for (const char* path : german_word_lists)
-        handle->system.add_file(path, QAL_MORPH_WORD, true, &ignored, &line);
+      for (size_t i = 0; i < descriptor->word_list_count; ++i) {
+        const std::string path = std::string(SEG_SYSTEM_WORD_LIST_DIR "/") + descriptor->word_lists[i];
+        handle->system.add_file(path.c_str(), QAL_MORPH_WORD, true, &ignored, &line);
+      }
       handle->system.build();
     }
     handle->order();
@@ -565,7 +567,7 @@ EXPORT int32_t QalMorph_HasLemma(void* morph, const char* word, char* lemma, int
   if (answer.reading.sense == nullptr)
     answer.reading =
         morph::lookup(handle.installed, key, lang::is_upper(word[0]), morph::any_class, word);
-  if (answer.reading.sense == nullptr && handle.language == 0)
+  if (answer.reading.sense == nullptr && handle.inflection == lang::Inflection::german)
     answer = morph::german_compound(handle, word, key, length);
   if (answer.reading.sense == nullptr) return 1;
   morph::write_lemma(answer, lemma, static_cast<size_t>(lemma_size));

@@ -605,15 +605,6 @@ bool known(void* morph, const char* word) {
   return QalMorph_HasLemma(morph, word, lemma, sizeof lemma, &part_of_speech, &extra) == 0;
 }
 
-// Coordinating conjunctions, which go on with a sentence after a question
-// mark ("can you defend yourself? or under what").
-bool is_coordinating(const char* word) {
-  constexpr const char* words[] = {"and", "or", "nor", "but", "und", "oder", "aber", "sondern"};
-  for (const char* w : words)
-    if (std::strcmp(word, w) == 0) return true;
-  return false;
-}
-
 class Marker {
  public:
   // `morph` is the morphology handle of the tokenizer handle, or null;
@@ -819,7 +810,7 @@ class Marker {
     if (j != i + 1 || j == n_ || r_[j].token.type != lower_word || !known(morph_, r_[j].token.text))
       return false;
     const char* mark = r_[i].token.text;
-    if (std::strchr(mark, '?') != nullptr) return !is_coordinating(r_[j].token.text);
+    if (std::strchr(mark, '?') != nullptr) return !is_coordinating(j);
     if (std::strcmp(mark, ".") != 0 || i == 0 || !adjacent(i - 1, i)) return false;
     const Record& before = r_[i - 1];
     // A number of one or two digits may count items ("1. open the box").
@@ -859,6 +850,13 @@ class Marker {
   bool is_starter(size_t k) const {
     if (language_ == nullptr || k >= n_ || type(k) != capital_word) return false;
     return in_folded(language_->starters, language_->starter_count, r_[k].token.text);
+  }
+
+  // Coordinating conjunctions, which go on with a sentence after a question
+  // mark ("can you defend yourself? or under what").
+  bool is_coordinating(size_t k) const {
+    return language_ != nullptr &&
+           in_folded(language_->coordinators, language_->coordinator_count, r_[k].token.text);
   }
 
   // Whether the token at k is a small word that starts sentences ("i").
