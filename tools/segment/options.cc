@@ -16,6 +16,9 @@ enum LongOnly {
   opt_utf8,
   opt_invalid,
   opt_trace,
+  opt_explain,
+  opt_abbreviations,
+  opt_words,
 };
 
 struct OptionRow {
@@ -42,6 +45,15 @@ constexpr OptionRow option_table[] = {
      "jsonl is always UTF-8"},
     {"utf8", opt_utf8, nullptr, "the same as --output-encoding=utf8"},
     {"trace", opt_trace, nullptr, "print every match, report and give-back on standard error"},
+    {"explain", opt_explain, nullptr,
+     "explain every candidate sentence end on standard error: the tokens,\n"
+     "each word test with the morphology's answer and the decision"},
+    {"abbreviations", opt_abbreviations, "FILE",
+     "add the abbreviations of FILE (one a line: the abbreviation, then\n"
+     "title, inner, final or number); may be given more than once"},
+    {"words", opt_words, "FILE",
+     "add the words of FILE (one a line: form [classes [lemma]]);\n"
+     "may be given more than once"},
     {"help", 'h', nullptr, "show this help and exit"},
     {"version", 'V', nullptr, "show the version and exit"},
 };
@@ -169,6 +181,15 @@ int apply_option(int id, const char* value, Options* options) {
       break;
     case opt_trace:
       options->trace = true;
+      break;
+    case opt_explain:
+      options->explain = true;
+      break;
+    case opt_abbreviations:
+      options->abbreviations.emplace_back(value);
+      break;
+    case opt_words:
+      options->words.emplace_back(value);
       break;
     case 'h':
       print_help();
