@@ -304,8 +304,7 @@ static_assert(rule_state_count < pair_single);
 // few states the automaton must die on a byte of the text, or go on in a
 // state that the memo knows to fail there, without accepting again; the
 // states passed on the way are then known to fail too.
-[[gnu::noinline]] bool confirm_single_byte(Scanner* scanner, char* storage, uint16_t* memo,
-                                           char* q) {
+[[gnu::noinline]] bool confirm_single_byte(char* storage, uint16_t* memo, char* q) {
   uint32_t state = move(rule_start_state, column_of(q[0]));
   if (rule_accepting[state] != single_byte_rule) return false;
   if (state >= first_final) return true;
@@ -322,14 +321,19 @@ static_assert(rule_state_count < pair_single);
     if (step == most_states) return false;
     const uint8_t kind = rule_state_kind[state];
     const auto at = static_cast<int32_t>(r - storage);
+    if ((kind & kind_loop) != 0 && (kind & kind_cycle) != 0 && memo[at] == state) break;
+    if ((kind & kind_loop) != 0) {
+      // A short run mostly, seen once: no use asking the run cache.
+      const uint32_t exits = rule_loop_exits[rule_loop_index[state]];
+      while (((exits >> column_of(*r)) & 1u) == 0) ++r;
+    }
     if ((kind & kind_cycle) != 0) {
-      if (memo[at] == state) break;
-      if ((kind & kind_loop) != 0) r = end_of_loop(scanner, state, r);
       const auto to = static_cast<int32_t>(r - storage);
+      if (memo[to] == state) {
+        if (to > at) passed[count++] = {static_cast<uint16_t>(state), at, to};
+        break;
+      }
       passed[count++] = {static_cast<uint16_t>(state), at, to};
-      if (memo[to] == state) break;
-    } else if ((kind & kind_loop) != 0) {
-      r = end_of_loop(scanner, state, r);
     }
     const uint32_t next = move(state, column_of(*r));
     if (next == rule_dead_state) {
@@ -400,7 +404,7 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
     const uint16_t known = memo[q + 2 - storage];
     const bool sure = verdict == pair_single || (verdict != pair_unsure && verdict == known) ||
                       (verdict != pair_unsure && word_after(verdict, storage, memo, q + 2)) ||
-                      confirm_single_byte(scanner, storage, memo, q);
+                      confirm_single_byte(storage, memo, q);
     if (!sure) break;
     here = next;
     ++q;
