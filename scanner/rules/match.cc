@@ -2,8 +2,8 @@
 // yy_run, which runs matching steps and actions until an action ends the scan.
 #include "scanner/rules/match.h"
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "api/segmenter_record.h"
