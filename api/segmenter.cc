@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 #include "extern/qa_tokenizer.h"
 #include "extern/qal_morph.h"
 #include "scanner/scanner.h"
@@ -54,7 +54,7 @@ extern "C" SEGMENTER_API Segmenter* init_segmenter(int32_t language, int32_t opt
     yy_free(segmenter, nullptr);
     return nullptr;
   }
-  scanner_set_extra(segmenter, segmenter->scanner);
+  adopt_scanner(segmenter, segmenter->scanner);
   return segmenter;
 }
 

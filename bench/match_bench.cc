@@ -13,7 +13,7 @@
 #include <iterator>
 #include <string>
 
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 #include "scanner/rules/actions.h"
 #include "scanner/rules/match.h"
 #include "scanner/scanner.h"
@@ -54,8 +54,8 @@ void BM_MatchProse(benchmark::State& state) {
   }
   Segmenter segmenter{};
   segmenter.scanner = scanner_create();
-  scanner_set_extra(&segmenter, segmenter.scanner);
-  segmenter.reader = read_plain_text;
+  adopt_scanner(&segmenter, segmenter.scanner);
+  scanner_set_reader(read_plain_text, segmenter.scanner);
   Counts counts;
   for (auto _ : state) {
     segmenter.text_base = text.c_str();

@@ -1,11 +1,14 @@
-// Scanner instances, their input buffer and the refill through the handle's
-// InputReader. The matching step that drives the refill is in rules/match.cc.
+// Scanner instances, their input buffer, the refill through the owner's
+// InputReader and the fatal-error exit. The matching step that drives the
+// refill is in rules/match.cc.
 #include "scanner/scanner.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "api/segmenter_record.h"
 #include "scanner/messages.h"
 
 Scanner* scanner_create() {
@@ -19,6 +22,25 @@ Scanner* scanner_create() {
 void scanner_set_extra(void* extra, Scanner* scanner) { scanner->extra = extra; }
 
 void* scanner_get_extra(const Scanner* scanner) { return scanner->extra; }
+
+void scanner_set_reader(InputReader reader, Scanner* scanner) { scanner->reader = reader; }
+
+void scanner_set_fatal_handler(FatalHandler handler, Scanner* scanner) {
+  scanner->on_fatal = handler;
+}
+
+void scanner_fatal_error(const char* message, Scanner* scanner) {
+  std::fprintf(stderr, fatal_message_format, message);
+  std::fflush(stderr);
+  // Every fatal error is raised inside a scan, where the owner can recover;
+  // one it does not take over would be a fault of the library itself.
+  if (scanner != nullptr && scanner->on_fatal != nullptr) scanner->on_fatal(scanner->extra);
+  std::abort();
+}
+
+void scanner_recover(Scanner* scanner) {
+  if (current_buffer(scanner) == nullptr) scanner->initialised = 0;
+}
 
 int scanner_destroy(Scanner* scanner) {
   InputBuffer* buffer = current_buffer(scanner);
@@ -160,8 +182,8 @@ int32_t yy_get_next_buffer(Scanner* scanner) {
     }
     storage = buffer->storage;
     const int32_t request = room < max_read_request ? room : max_read_request;
-    auto* segmenter = static_cast<Segmenter*>(scanner->extra);
-    count = segmenter->reader(scanner, storage + pending, request);
+    // Without a reader the input has ended.
+    count = scanner->reader != nullptr ? scanner->reader(scanner, storage + pending, request) : 0;
     scanner->byte_count = count;
     buffer->count = count;
   }
@@ -202,4 +224,14 @@ int32_t yy_get_next_buffer(Scanner* scanner) {
     std::memset(buffer->memo + pending, 0, (static_cast<size_t>(count) + 2) * sizeof(uint16_t));
   scanner->match_start = buffer->storage;
   return outcome;
+}
+
+void match_text_changing(Scanner* scanner) {
+  InputBuffer* buffer = current_buffer(scanner);
+  ++scanner->loop_epoch;
+  if (buffer == nullptr || buffer->memo == nullptr) return;
+  // The action sees the match NUL-terminated; it may write up to that NUL.
+  const ptrdiff_t from = scanner->match_start - buffer->storage;
+  std::memset(buffer->memo + from, 0,
+              (static_cast<size_t>(scanner->match_length) + 1) * sizeof(uint16_t));
 }

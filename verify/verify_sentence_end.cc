@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "api/segmenter_record.h"
+#include "record/segmenter_record.h"
 #include "extern/qa_tokenizer.h"
 #include "verify/line_feeds.h"
 #include "verify/verify.h"

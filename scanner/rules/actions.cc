@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "api/segmenter_record.h"
+#include "record/segmenter_record.h"
 #include "scanner/rules/rule_actions.h"
 #include "scanner/rules/text_tests.h"
 #include "scanner/scanner.h"

@@ -3,7 +3,7 @@
 // and on a confirmed end give the following word back to be matched again.
 #include <cstring>
 
-#include "api/segmenter_record.h"
+#include "record/segmenter_record.h"
 #include "scanner/rules/actions.h"
 #include "scanner/rules/rule_actions.h"
 #include "scanner/rules/text_tests.h"
