@@ -1,11 +1,12 @@
 // The actions of rules 15, 17 and 18, whose candidate sentence ends the bytes
 // alone do not decide: they ask the word tests or the verification first,
 // and on a confirmed end give the following word back to be matched again.
+#include "scanner/rules/verified_actions.h"
+
 #include <cstring>
 
 #include "record/segmenter_record.h"
-#include "scanner/rules/actions.h"
-#include "scanner/rules/rule_actions.h"
+#include "scanner/rules/action_steps.h"
 #include "scanner/rules/text_tests.h"
 #include "scanner/scanner.h"
 #include "verify/verify.h"
@@ -83,11 +84,6 @@ ActionResult split_undecided(Scanner* scanner, Segmenter* segmenter, const char*
   return ActionResult::go_on;
 }
 
-ActionResult add_whole_match(Scanner* scanner, Segmenter* segmenter) {
-  segmenter->length += scanner->match_length;
-  return ActionResult::go_on;
-}
-
 // The length of rule 15's word: from the final byte back to the blank
 // before it; 0 when the final byte is a blank. The walk may leave the match
 // (which need hold no blank) for the text before it, but never the buffered
@@ -119,7 +115,7 @@ bool known_word_outside_class_21(const char* word, Segmenter* segmenter) {
 ActionResult rule_15(Scanner* scanner, Segmenter* segmenter) {
   const char* text = scanner->match_start;
   const char* final_byte = text + scanner->match_length - 1;
-  if (*final_byte == '\0') return add_whole_match(scanner, segmenter);
+  if (*final_byte == '\0') return consume_match(scanner, segmenter);
 
   const int32_t l = word_length(scanner, final_byte);
   const char* word_start = final_byte - (l - 1);
@@ -153,7 +149,7 @@ ActionResult rule_17(Scanner* scanner, Segmenter* segmenter) {
     // A NUL from the host's fragment hides the line feed: without reading
     // past it there is no line end to report, so the match stays whole in
     // the sentence.
-    return add_whole_match(scanner, segmenter);
+    return consume_match(scanner, segmenter);
   }
   if (segmenter->line_mode != 0 || (line_feed != nullptr && has_letter(line_feed) == 0)) {
     // The line ends the sentence: in line mode always, otherwise when the
@@ -178,7 +174,7 @@ ActionResult rule_17(Scanner* scanner, Segmenter* segmenter) {
     reduce_bracket_depth(text, &segmenter->bracket_depth, segmenter->length - old);
     return report_and_give_back(scanner, segmenter, old);
   }
-  if (verdict == -1) return add_whole_match(scanner, segmenter);
+  if (verdict == -1) return consume_match(scanner, segmenter);
   // The verification has taken the line feed out of the text: the cut is
   // counted on what is left, and the bytes given back are matched as they
   // now stand.
@@ -194,7 +190,7 @@ ActionResult rule_18(Scanner* scanner, Segmenter* segmenter) {
   if (const char* colon = std::strchr(text, ':')) {
     const char* p = colon + 1;
     while (*p == ' ' || *p == '\t') ++p;
-    if (std::strncmp(p, "...", 3) == 0) return add_whole_match(scanner, segmenter);
+    if (std::strncmp(p, "...", 3) == 0) return consume_match(scanner, segmenter);
   }
 
   match_text_changing(scanner);  // the verification closes up line feeds in place
@@ -218,6 +214,6 @@ ActionResult rule_18(Scanner* scanner, Segmenter* segmenter) {
     reduce_bracket_depth(text, &segmenter->bracket_depth, segmenter->length - old);
     return report_and_give_back(scanner, segmenter, old);
   }
-  if (verdict == -1 || word_known != 0) return add_whole_match(scanner, segmenter);
+  if (verdict == -1 || word_known != 0) return consume_match(scanner, segmenter);
   return split_undecided(scanner, segmenter, sentence_marks_and_comma);
 }
