@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "record/segmenter_record.h"
+#include "scanner/byte_sets.h"
 #include "scanner/rules/action_steps.h"
 #include "scanner/rules/text_tests.h"
 #include "scanner/rules/verified_actions.h"
@@ -21,9 +22,8 @@ constexpr int32_t line_feed_limit = 2048;
 constexpr int32_t byte_limit = 2304;
 
 constexpr char block_end_marker[] = ":et.";
-constexpr char block_end_marks[] = ".!?;\t\n";
+constexpr auto block_end_marks = join_sets(rule_set_mark, "\n");
 constexpr char block_end_line_marks[] = "\t\n";
-constexpr char sentence_marks[] = ".!?;\t";
 
 // The match as the matching step left it: its view runs to the first NUL.
 const char* matched_text(const Scanner* scanner) { return scanner->match_start; }
@@ -40,7 +40,7 @@ ActionResult rule_1(Scanner* scanner, Segmenter* segmenter) {
   }
   const int32_t n = static_cast<int32_t>(marker - text) + 4;
   const char after = text[n];  // at most the NUL that ends the view
-  const bool ends_sentence = after != '\0' && std::strchr(block_end_marks, after) != nullptr;
+  const bool ends_sentence = after != '\0' && std::strchr(block_end_marks.data(), after) != nullptr;
   // A sentence mark after the marker ends the sentence one byte later (TAB,
   // LF) or two (the mark and the byte after it). Where a full stop is the
   // match's last byte, the byte after it has not been matched yet (or is the
@@ -55,14 +55,14 @@ ActionResult rule_1(Scanner* scanner, Segmenter* segmenter) {
 // Rule 2: a closing bracket before a sentence mark, as in "word). Next".
 ActionResult rule_2(Scanner* scanner, Segmenter* segmenter) {
   const char* text = matched_text(scanner);
-  const char* first = std::strpbrk(text, sentence_marks);
+  const char* first = std::strpbrk(text, rule_set_mark);
   if (first == nullptr) {  // the pattern always holds one; nothing to cut
     segmenter->length += scanner->match_length;
     return ActionResult::go_on;
   }
   // With a mark before and after the bracket the sentence ends with the
   // second; with one only, with the blank after it.
-  const char* second = std::strpbrk(first + 1, sentence_marks);
+  const char* second = std::strpbrk(first + 1, rule_set_mark);
   const int32_t k = second != nullptr ? static_cast<int32_t>(second - text) + 1
                                       : static_cast<int32_t>(first - text) + 2;
   keep_and_consume(scanner, segmenter, k);
