@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "gtest/gtest.h"
@@ -292,6 +293,43 @@ TEST(SegmentCli, MemoryStaysBoundedOnALongInput) {
         << baseline.max_rss_kb << " KiB for 1 MiB, " << outcome.max_rss_kb << " KiB for 12 MiB";
   }
   for (const std::string& path : {small, large, marked}) std::remove(path.c_str());
+}
+
+// Every candidate gets one block: where and by which rule, the tokens with
+// their marks, the word tests with the morphology's answers, the outcome.
+TEST(SegmentCli, ExplainShowsEachCandidateDecision) {
+  const Outcome outcome = run_segment("--explain --format offsets", "It is etc. The end.");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out.rfind("11\n", 0), 0u) << outcome.out;
+  for (const char* line :
+       {"candidate at 6, rule 18: \"etc. The\"\n",
+        "  token 0 \"etc.\" [0,4) type 6 kind 2 mark 1 flags 0x0 aux_flag 0 blanks after 1\n",
+        "  decision on \"etc.\" (mark 1, sentence end): accept\n",
+        "  outcome: 1, sentence end accepted\n"})
+    EXPECT_NE(outcome.err.find(line), std::string::npos) << line << outcome.err;
+  const Outcome tests = run_segment("--explain", "He met J. Smith. Then");
+  EXPECT_NE(tests.err.find("word test 1 (capital over a lower-case base form) on \"Smith\": fails"),
+            std::string::npos)
+      << tests.err;
+  EXPECT_NE(tests.err.find("morphology: \"Smith\" known, base form \"Smith\", class 21"),
+            std::string::npos)
+      << tests.err;
+}
+
+TEST(SegmentCli, UsersListsChangeTheSplitsAndBadLinesStopIt) {
+  const std::string dir = testing::TempDir();
+  std::ofstream(dir + "segment_cli_abbr.txt") << "Abk.  inner\n";
+  std::ofstream(dir + "segment_cli_bad.txt") << "ok.\nAbk. sometimes\n";
+  std::ofstream(dir + "segment_cli_words.txt") << "Zqx name\n";
+  const std::string text = "Die Abk. Wort steht hier.";
+  EXPECT_EQ(run_segment("--language 0 --format offsets -", text).out, "9\n");
+  EXPECT_EQ(run_segment("--language 0 --format offsets --abbreviations " + dir + "segment_cli_abbr.txt -", text)
+                .out,
+            "");
+  const Outcome bad = run_segment("--language 0 --abbreviations " + dir + "segment_cli_bad.txt -", text);
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("segment_cli_bad.txt:2: unknown kind 'sometimes'"), std::string::npos) << bad.err;
+  EXPECT_EQ(run_segment("--words " + dir + "segment_cli_words.txt -", "x").status, 0);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ class HostSession {
   }
 
   bool ok() const { return segmenter_.has_value(); }
+  void* tokenizer() const { return segmenter_->tokenizer(); }
+  void* morph() const { return segmenter_->morph(); }
 
   // Segments the whole of `text` (up to its first NUL) and returns the
   // reported sentence ends as offsets from the start of the text.

@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "morphology/morphology.h"
 #include "scanner/trace.h"
+#include "tokenizer/tokenizer.h"
+#include "tools/segment/explain.h"
 #include "tools/segment/options.h"
 #include "tools/segment/output.h"
 #include "tools/segment/stream.h"
@@ -66,8 +69,17 @@ int segment_file(const std::string& path, const Options& options, segmenter::Seg
   }
   SentenceStream stream(segmenter, printer, options.format == Format::offsets);
   TraceContext trace_context{segmenter->scan_start(), &stream};
-  const TraceSink sink{&trace_context, trace_match, trace_report, trace_give_back};
-  if (options.trace) segmenter_set_trace(segmenter->handle(), &sink);
+  TraceSink sink{};
+  sink.context = &trace_context;
+  sink.match = trace_match;
+  sink.report = trace_report;
+  sink.give_back = trace_give_back;
+  Explainer explainer(segmenter->scan_start(), stderr);
+  if (options.explain) {
+    segmenter_set_trace(segmenter->handle(), explainer.sink(options.trace));
+  } else if (options.trace) {
+    segmenter_set_trace(segmenter->handle(), &sink);
+  }
 
   int status = exit_ok;
   std::vector<char> chunk(65536);
@@ -96,9 +108,33 @@ int segment_file(const std::string& path, const Options& options, segmenter::Seg
     }
     if (got == 0) break;
   }
-  if (options.trace) segmenter_set_trace(segmenter->handle(), nullptr);
+  if (options.trace || options.explain) segmenter_set_trace(segmenter->handle(), nullptr);
   if (!from_stdin) close(fd);
   return status;
+}
+
+// Users' lists: a bad line stops the tool with the library's message.
+int load_lists(const Options& options, const segmenter::Segmenter& segmenter) {
+  char message[512] = {};
+  for (const std::string& file : options.abbreviations) {
+    if (qa_tokenizer_load_abbreviations(segmenter.tokenizer(), file.c_str(), message,
+                                        sizeof message) != 0) {
+      std::fprintf(stderr, "segment: %s\n", message);
+      return exit_input;
+    }
+  }
+  for (const std::string& file : options.words) {
+    if (segmenter.morph() == nullptr) {
+      std::fprintf(stderr, "segment: no morphology for this language to add '%s' to\n",
+                   file.c_str());
+      return exit_input;
+    }
+    if (qal_morph_load_words(segmenter.morph(), file.c_str(), message, sizeof message) != 0) {
+      std::fprintf(stderr, "segment: %s\n", message);
+      return exit_input;
+    }
+  }
+  return exit_ok;
 }
 
 }  // namespace
@@ -118,6 +154,8 @@ int main(int argc, char** argv) {
 
   try {
     segmenter::Segmenter segmenter(options.segmenter);
+    if (const int list_status = load_lists(options, segmenter); list_status != exit_ok)
+      return list_status;
     Printer printer(options);
     int status = exit_ok;
     for (const std::string& path : options.files) {

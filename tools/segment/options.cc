@@ -16,6 +16,9 @@ enum LongOnly {
   opt_utf8,
   opt_invalid,
   opt_trace,
+  opt_explain,
+  opt_abbreviations,
+  opt_words,
 };
 
 struct OptionRow {
@@ -42,6 +45,15 @@ constexpr OptionRow option_table[] = {
      "jsonl is always UTF-8"},
     {"utf8", opt_utf8, nullptr, "the same as --output-encoding=utf8"},
     {"trace", opt_trace, nullptr, "print every match, report and give-back on standard error"},
+    {"explain", opt_explain, nullptr,
+     "explain every candidate sentence end on standard error: the tokens,\n"
+     "each word test with the morphology's answer and the decision"},
+    {"abbreviations", opt_abbreviations, "FILE",
+     "add the abbreviations of FILE (one a line: the abbreviation, then\n"
+     "title, inner, final or number); may be given more than once"},
+    {"words", opt_words, "FILE",
+     "add the words of FILE (one a line: form [classes [lemma]]);\n"
+     "may be given more than once"},
     {"help", 'h', nullptr, "show this help and exit"},
     {"version", 'V', nullptr, "show the version and exit"},
 };
@@ -67,8 +79,9 @@ constexpr char usage_tail[] =
     "cut at a line break.\n"
     "\n"
     "Exit status: 0 done; 1 a file could not be read or was not valid UTF-8 (the\n"
-    "other files are still segmented); 2 bad usage; 3 the output could not be\n"
-    "written; 4 memory was exhausted.\n";
+    "other files are still segmented), or a list of --abbreviations or --words\n"
+    "holds a bad line; 2 bad usage; 3 the output could not be written; 4 memory\n"
+    "was exhausted.\n";
 
 void print_help() {
   std::fputs(usage_head, stdout);
@@ -169,6 +182,15 @@ int apply_option(int id, const char* value, Options* options) {
       break;
     case opt_trace:
       options->trace = true;
+      break;
+    case opt_explain:
+      options->explain = true;
+      break;
+    case opt_abbreviations:
+      options->abbreviations.emplace_back(value);
+      break;
+    case opt_words:
+      options->words.emplace_back(value);
       break;
     case 'h':
       print_help();

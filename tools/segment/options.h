@@ -16,7 +16,8 @@ enum class Format { lines, spans, offsets, jsonl };
 // The exit statuses, as the help and the manual page list them.
 enum ExitStatus {
   exit_ok = 0,
-  exit_input = 1,   // a file could not be read or held invalid UTF-8
+  exit_input = 1,   // a file could not be read, held invalid UTF-8, or a
+                    // user's list held a bad line
   exit_usage = 2,   // bad usage
   exit_output = 3,  // the output could not be written
   exit_memory = 4,  // memory was exhausted
@@ -28,6 +29,9 @@ struct Options {
   segmenter::Unit unit = segmenter::Unit::bytes;
   segmenter::Encoding output_encoding = segmenter::Encoding::utf8;
   bool trace = false;
+  bool explain = false;
+  std::vector<std::string> abbreviations;  // users' lists, loaded in order
+  std::vector<std::string> words;
   std::vector<std::string> files;  // "-" is standard input; none: standard input
 };
 

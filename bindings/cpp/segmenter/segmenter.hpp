@@ -121,6 +121,10 @@ class Segmenter {
   const Options& options() const { return options_; }
   // The C handle, for calls of the C interface.
   ::Segmenter* handle() const { return handle_; }
+  // Our tokenizer and morphology handles, for their own functions (users'
+  // word lists); null for a language without a morphology.
+  void* tokenizer() const { return tokenizer_; }
+  void* morph() const { return morph_; }
 
   // The sentences of `text` as spans in `unit`s of it, the text after the
   // last sentence end included. A NUL byte ends one text and starts the
