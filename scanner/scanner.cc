@@ -141,6 +141,19 @@ void restart_input(Scanner* scanner) {
   yy_load_buffer_state(scanner);
 }
 
+// Gives the buffer `text_size` bytes of text area (and the two sentinels),
+// keeping what it holds, with a fresh memo; a fatal error with `message`
+// when the storage cannot be had, which leaves the old storage in place.
+static void grow_storage(InputBuffer* buffer, int64_t text_size, const char* message,
+                         Scanner* scanner) {
+  auto* grown = static_cast<char*>(
+      yy_realloc(buffer->storage, static_cast<size_t>(text_size) + 2, scanner));
+  if (grown == nullptr) scanner_fatal_error(message, scanner);
+  buffer->storage = grown;
+  buffer->size = static_cast<int32_t>(text_size);
+  resize_memo(buffer, scanner);
+}
+
 // The pending bytes of the match so far move to the start of the storage,
 // then the reader fills the room after them. While a single match fills the
 // whole buffer, the buffer doubles; a failed enlargement keeps the old
@@ -171,14 +184,9 @@ int32_t yy_get_next_buffer(Scanner* scanner) {
       int64_t new_size = int64_t{buffer->size} * 2;
       if (new_size > INT32_MAX) new_size = buffer->size + buffer->size / 8;
       if (new_size > INT32_MAX - 2) scanner_fatal_error(msg_buffer_overflow, scanner);
-      auto* grown = static_cast<char*>(
-          yy_realloc(buffer->storage, static_cast<size_t>(new_size) + 2, scanner));
-      if (grown == nullptr) scanner_fatal_error(msg_buffer_overflow, scanner);
-      buffer->storage = grown;
-      buffer->size = static_cast<int32_t>(new_size);
-      scanner->position = grown + offset;
+      grow_storage(buffer, new_size, msg_buffer_overflow, scanner);
+      scanner->position = buffer->storage + offset;
       room = buffer->size - pending - 1;
-      resize_memo(buffer, scanner);
     }
     storage = buffer->storage;
     const int32_t request = room < max_read_request ? room : max_read_request;
@@ -208,12 +216,7 @@ int32_t yy_get_next_buffer(Scanner* scanner) {
     int64_t new_size = int64_t{count} + pending + count / 2;
     if (new_size < int64_t{count} + pending + 2) new_size = int64_t{count} + pending + 2;
     if (new_size > INT32_MAX) scanner_fatal_error(msg_next_buffer, scanner);
-    auto* grown = static_cast<char*>(
-        yy_realloc(buffer->storage, static_cast<size_t>(new_size), scanner));
-    if (grown == nullptr) scanner_fatal_error(msg_next_buffer, scanner);
-    buffer->storage = grown;
-    buffer->size = static_cast<int32_t>(new_size - 2);
-    resize_memo(buffer, scanner);
+    grow_storage(buffer, new_size - 2, msg_next_buffer, scanner);
   }
 
   scanner->byte_count = count + pending;
