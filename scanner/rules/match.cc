@@ -246,15 +246,21 @@ namespace {
 // What the first two bytes of a match tell, by their columns, about whether
 // it is one byte of the byte rule: yes for sure, no, or yes if the memo
 // knows the state after both bytes to fail at the byte after them.
+// Neither value is a state, so neither ever equals a memo entry.
 constexpr uint16_t pair_single = 0xFFFF;
-constexpr uint16_t pair_unsure = 0;
+constexpr uint16_t pair_unsure = 0xFFFE;
+
+// Rows of 32 columns, so that a pair's index is a shift and an or.
+constexpr int pair_shift = 5;
+static_assert(rule_column_count <= (1 << pair_shift));
 
 struct PairTable {
-  uint16_t entry[rule_column_count][rule_column_count];
+  uint16_t entry[(1 << pair_shift) * (1 << pair_shift)];
 };
 
 constexpr PairTable make_pair_table() {
   PairTable table{};
+  for (uint16_t& entry : table.entry) entry = pair_unsure;
   for (int32_t a = 0; a < rule_column_count; ++a) {
     for (int32_t b = 0; b < rule_column_count; ++b) {
       uint16_t verdict = pair_unsure;
@@ -272,14 +278,14 @@ constexpr PairTable make_pair_table() {
           }
         }
       }
-      table.entry[a][b] = verdict;
+      table.entry[(a << pair_shift) | b] = verdict;
     }
   }
   return table;
 }
 
 constexpr PairTable pair_table = make_pair_table();
-static_assert(rule_state_count < pair_single);
+static_assert(rule_state_count < pair_unsure);
 
 // The full question, for what the pair table leaves open: whether the match
 // at q is its one byte, of the byte rule, as yy_match would find. Within a
@@ -382,10 +388,14 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
   uint32_t here = column_of(q[0]);
   while (q < stop) {
     const uint32_t next = column_of(q[1]);
-    const uint16_t verdict = pair_table.entry[here][next];
-    const uint16_t known = memo[q + 2 - storage];
-    const bool sure = verdict == pair_single || (verdict != pair_unsure && verdict == known) ||
-                      (verdict != pair_unsure && word_after(verdict, storage, memo, q + 2)) ||
+    const uint16_t verdict = pair_table.entry[(here << pair_shift) | next];
+    // One test for both sure cases: an entry of the memo is a state or 0.
+    if ((verdict == pair_single) | (verdict == memo[q + 2 - storage])) {
+      here = next;
+      ++q;
+      continue;
+    }
+    const bool sure = (verdict != pair_unsure && word_after(verdict, storage, memo, q + 2)) ||
                       confirm_single_byte(storage, memo, q);
     if (!sure) break;
     here = next;
