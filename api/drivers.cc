@@ -1,7 +1,7 @@
 // The two segmentation drivers: each installs its reader, resets the run
 // fields, runs one scan at a time under the recovery point, empties the
 // scanner's input afterwards and judges the scan by `length`.
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 #include "scanner/scanner.h"
 
 void reset_scanner_input(Segmenter* segmenter) {
@@ -20,7 +20,7 @@ extern "C" SEGMENTER_API int32_t segmentation(const char* text, int32_t position
   }
   segmenter->input_ended = 0;
   segmenter->length = 0;
-  segmenter->reader = read_plain_text;
+  scanner_set_reader(read_plain_text, segmenter->scanner);
   segmenter->user_data = nullptr;
   segmenter->text_end = nullptr;
   segmenter->report_origin = 0;
@@ -50,7 +50,7 @@ extern "C" SEGMENTER_API int32_t segmentation(const char* text, int32_t position
 extern "C" SEGMENTER_API int32_t segmentationSH(FragmentList* list,
                                                 Segmenter* segmenter) noexcept {
   if (list == nullptr || segmenter == nullptr) return 0;
-  segmenter->reader = read_fragments;
+  scanner_set_reader(read_fragments, segmenter->scanner);
   segmenter->input_ended = 0;
   segmenter->length = 0;
   segmenter->user_data = list;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 #include "scanner/scanner.h"
 
 namespace {

@@ -1,11 +1,8 @@
 // Recovery from fatal scanner errors. The unwinding is a C++ exception that
 // only guarded_call catches: destructors on the way run, and nothing of it
 // reaches the C interface.
-#include <cstdio>
-#include <cstdlib>
-
-#include "api/segmenter_record.h"
-#include "scanner/messages.h"
+#include "api/internals.h"
+#include "scanner/rules/match.h"
 #include "scanner/scanner.h"
 
 namespace {
@@ -14,7 +11,20 @@ struct ScannerFatalError {};
 void run_scan(Segmenter* segmenter, void* result) {
   *static_cast<int32_t*>(result) = yy_run(segmenter->scanner, segmenter);
 }
+
+// The handle's fatal-error handler: unwinds to the armed recovery point, and
+// outside one returns, so that the scanner aborts.
+void unwind_to_recovery_point(void* owner) {
+  const auto* segmenter = static_cast<const Segmenter*>(owner);
+  if (segmenter == nullptr || segmenter->recovery_point.armed == 0) return;
+  throw ScannerFatalError{};
+}
 }  // namespace
+
+void adopt_scanner(Segmenter* segmenter, Scanner* scanner) {
+  scanner_set_extra(segmenter, scanner);
+  scanner_set_fatal_handler(unwind_to_recovery_point, scanner);
+}
 
 int32_t guarded_call(Segmenter* segmenter,
                      void (*body)(Segmenter* segmenter, void* context),
@@ -38,21 +48,6 @@ int32_t guarded_scan(Segmenter* segmenter) {
   int32_t result = 0;
   const int32_t fatal = guarded_call(segmenter, run_scan, &result);
   if (fatal == 0) return result;
-  // A first scan that failed while creating the buffer or its stack left
-  // the scanner marked as set up but without a buffer; the next scan must
-  // run the set-up again instead of matching in a buffer that is not there.
-  Scanner* scanner = segmenter->scanner;
-  if (current_buffer(scanner) == nullptr) scanner->initialised = 0;
+  scanner_recover(segmenter->scanner);
   return fatal;
-}
-
-void scanner_fatal_error(const char* message, Scanner* scanner) {
-  std::fprintf(stderr, fatal_message_format, message);
-  std::fflush(stderr);
-  const auto* segmenter =
-      scanner != nullptr ? static_cast<const Segmenter*>(scanner_get_extra(scanner)) : nullptr;
-  // Every fatal error is raised inside a scan; one outside any recovery point
-  // would be a fault of the library itself.
-  if (segmenter == nullptr || segmenter->recovery_point.armed == 0) std::abort();
-  throw ScannerFatalError{};
 }

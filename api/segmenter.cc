@@ -4,11 +4,10 @@
 #include <cstddef>
 #include <cstring>
 
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 #include "extern/qa_tokenizer.h"
 #include "extern/qal_morph.h"
 #include "scanner/scanner.h"
-#include "scanner/trace.h"
 
 // The host's records have a fixed layout; these hold on 32- and 64-bit
 // builds alike (the 32-bit offsets are the interface, wider builds keep the
@@ -54,7 +53,7 @@ extern "C" SEGMENTER_API Segmenter* init_segmenter(int32_t language, int32_t opt
     yy_free(segmenter, nullptr);
     return nullptr;
   }
-  scanner_set_extra(segmenter, segmenter->scanner);
+  adopt_scanner(segmenter, segmenter->scanner);
   return segmenter;
 }
 
@@ -83,8 +82,4 @@ extern "C" SEGMENTER_API int32_t segmenter_use_morph(Segmenter* segmenter,
   void* slot = static_cast<char*>(segmenter->tokenizer) + QA_TOKENIZER_MORPH_SLOT_OFFSET;
   std::memcpy(slot, &morph, sizeof morph);
   return 0;
-}
-
-void segmenter_set_trace(Segmenter* segmenter, const TraceSink* sink) {
-  segmenter->trace = sink;
 }

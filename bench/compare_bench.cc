@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 #include "scanner/rules/actions.h"
 #include "scanner/rules/match.h"
 #include "scanner/rules/rule_tables.h"
@@ -61,8 +61,8 @@ void match_all(Segmenter* segmenter, void* context) {
 void run_matching(benchmark::State& state, const std::string& text) {
   Segmenter segmenter{};
   segmenter.scanner = scanner_create();
-  scanner_set_extra(&segmenter, segmenter.scanner);
-  segmenter.reader = read_plain_text;
+  adopt_scanner(&segmenter, segmenter.scanner);
+  scanner_set_reader(read_plain_text, segmenter.scanner);
   int64_t matches = 0;
   for (auto _ : state) {
     segmenter.text_base = text.c_str();

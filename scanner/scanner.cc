@@ -1,11 +1,14 @@
-// Scanner instances, their input buffer and the refill through the handle's
-// InputReader. The matching step that drives the refill is in rules/match.cc.
+// Scanner instances, their input buffer, the refill through the owner's
+// InputReader and the fatal-error exit. The matching step that drives the
+// refill is in rules/match.cc.
 #include "scanner/scanner.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "api/segmenter_record.h"
 #include "scanner/messages.h"
 
 Scanner* scanner_create() {
@@ -19,6 +22,25 @@ Scanner* scanner_create() {
 void scanner_set_extra(void* extra, Scanner* scanner) { scanner->extra = extra; }
 
 void* scanner_get_extra(const Scanner* scanner) { return scanner->extra; }
+
+void scanner_set_reader(InputReader reader, Scanner* scanner) { scanner->reader = reader; }
+
+void scanner_set_fatal_handler(FatalHandler handler, Scanner* scanner) {
+  scanner->on_fatal = handler;
+}
+
+void scanner_fatal_error(const char* message, Scanner* scanner) {
+  std::fprintf(stderr, fatal_message_format, message);
+  std::fflush(stderr);
+  // Every fatal error is raised inside a scan, where the owner can recover;
+  // one it does not take over would be a fault of the library itself.
+  if (scanner != nullptr && scanner->on_fatal != nullptr) scanner->on_fatal(scanner->extra);
+  std::abort();
+}
+
+void scanner_recover(Scanner* scanner) {
+  if (current_buffer(scanner) == nullptr) scanner->initialised = 0;
+}
 
 int scanner_destroy(Scanner* scanner) {
   InputBuffer* buffer = current_buffer(scanner);
@@ -119,6 +141,19 @@ void restart_input(Scanner* scanner) {
   yy_load_buffer_state(scanner);
 }
 
+// Gives the buffer `text_size` bytes of text area (and the two sentinels),
+// keeping what it holds, with a fresh memo; a fatal error with `message`
+// when the storage cannot be had, which leaves the old storage in place.
+static void grow_storage(InputBuffer* buffer, int64_t text_size, const char* message,
+                         Scanner* scanner) {
+  auto* grown = static_cast<char*>(
+      yy_realloc(buffer->storage, static_cast<size_t>(text_size) + 2, scanner));
+  if (grown == nullptr) scanner_fatal_error(message, scanner);
+  buffer->storage = grown;
+  buffer->size = static_cast<int32_t>(text_size);
+  resize_memo(buffer, scanner);
+}
+
 // The pending bytes of the match so far move to the start of the storage,
 // then the reader fills the room after them. While a single match fills the
 // whole buffer, the buffer doubles; a failed enlargement keeps the old
@@ -149,19 +184,14 @@ int32_t yy_get_next_buffer(Scanner* scanner) {
       int64_t new_size = int64_t{buffer->size} * 2;
       if (new_size > INT32_MAX) new_size = buffer->size + buffer->size / 8;
       if (new_size > INT32_MAX - 2) scanner_fatal_error(msg_buffer_overflow, scanner);
-      auto* grown = static_cast<char*>(
-          yy_realloc(buffer->storage, static_cast<size_t>(new_size) + 2, scanner));
-      if (grown == nullptr) scanner_fatal_error(msg_buffer_overflow, scanner);
-      buffer->storage = grown;
-      buffer->size = static_cast<int32_t>(new_size);
-      scanner->position = grown + offset;
+      grow_storage(buffer, new_size, msg_buffer_overflow, scanner);
+      scanner->position = buffer->storage + offset;
       room = buffer->size - pending - 1;
-      resize_memo(buffer, scanner);
     }
     storage = buffer->storage;
     const int32_t request = room < max_read_request ? room : max_read_request;
-    auto* segmenter = static_cast<Segmenter*>(scanner->extra);
-    count = segmenter->reader(scanner, storage + pending, request);
+    // Without a reader the input has ended.
+    count = scanner->reader != nullptr ? scanner->reader(scanner, storage + pending, request) : 0;
     scanner->byte_count = count;
     buffer->count = count;
   }
@@ -186,12 +216,7 @@ int32_t yy_get_next_buffer(Scanner* scanner) {
     int64_t new_size = int64_t{count} + pending + count / 2;
     if (new_size < int64_t{count} + pending + 2) new_size = int64_t{count} + pending + 2;
     if (new_size > INT32_MAX) scanner_fatal_error(msg_next_buffer, scanner);
-    auto* grown = static_cast<char*>(
-        yy_realloc(buffer->storage, static_cast<size_t>(new_size), scanner));
-    if (grown == nullptr) scanner_fatal_error(msg_next_buffer, scanner);
-    buffer->storage = grown;
-    buffer->size = static_cast<int32_t>(new_size - 2);
-    resize_memo(buffer, scanner);
+    grow_storage(buffer, new_size - 2, msg_next_buffer, scanner);
   }
 
   scanner->byte_count = count + pending;
@@ -202,4 +227,14 @@ int32_t yy_get_next_buffer(Scanner* scanner) {
     std::memset(buffer->memo + pending, 0, (static_cast<size_t>(count) + 2) * sizeof(uint16_t));
   scanner->match_start = buffer->storage;
   return outcome;
+}
+
+void match_text_changing(Scanner* scanner) {
+  InputBuffer* buffer = current_buffer(scanner);
+  ++scanner->loop_epoch;
+  if (buffer == nullptr || buffer->memo == nullptr) return;
+  // The action sees the match NUL-terminated; it may write up to that NUL.
+  const ptrdiff_t from = scanner->match_start - buffer->storage;
+  std::memset(buffer->memo + from, 0,
+              (static_cast<size_t>(scanner->match_length) + 1) * sizeof(uint16_t));
 }

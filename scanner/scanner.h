@@ -1,13 +1,23 @@
 // One reentrant scanner instance: its buffer stack, the matching state and
-// the refill through the handle's InputReader. No global state: any number
-// of Scanners may exist side by side.
+// the refill through its owner's InputReader. No global state: any number
+// of Scanners may exist side by side. The scanner knows its owner only as
+// the context pointer it hands to the reader and to the fatal-error handler.
 #ifndef SEGMENTER_SCANNER_SCANNER_H_
 #define SEGMENTER_SCANNER_SCANNER_H_
 
 #include <cstddef>
 #include <cstdint>
 
-struct Segmenter;
+struct Scanner;
+
+// Fills `destination` with at most `maximum` bytes of input and returns how
+// many it placed; 0 means the input has ended. The owner is
+// scanner_get_extra(scanner).
+using InputReader = int32_t (*)(Scanner* scanner, char* destination, int32_t maximum);
+
+// Told of a fatal error after its message went out, with the owner. It may
+// unwind to where the owner recovers; when it returns, the process aborts.
+using FatalHandler = void (*)(void* owner);
 
 inline constexpr int32_t input_buffer_size = 16384;  // text area of a new buffer
 inline constexpr int32_t max_read_request = 8192;    // largest reader request
@@ -51,7 +61,9 @@ struct LoopRun {
 inline constexpr int32_t max_loop_states = 64;
 
 struct Scanner {
-  void* extra;              // the Segmenter that owns this Scanner
+  void* extra;              // the owner: the context of the two below
+  InputReader reader;       // where the refill pulls bytes from
+  FatalHandler on_fatal;    // null: a fatal error aborts
   uint32_t stack_top;       // index of the current entry of buffer_stack
   uint32_t stack_capacity;  // entries allocated
   InputBuffer** buffer_stack;  // owned; entries above the top are null
@@ -85,9 +97,20 @@ void yy_free(void* pointer, Scanner* scanner);
 Scanner* scanner_create();
 void scanner_set_extra(void* extra, Scanner* scanner);
 void* scanner_get_extra(const Scanner* scanner);
+void scanner_set_reader(InputReader reader, Scanner* scanner);
+void scanner_set_fatal_handler(FatalHandler handler, Scanner* scanner);
 int scanner_destroy(Scanner* scanner);
 
+// Writes "Custom error handler invoked: <message>" to standard error, flushes
+// it and hands over to the owner's fatal-error handler; aborts when there is
+// none or it returns. `scanner` may be null.
+[[noreturn]] void scanner_fatal_error(const char* message, Scanner* scanner);
 
+// After a fatal error ended a scan: a first scan that failed while creating
+// the buffer or its stack left the scanner marked as set up but without a
+// buffer, so the next scan runs the set-up again instead of matching in a
+// buffer that is not there.
+void scanner_recover(Scanner* scanner);
 
 InputBuffer* yy_create_buffer(int32_t size, Scanner* scanner);
 void buffer_flush(InputBuffer* buffer, Scanner* scanner);
@@ -101,13 +124,15 @@ void yy_load_buffer_state(Scanner* scanner);
 // RefillOutcome; the current position is left for the matching step to set.
 int32_t yy_get_next_buffer(Scanner* scanner);
 
-// The scanner's entry: first-use set-up, then matching steps and actions until
-// an action returns. Returns that action's value (0 in this system).
-int32_t yy_run(Scanner* scanner, Segmenter* segmenter);
-
 // Keeps the first n bytes (1 <= n <= match length) of the current match and
 // gives the rest back to be matched again.
-void shorten_match(Scanner* scanner, int32_t n);
+inline void shorten_match(Scanner* scanner, int32_t n) {
+  *scanner->position = scanner->held_byte;
+  scanner->match_length = n;
+  scanner->position = scanner->match_start + n;
+  scanner->held_byte = *scanner->position;
+  *scanner->position = '\0';
+}
 
 // An action is about to write into the current match's bytes: what the
 // matching step knew about them and about the bytes after them is dropped.

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-struct Segmenter;
+#include "record/segmenter_record.h"
+
 struct Token;
 struct TokenList;
 
@@ -36,7 +37,9 @@ struct TraceSink {
 };
 
 // Installs (or with null removes) the sink of a handle.
-void segmenter_set_trace(Segmenter* segmenter, const TraceSink* sink);
+inline void segmenter_set_trace(Segmenter* segmenter, const TraceSink* sink) {
+  segmenter->trace = sink;
+}
 
 #if defined(SEGMENTER_TRACE)
 #define SEGMENTER_TRACE_EVENT(segmenter, event, ...)                      \

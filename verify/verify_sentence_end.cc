@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "api/segmenter_record.h"
 #include "extern/qa_tokenizer.h"
+#include "record/segmenter_record.h"
+#include "scanner/byte_sets.h"
 #include "scanner/trace.h"
 #include "verify/line_feeds.h"
 #include "verify/verify.h"
@@ -20,15 +21,10 @@ constexpr int32_t word_type = 1;         // glued to a mark, keeps it inside
 constexpr int32_t punctuation_type = 3;  // rejects before a sentence mark
 constexpr int32_t type_6 = 6;  // never accepted by a procedure's last steps
 
-// The twelve quotation-mark bytes of QUOTE.
-constexpr char QUOTE[] = "\"'\x82\x84\x8b\x91\x92\x93\x94\x9b\xab\xbb";
+constexpr auto marks_and_comma = join_sets(rule_set_mark, ",");
 
-// Membership in a byte set; the NUL that ends a set literal is no member, so
-// the end of a token's text never matches.
-bool in_set(char byte, const char* set) {
-  return byte != '\0' && std::strchr(set, byte) != nullptr;
-}
-
+// The NUL that ends a set is no member, so the end of a token's text never
+// matches.
 bool holds_byte_of(const char* text, const char* set) {
   for (; *text != '\0'; ++text) {
     if (in_set(*text, set)) return true;
@@ -56,11 +52,11 @@ bool has_kind_2_or_6(const Token* token) {
 }
 
 // Where a sentence mark closes a quotation in the text: the first byte of
-// "!?." followed directly by a QUOTE byte and a space. Each byte is read
+// "!?." followed directly by a quotation mark and a space. Each byte is read
 // only after the one before it proved not to be the text's NUL.
 bool has_quote_close(const char* text) {
   for (const char* p = text; *p != '\0'; ++p) {
-    if (in_set(p[0], "!?.") && in_set(p[1], QUOTE) && p[2] == ' ') return true;
+    if (in_set(p[0], "!?.") && in_set(p[1], rule_set_quote) && p[2] == ' ') return true;
   }
   return false;
 }
@@ -182,13 +178,13 @@ class Walk {
     const bool t_known = passes(t, 2);
     set_word_known(t_known ? 1 : 0);
     if (!t_known) {
-      if (t->type != type_6 && !in_set(c, ";?!.\t")) return accept;
+      if (t->type != type_6 && !in_set(c, rule_set_mark)) return accept;
       return go_on;
     }
     const bool u_known = passes(u, 2);
     set_word_known(u_known ? 1 : 0);
     if (u_known) return reject_and_stop();
-    if (in_set(c, "?;.!\t,")) return go_on;
+    if (in_set(c, marks_and_comma.data())) return go_on;
     if (u->aux_flag != 0 && segmenter_->language != 0) return accept;
     set_word_known(1);
     return reject_and_stop();

@@ -3,7 +3,7 @@
 // questions that the verification and the rule actions ask about one word.
 #include <cstring>
 
-#include "api/segmenter_record.h"
+#include "record/segmenter_record.h"
 #include "extern/qa_tokenizer.h"
 #include "extern/qal_morph.h"
 #include "scanner/trace.h"

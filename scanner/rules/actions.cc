@@ -1,15 +1,17 @@
-// The rule actions that decide from the bytes alone, the sentence report and
-// the two length limits. Every action adds the bytes it keeps to `length`,
-// so that at a report `length` is the sentence's end offset in the scan.
+// The rule actions that decide from the bytes alone, the two length limits
+// and the one table from rule number to action, which also holds the
+// verified actions. Every action adds the bytes it keeps to `length`, so
+// that at a report `length` is the sentence's end offset in the scan.
 #include "scanner/rules/actions.h"
 
 #include <cstring>
 
-#include "api/segmenter_record.h"
-#include "scanner/rules/rule_actions.h"
+#include "record/segmenter_record.h"
+#include "scanner/byte_sets.h"
+#include "scanner/rules/action_steps.h"
 #include "scanner/rules/text_tests.h"
+#include "scanner/rules/verified_actions.h"
 #include "scanner/scanner.h"
-#include "scanner/trace.h"
 
 namespace {
 
@@ -20,23 +22,11 @@ constexpr int32_t line_feed_limit = 2048;
 constexpr int32_t byte_limit = 2304;
 
 constexpr char block_end_marker[] = ":et.";
-constexpr char block_end_marks[] = ".!?;\t\n";
+constexpr auto block_end_marks = join_sets(rule_set_mark, "\n");
 constexpr char block_end_line_marks[] = "\t\n";
-constexpr char sentence_marks[] = ".!?;\t";
-
-ActionResult report(Segmenter* segmenter) {
-  return emit_sentence(segmenter) ? ActionResult::scan_over : ActionResult::go_on;
-}
 
 // The match as the matching step left it: its view runs to the first NUL.
 const char* matched_text(const Scanner* scanner) { return scanner->match_start; }
-
-// Keeps k bytes of the match, or all of it where k reaches past its end,
-// and counts what was kept.
-void keep_and_add(Scanner* scanner, Segmenter* segmenter, int32_t k) {
-  keep_match_prefix(scanner, segmenter, k);
-  segmenter->length += scanner->match_length;
-}
 
 // Rule 1: a marked block from ":t." to ":et.".
 ActionResult rule_1(Scanner* scanner, Segmenter* segmenter) {
@@ -50,14 +40,14 @@ ActionResult rule_1(Scanner* scanner, Segmenter* segmenter) {
   }
   const int32_t n = static_cast<int32_t>(marker - text) + 4;
   const char after = text[n];  // at most the NUL that ends the view
-  const bool ends_sentence = after != '\0' && std::strchr(block_end_marks, after) != nullptr;
+  const bool ends_sentence = after != '\0' && std::strchr(block_end_marks.data(), after) != nullptr;
   // A sentence mark after the marker ends the sentence one byte later (TAB,
   // LF) or two (the mark and the byte after it). Where a full stop is the
   // match's last byte, the byte after it has not been matched yet (or is the
   // buffer's end marker), so the sentence ends with the match.
   int32_t k = n;
   if (ends_sentence) k = std::strchr(block_end_line_marks, after) != nullptr ? n + 1 : n + 2;
-  keep_and_add(scanner, segmenter, k);
+  keep_and_consume(scanner, segmenter, k);
   reduce_bracket_depth(text, &segmenter->bracket_depth, segmenter->length);
   return ends_sentence ? report(segmenter) : ActionResult::go_on;
 }
@@ -65,17 +55,17 @@ ActionResult rule_1(Scanner* scanner, Segmenter* segmenter) {
 // Rule 2: a closing bracket before a sentence mark, as in "word). Next".
 ActionResult rule_2(Scanner* scanner, Segmenter* segmenter) {
   const char* text = matched_text(scanner);
-  const char* first = std::strpbrk(text, sentence_marks);
+  const char* first = std::strpbrk(text, rule_set_mark);
   if (first == nullptr) {  // the pattern always holds one; nothing to cut
     segmenter->length += scanner->match_length;
     return ActionResult::go_on;
   }
   // With a mark before and after the bracket the sentence ends with the
   // second; with one only, with the blank after it.
-  const char* second = std::strpbrk(first + 1, sentence_marks);
+  const char* second = std::strpbrk(first + 1, rule_set_mark);
   const int32_t k = second != nullptr ? static_cast<int32_t>(second - text) + 1
                                       : static_cast<int32_t>(first - text) + 2;
-  keep_and_add(scanner, segmenter, k);
+  keep_and_consume(scanner, segmenter, k);
   reduce_bracket_depth(text, &segmenter->bracket_depth, segmenter->length);
   return report(segmenter);
 }
@@ -85,11 +75,6 @@ ActionResult rule_2(Scanner* scanner, Segmenter* segmenter) {
 ActionResult add_kept_and_report(Scanner* scanner, Segmenter* segmenter) {
   segmenter->length += scanner->match_length;
   return report(segmenter);
-}
-
-ActionResult add_kept(Scanner* scanner, Segmenter* segmenter) {
-  segmenter->length += scanner->match_length;
-  return ActionResult::go_on;
 }
 
 // Rule 3: a quotation mark and a sentence mark directly before a capital.
@@ -119,11 +104,11 @@ ActionResult rule_11(Scanner* scanner, Segmenter* segmenter) {
 }
 
 // Rule 12: words joined by a full stop and a no-break space.
-ActionResult rule_12(Scanner* s, Segmenter* g) { return add_kept(s, g); }
+ActionResult rule_12(Scanner* s, Segmenter* g) { return consume_match(s, g); }
 // Rule 13: capitals separated by full stops, as "U.S", with the next byte.
-ActionResult rule_13(Scanner* s, Segmenter* g) { return add_kept(s, g); }
+ActionResult rule_13(Scanner* s, Segmenter* g) { return consume_match(s, g); }
 // Rule 14: an initial before a second one, which the shortening gave back.
-ActionResult rule_14(Scanner* s, Segmenter* g) { return add_kept(s, g); }
+ActionResult rule_14(Scanner* s, Segmenter* g) { return consume_match(s, g); }
 
 // Rule 16: a sentence end before an empty line.
 ActionResult rule_16(Scanner* scanner, Segmenter* segmenter) {
@@ -148,16 +133,6 @@ ActionResult rule_20(Scanner* scanner, Segmenter* segmenter) {
   return ActionResult::go_on;
 }
 
-// Rule 21: any other byte.
-ActionResult rule_21(Scanner* scanner, Segmenter* segmenter) {
-  segmenter->length += scanner->match_length;
-  if (segmenter->length > byte_limit) {
-    segmenter->cut_reason = 2;
-    return ActionResult::scan_over;
-  }
-  return ActionResult::go_on;
-}
-
 }  // namespace
 
 int32_t single_byte_room(const Segmenter* segmenter) {
@@ -175,76 +150,31 @@ ActionResult take_single_bytes(Segmenter* segmenter, int32_t count) {
 
 namespace {
 
+// Rule 21: any other byte.
+ActionResult rule_21(Scanner* scanner, Segmenter* segmenter) {
+  return take_single_bytes(segmenter, scanner->match_length);
+}
+
 // Rule 24: the end of the input; `length` stays for the driver.
 ActionResult rule_24(Scanner*, Segmenter* segmenter) {
   segmenter->input_ended = 1;
   return ActionResult::scan_over;
 }
 
+using Action = ActionResult (*)(Scanner* scanner, Segmenter* segmenter);
+
+// Rule number to action; 9, 22 and 23 have none (22 is the default rule,
+// which the matching step turns into a fatal error before it gets here).
+constexpr Action action_table[end_of_input_rule + 1] = {
+    nullptr, rule_1,  rule_2,  rule_3,  rule_4,  rule_5,  rule_6,  rule_7,  rule_8,
+    nullptr, rule_10, rule_11, rule_12, rule_13, rule_14, rule_15, rule_16, rule_17,
+    rule_18, rule_19, rule_20, rule_21, nullptr, nullptr, rule_24,
+};
+
 }  // namespace
 
-void keep_match_prefix(Scanner* scanner, [[maybe_unused]] Segmenter* segmenter, int32_t k) {
-  const int32_t length = scanner->match_length;
-  if (k < 1 || k >= length) return;
-  shorten_match(scanner, k);
-  SEGMENTER_TRACE_EVENT(segmenter, give_back, k, length - k);
-}
-
-bool emit_sentence(Segmenter* segmenter) {
-  // Offsets beyond what a 32-bit offset holds cannot stand in the text.
-  const int64_t end = int64_t{segmenter->report_origin} + segmenter->length;
-  const int32_t reported = end > INT32_MAX ? INT32_MAX : static_cast<int32_t>(end);
-  SEGMENTER_TRACE_EVENT(segmenter, report, reported);
-  if (segmenter->callback == nullptr) return true;
-  segmenter->callback(segmenter->user_data, reported);
-  return false;
-}
-
 ActionResult run_action(int32_t rule, Scanner* scanner, Segmenter* segmenter) {
-  switch (rule) {
-    case 1:
-      return rule_1(scanner, segmenter);
-    case 2:
-      return rule_2(scanner, segmenter);
-    case 3:
-      return rule_3(scanner, segmenter);
-    case 4:
-      return rule_4(scanner, segmenter);
-    case 5:
-      return rule_5(scanner, segmenter);
-    case 6:
-      return rule_6(scanner, segmenter);
-    case 7:
-      return rule_7(scanner, segmenter);
-    case 8:
-      return rule_8(scanner, segmenter);
-    case 10:
-      return rule_10(scanner, segmenter);
-    case 11:
-      return rule_11(scanner, segmenter);
-    case 12:
-      return rule_12(scanner, segmenter);
-    case 13:
-      return rule_13(scanner, segmenter);
-    case 14:
-      return rule_14(scanner, segmenter);
-    case 15:
-      return rule_15(scanner, segmenter);
-    case 16:
-      return rule_16(scanner, segmenter);
-    case 17:
-      return rule_17(scanner, segmenter);
-    case 18:
-      return rule_18(scanner, segmenter);
-    case 19:
-      return rule_19(scanner, segmenter);
-    case 20:
-      return rule_20(scanner, segmenter);
-    case 21:
-      return rule_21(scanner, segmenter);
-    case end_of_input_rule:
-      return rule_24(scanner, segmenter);
-    default:
-      return ActionResult::no_action;
-  }
+  if (rule < 0 || rule > end_of_input_rule || action_table[rule] == nullptr)
+    return ActionResult::no_action;
+  return action_table[rule](scanner, segmenter);
 }

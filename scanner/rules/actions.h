@@ -1,22 +1,21 @@
 // The rule actions: each turns the current match into length, bracket depth
 // and sentence reports. The matched text is at scanner->match_start,
-// NUL-terminated in place, scanner->match_length bytes long.
+// NUL-terminated in place, scanner->match_length bytes long. The matching
+// step calls them through run_action; they call the verification and the
+// steps of action_steps.h, never back into the matching step.
 #ifndef SEGMENTER_SCANNER_RULES_ACTIONS_H_
 #define SEGMENTER_SCANNER_RULES_ACTIONS_H_
 
 #include <cstdint>
 
+#include "scanner/rules/action_steps.h"
+
 struct Scanner;
 struct Segmenter;
 
-enum class ActionResult {
-  go_on,      // scanning continues with the next match
-  scan_over,  // yy_run returns 0: a report without callback, a limit, the end
-  no_action,  // the rule number has no action (a fatal internal error)
-};
-
 inline constexpr int32_t end_of_input_rule = 24;
 
+// The action of `rule`, or no_action for a number without one.
 ActionResult run_action(int32_t rule, Scanner* scanner, Segmenter* segmenter);
 
 // Rule 21, any other byte, is most of the matches in prose: a run of them
@@ -26,9 +25,5 @@ ActionResult run_action(int32_t rule, Scanner* scanner, Segmenter* segmenter);
 inline constexpr int32_t single_byte_rule = 21;
 int32_t single_byte_room(const Segmenter* segmenter);
 ActionResult take_single_bytes(Segmenter* segmenter, int32_t count);
-
-// Reports a sentence end at the current length. Returns true when the handle
-// has no callback: the scan is then over and the action must stop at once.
-bool emit_sentence(Segmenter* segmenter);
 
 #endif  // SEGMENTER_SCANNER_RULES_ACTIONS_H_

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "api/segmenter_record.h"
+#include "record/segmenter_record.h"
 #include "scanner/messages.h"
 #include "scanner/rules/actions.h"
 #include "scanner/rules/rule_tables.h"
@@ -28,14 +28,6 @@ constexpr uint32_t move(uint32_t state, int32_t column) {
 }
 
 }  // namespace
-
-void shorten_match(Scanner* scanner, int32_t n) {
-  *scanner->position = scanner->held_byte;
-  scanner->match_length = n;
-  scanner->position = scanner->match_start + n;
-  scanner->held_byte = *scanner->position;
-  *scanner->position = '\0';
-}
 
 void yy_prepare_scan(Scanner* scanner) {
   if (scanner->initialised != 0) return;
@@ -234,16 +226,6 @@ MatchStep yy_match(Scanner* scanner) {
     kept = scanner->match_length;
   }
   return {rule, length, kept};
-}
-
-void match_text_changing(Scanner* scanner) {
-  InputBuffer* buffer = current_buffer(scanner);
-  ++scanner->loop_epoch;
-  if (buffer == nullptr || buffer->memo == nullptr) return;
-  // The action sees the match NUL-terminated; it may write up to that NUL.
-  const ptrdiff_t from = scanner->match_start - buffer->storage;
-  std::memset(buffer->memo + from, 0,
-              (static_cast<size_t>(scanner->match_length) + 1) * sizeof(uint16_t));
 }
 
 bool yy_take_action(int32_t rule, Scanner* scanner, Segmenter* segmenter) {

@@ -42,4 +42,8 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most);
 // rule and a rule without an action are fatal errors.
 bool yy_take_action(int32_t rule, Scanner* scanner, Segmenter* segmenter);
 
+// The scanner's entry: first-use set-up, then matching steps and actions until
+// an action returns. Returns that action's value (0 in this system).
+int32_t yy_run(Scanner* scanner, Segmenter* segmenter);
+
 #endif  // SEGMENTER_SCANNER_RULES_MATCH_H_

@@ -5,21 +5,14 @@
 
 #include <cstring>
 
+#include "scanner/byte_sets.h"
+
 namespace {
 
-constexpr char closing_brackets[] = ")}]>";
-constexpr char sentence_marks[] = ".!?;\t";
-constexpr char letter_list[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-    "\xc0\xc1\xc2\xc4\xc8\xc9\xca\xcc\xcd\xce\xd2\xd3\xd4\xd6\xd9\xda\xdb\xdc"
-    "\xdf\xe0\xe1\xe2\xe4\xe7\xe8\xe9\xea\xec\xed\xee\xf2\xf3\xf4\xf6\xf9\xfa"
-    "\xfb\xfc";
 constexpr char cut_blanks[] = " \n\t";
 
 // Longer texts are never sentences the depth should answer for.
 constexpr size_t reduce_limit = 1024;
-
-bool in_set(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
 
 }  // namespace
 
@@ -29,7 +22,7 @@ bool in_set(char c, const char* set) { return c != '\0' && std::strchr(set, c) !
 int32_t reduce_bracket_depth(const char* text, int32_t* depth, int32_t bound) {
   if (text == nullptr || depth == nullptr) return 0;
   if (strnlen(text, reduce_limit + 1) > reduce_limit) return 0;
-  if (std::strpbrk(text, closing_brackets) == nullptr) return 0;
+  if (std::strpbrk(text, rule_set_close) == nullptr) return 0;
   if (*depth <= 0 || bound <= 1) return 0;
   const int32_t k = bound - 1 < *depth ? bound - 1 : *depth;
   *depth -= k;
@@ -38,13 +31,13 @@ int32_t reduce_bracket_depth(const char* text, int32_t* depth, int32_t bound) {
 
 void space_after_mark(char* text) {
   if (text == nullptr) return;
-  char* mark = std::strpbrk(text, sentence_marks);
+  char* mark = std::strpbrk(text, rule_set_mark);
   if (mark != nullptr && mark[1] == '\n') mark[1] = ' ';
 }
 
 int has_letter(const char* text) {
   if (text == nullptr) return 0;
-  return std::strpbrk(text, letter_list) != nullptr ? 1 : 0;
+  return std::strpbrk(text, rule_set_letter) != nullptr ? 1 : 0;
 }
 
 int32_t split_point(const char* text, int32_t n, const char* last_marks) {
@@ -59,7 +52,7 @@ int32_t split_point(const char* text, int32_t n, const char* last_marks) {
   if (stop != nullptr && std::strchr(stop + 1, '.') != nullptr) {
     return static_cast<int32_t>(stop - text) + 1;
   }
-  const char* first_mark = std::strpbrk(text, sentence_marks);
+  const char* first_mark = std::strpbrk(text, rule_set_mark);
   if (first_mark == nullptr) return 0;
   // The last mark from the first one on, with the blanks after it.
   const char* mark = first_mark;

@@ -1,24 +1,24 @@
 // The actions of rules 15, 17 and 18, whose candidate sentence ends the bytes
 // alone do not decide: they ask the word tests or the verification first,
 // and on a confirmed end give the following word back to be matched again.
+#include "scanner/rules/verified_actions.h"
+
 #include <cstring>
 
-#include "api/segmenter_record.h"
-#include "scanner/rules/actions.h"
-#include "scanner/rules/rule_actions.h"
+#include "record/segmenter_record.h"
+#include "scanner/byte_sets.h"
+#include "scanner/rules/action_steps.h"
 #include "scanner/rules/text_tests.h"
 #include "scanner/scanner.h"
 #include "verify/verify.h"
 
 namespace {
 
-constexpr char sentence_marks[] = ".!?;\t";
-constexpr char sentence_marks_and_comma[] = ".!?;,\t";
+constexpr auto sentence_marks_and_comma = join_sets(rule_set_mark, ",");
 // A last byte that belongs to rule 15's word; any other last byte is the
 // mark or the byte after the word and is dropped.
 constexpr char word_final_bytes[] =
     "\xe4\xfc\xf6\xee\xe1\xe9\xed\xf3\xfa\xe7\xe0\xe8\xec=\xf9\xe2\xea\xee\xf4\xfb";
-constexpr char blanks[] = " \r\x0b\x0c";
 
 constexpr char rule_17_closers[] = ")]}>\"\x94";
 constexpr char rule_17_quotes[] = "\"\x94";
@@ -29,8 +29,6 @@ constexpr char rule_18_blanks[] = ".?! \n\t";
 constexpr char rule_18_walk_marks[] = ".!?\t";
 
 constexpr int32_t word_size = 64;  // rule 15's longest word is 63 bytes
-
-bool in_set(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
 
 // Takes the closing brackets and quotation marks after a confirmed end into
 // the sentence, then the blanks after them. Only bytes of the match are
@@ -83,11 +81,6 @@ ActionResult split_undecided(Scanner* scanner, Segmenter* segmenter, const char*
   return ActionResult::go_on;
 }
 
-ActionResult add_whole_match(Scanner* scanner, Segmenter* segmenter) {
-  segmenter->length += scanner->match_length;
-  return ActionResult::go_on;
-}
-
 // The length of rule 15's word: from the final byte back to the blank
 // before it; 0 when the final byte is a blank. The walk may leave the match
 // (which need hold no blank) for the text before it, but never the buffered
@@ -95,14 +88,14 @@ ActionResult add_whole_match(Scanner* scanner, Segmenter* segmenter) {
 // match start every longer word has the same outcome (no lookup, one byte
 // kept), so the walk stops there.
 int32_t word_length(const Scanner* scanner, const char* final_byte) {
-  if (in_set(*final_byte, blanks)) return 0;
+  if (in_set(*final_byte, rule_set_blank)) return 0;
   const InputBuffer* buffer = current_buffer(scanner);
   const char* const first_buffered = buffer != nullptr ? buffer->storage : scanner->match_start;
   const int32_t enough =
       (word_size > scanner->match_length ? word_size : scanner->match_length) + 1;
   const char* word_start = final_byte;
   while (word_start > first_buffered && final_byte - word_start + 1 < enough &&
-         !in_set(word_start[-1], blanks))
+         !in_set(word_start[-1], rule_set_blank))
     --word_start;
   return static_cast<int32_t>(final_byte - word_start) + 1;
 }
@@ -119,7 +112,7 @@ bool known_word_outside_class_21(const char* word, Segmenter* segmenter) {
 ActionResult rule_15(Scanner* scanner, Segmenter* segmenter) {
   const char* text = scanner->match_start;
   const char* final_byte = text + scanner->match_length - 1;
-  if (*final_byte == '\0') return add_whole_match(scanner, segmenter);
+  if (*final_byte == '\0') return consume_match(scanner, segmenter);
 
   const int32_t l = word_length(scanner, final_byte);
   const char* word_start = final_byte - (l - 1);
@@ -133,7 +126,7 @@ ActionResult rule_15(Scanner* scanner, Segmenter* segmenter) {
   }
   // Before a sentence mark the word goes back with the mark, to be matched
   // again: the sentence, if any, ends before it.
-  if (in_set(*final_byte, sentence_marks) && segmenter->input_ended == 0 && l != 0) {
+  if (in_set(*final_byte, rule_set_mark) && segmenter->input_ended == 0 && l != 0) {
     const int32_t k = scanner->match_length - l;
     keep_match_prefix(scanner, segmenter, k > 1 ? k : 1);
   }
@@ -153,7 +146,7 @@ ActionResult rule_17(Scanner* scanner, Segmenter* segmenter) {
     // A NUL from the host's fragment hides the line feed: without reading
     // past it there is no line end to report, so the match stays whole in
     // the sentence.
-    return add_whole_match(scanner, segmenter);
+    return consume_match(scanner, segmenter);
   }
   if (segmenter->line_mode != 0 || (line_feed != nullptr && has_letter(line_feed) == 0)) {
     // The line ends the sentence: in line mode always, otherwise when the
@@ -178,11 +171,11 @@ ActionResult rule_17(Scanner* scanner, Segmenter* segmenter) {
     reduce_bracket_depth(text, &segmenter->bracket_depth, segmenter->length - old);
     return report_and_give_back(scanner, segmenter, old);
   }
-  if (verdict == -1) return add_whole_match(scanner, segmenter);
+  if (verdict == -1) return consume_match(scanner, segmenter);
   // The verification has taken the line feed out of the text: the cut is
   // counted on what is left, and the bytes given back are matched as they
   // now stand.
-  return split_undecided(scanner, segmenter, sentence_marks);
+  return split_undecided(scanner, segmenter, rule_set_mark);
 }
 
 // Rule 18: a sentence mark inside a line, with the word after it.
@@ -194,7 +187,7 @@ ActionResult rule_18(Scanner* scanner, Segmenter* segmenter) {
   if (const char* colon = std::strchr(text, ':')) {
     const char* p = colon + 1;
     while (*p == ' ' || *p == '\t') ++p;
-    if (std::strncmp(p, "...", 3) == 0) return add_whole_match(scanner, segmenter);
+    if (std::strncmp(p, "...", 3) == 0) return consume_match(scanner, segmenter);
   }
 
   match_text_changing(scanner);  // the verification closes up line feeds in place
@@ -218,6 +211,6 @@ ActionResult rule_18(Scanner* scanner, Segmenter* segmenter) {
     reduce_bracket_depth(text, &segmenter->bracket_depth, segmenter->length - old);
     return report_and_give_back(scanner, segmenter, old);
   }
-  if (verdict == -1 || word_known != 0) return add_whole_match(scanner, segmenter);
-  return split_undecided(scanner, segmenter, sentence_marks_and_comma);
+  if (verdict == -1 || word_known != 0) return consume_match(scanner, segmenter);
+  return split_undecided(scanner, segmenter, sentence_marks_and_comma.data());
 }

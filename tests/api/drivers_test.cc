@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "api/segmenter.h"
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 #include "scanner/messages.h"
 #include "scanner/scanner.h"
 #include "tests/support/driver_helpers.h"
@@ -111,8 +111,6 @@ TEST_F(DriverTest, NegativePositionRunsNoScan) {
   EXPECT_EQ(segmenter->scanner->initialised, 0);
 }
 
-// However the scans fall, together they consume the whole text and its NUL
-// exactly once.
 // The drivers need a live handle; null arguments still get a defined answer.
 TEST_F(DriverTest, NullArgumentsReturnZeroWithoutAScan) {
   int32_t start = 7, end = 7;
@@ -132,17 +130,30 @@ TEST_F(DriverTest, NullArgumentsReturnZeroWithoutAScan) {
   EXPECT_TRUE(reports_.empty());
 }
 
+// However the scans fall, together they consume the whole text and its NUL
+// exactly once: the stretches from the first on each start where the one
+// before ended, and the last of them is the one that holds the last byte.
 TEST_F(DriverTest, SegmentationOfALongTextLosesAndRepeatsNothing) {
   const std::string text = lower_case_words(20000);
   for (const SentenceCallback callback : {record_sentence, static_cast<SentenceCallback>(nullptr)}) {
+    SCOPED_TRACE(callback != nullptr ? "with a callback" : "without a callback");
     Segmenter* segmenter = make(callback);
     int32_t start = -1, end = -1;
     EXPECT_EQ(segmentation(text.c_str(), 20000, segmenter, &start, &end), 1);
     EXPECT_EQ(end, 20001);
-    EXPECT_LE(start, 20000);
-    EXPECT_EQ(segmentation(text.c_str(), 0, segmenter, &start, &end), 1);
-    EXPECT_EQ(start, 0);
-    EXPECT_GT(end, 0);
+    const int32_t last_start = start;
+    int32_t at = 0;
+    int stretches = 0;
+    while (at < 20001) {
+      ASSERT_LT(++stretches, 100);
+      ASSERT_EQ(segmentation(text.c_str(), at, segmenter, &start, &end), 1);
+      EXPECT_EQ(start, at);
+      ASSERT_GT(end, start);
+      at = end;
+    }
+    EXPECT_EQ(at, 20001);
+    EXPECT_EQ(start, last_start);
+    EXPECT_GT(stretches, 1);  // the length limit cut the text
     EXPECT_EQ(segmentation(text.c_str(), 20001, segmenter, &start, &end), 0);
     EXPECT_EQ(start, 20001);
     EXPECT_EQ(end, 20001);

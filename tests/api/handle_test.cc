@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "api/segmenter.h"
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 #include "extern/qa_tokenizer.h"
 #include "scanner/scanner.h"
 #include "tests/support/failing_alloc.h"

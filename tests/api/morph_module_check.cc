@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "api/segmenter.h"
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 #include "extern/qal_morph.h"
 #include "tests/support/driver_helpers.h"
 #include "tests/support/failing_alloc.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "api/segmenter.h"
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 #include "tests/support/driver_helpers.h"
 #include "tests/support/guarded_text.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "api/segmenter.h"
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 #include "scanner/messages.h"
 #include "tests/support/driver_helpers.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "api/segmenter.h"
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 #include "morphology/morphology.h"
 #include "scanner/rules/match.h"
 #include "scanner/scanner.h"
@@ -80,7 +80,7 @@ ScanLog scan_all(const std::string& text, int32_t language, int32_t piece, int32
   segmenter_use_tokenizer(segmenter, tokenizer);
   segmenter_use_morph(segmenter, morph);
   PieceReader reader{&text, 0, piece, &log};
-  segmenter->reader = read_pieces;
+  scanner_set_reader(read_pieces, segmenter->scanner);
   segmenter->user_data = &reader;
   size_t start = 0;
   for (int scans = 0; scans < 100000; ++scans) {

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+
+#include "scanner/rules/rule_tables.h"
+#include "tools/rulegen/rule_set.h"
 
 namespace rulegen {
 namespace {
@@ -34,6 +38,42 @@ TEST(TableWriter, UsesTheSmallestStateTypeThatFits) {
   const std::string project = generate_tables(read_file_text(SEG_RULES_FILE), "rules.def");
   EXPECT_NE(project.find("using RuleState = uint16_t;"), std::string::npos);
   EXPECT_NE(project.find("rule_transitions[337 * 29]"), std::string::npos);
+}
+
+// The sets the actions and the verification test bytes against, as the
+// build wrote them (escapes and all), hold exactly the bytes of the rules
+// file's sets.
+TEST(TableWriter, TheWrittenByteSetsAreThoseOfTheRulesFile) {
+  const RuleSet rules = parse_rule_set(read_file_text(SEG_RULES_FILE), "rules.def");
+  const std::pair<const char*, const char*> written[] = {
+      {"ALNUM", rule_set_alnum}, {"BLANK", rule_set_blank}, {"CAP", rule_set_cap},
+      {"CLOSE", rule_set_close}, {"DIGIT", rule_set_digit}, {"LETTER", rule_set_letter},
+      {"LOWER", rule_set_lower}, {"MARK", rule_set_mark},   {"OPEN", rule_set_open},
+      {"QUOTE", rule_set_quote}, {"UPPER", rule_set_upper}, {"WS", rule_set_ws},
+  };
+  ASSERT_EQ(rules.sets.size(), std::size(written));
+  for (const auto& [name, bytes] : written) {
+    ByteSet from_string;
+    for (const char* p = bytes; *p != '\0'; ++p) {
+      const auto b = static_cast<unsigned char>(*p);
+      EXPECT_FALSE(from_string[b]) << name << " lists byte " << int{b} << " twice";
+      from_string.set(b);
+    }
+    ASSERT_EQ(rules.sets.count(name), 1u) << name;
+    EXPECT_EQ(from_string, rules.sets.at(name)) << name;
+  }
+}
+
+TEST(TableWriter, RefusesASetWithTheNulByte) {
+  try {
+    generate_tables(
+        "class 1 default\nclass 2 [a]\nset ZERO [\\x00a]\nrule 1 whole a\nrule 2 whole [^a]\n",
+        "zero.def");
+    ADD_FAILURE() << "a set with NUL was written";
+  } catch (const RuleError& error) {
+    EXPECT_NE(std::string(error.what()).find("ZERO holds the NUL byte"), std::string::npos)
+        << error.what();
+  }
 }
 
 }  // namespace

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "api/segmenter.h"
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 #include "scanner/messages.h"
 #include "scanner/scanner.h"
 #include "tests/support/driver_helpers.h"
@@ -179,6 +180,50 @@ TEST_F(BufferTest, AFailedStackEnlargementKeepsTheStack) {
             handler_output(msg_ensure_stack));
   EXPECT_EQ(scanner()->buffer_stack, stack);
   EXPECT_EQ(scanner()->stack_capacity, 1u);
+}
+
+// A fatal error writes its message and then leaves by the owner's handler,
+// which gets the owner; without a handler, or when the handler returns, the
+// process aborts. The scanner knows nothing else of its owner.
+struct Unwound {
+  void* owner;
+};
+void unwind_with_owner(void* owner) { throw Unwound{owner}; }
+void return_from_handler(void*) { std::fputs("the handler returned\n", stderr); }
+
+TEST(ScannerFatalError, LeavesByTheOwnersHandlerAndAbortsWithoutOne) {
+  Scanner* scanner = scanner_create();
+  ASSERT_NE(scanner, nullptr);
+  int owner = 0;
+  scanner_set_extra(&owner, scanner);
+  scanner_set_fatal_handler(unwind_with_owner, scanner);
+  testing::internal::CaptureStderr();
+  void* seen = nullptr;
+  try {
+    scanner_fatal_error(msg_jammed, scanner);
+  } catch (const Unwound& unwound) {
+    seen = unwound.owner;
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), handler_output(msg_jammed));
+  EXPECT_EQ(seen, &owner);
+
+  scanner_set_fatal_handler(return_from_handler, scanner);
+  EXPECT_DEATH(scanner_fatal_error(msg_jammed, scanner),
+               "Custom error handler invoked: flex scanner jammed\nthe handler returned");
+  scanner_set_fatal_handler(nullptr, scanner);
+  EXPECT_DEATH(scanner_fatal_error(msg_jammed, scanner), "flex scanner jammed");
+  scanner_destroy(scanner);
+}
+
+// Without a reader the input has ended at once.
+TEST(ScannerRefill, WithoutAReaderTheInputHasEnded) {
+  Scanner* scanner = scanner_create();
+  ASSERT_NE(scanner, nullptr);
+  restart_input(scanner);
+  scanner->position = scanner->match_start + 1;  // past the NUL sentinel
+  EXPECT_EQ(yy_get_next_buffer(scanner), refill_end_of_input);
+  EXPECT_EQ(scanner->byte_count, 0);
+  scanner_destroy(scanner);
 }
 
 }  // namespace

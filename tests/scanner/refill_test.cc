@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "api/segmenter.h"
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 #include "scanner/messages.h"
 #include "scanner/scanner.h"
 #include "tests/support/driver_helpers.h"

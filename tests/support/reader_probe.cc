@@ -36,7 +36,7 @@ ReaderProbe::~ReaderProbe() {
 
 void ReaderProbe::install(Segmenter* segmenter) {
   active = this;
-  segmenter->reader = &ReaderProbe::read;
+  scanner_set_reader(&ReaderProbe::read, segmenter->scanner);
 }
 
 int32_t ReaderProbe::run_scan(Segmenter* segmenter) {

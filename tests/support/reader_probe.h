@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 
 struct ReaderCall {
   int32_t request;    // the maximum the refill asked for

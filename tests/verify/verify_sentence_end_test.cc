@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 #include "tests/support/scripted_extern.h"
 #include "verify/verify.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 #include "tests/support/scripted_extern.h"
 #include "verify/verify.h"
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 #include "scanner/rules/actions.h"
 #include "scanner/rules/match.h"
 #include "scanner/scanner.h"
@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "match_trace: out of memory\n");
     return 1;
   }
-  scanner_set_extra(&segmenter, segmenter.scanner);
-  segmenter.reader = read_plain_text;
+  adopt_scanner(&segmenter, segmenter.scanner);
+  scanner_set_reader(read_plain_text, segmenter.scanner);
   segmenter.text_base = text.c_str();
   segmenter.cursor = text.c_str();
   const int32_t result = guarded_call(&segmenter, print_matches, nullptr);

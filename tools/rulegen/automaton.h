@@ -27,8 +27,8 @@ struct Dfa {
 inline constexpr int32_t dead_state = 0;
 inline constexpr int32_t start_state = 1;
 
-// The automaton of the subset construction: every state reachable from the
-// start, with the lowest rule number among the patterns that end there.
+// The scanner's automaton: the subset construction, whose states accept the
+// lowest rule number among the patterns that end there, minimised.
 Dfa build_dfa(const RuleSet& rules);
 
 // The minimal automaton equivalent to `dfa` whose states keep their rule:

@@ -340,11 +340,108 @@ PatternPtr parse_pattern(std::string_view pattern, const RuleSet& rules) {
   return PatternParser(pattern, rules).parse();
 }
 
+namespace {
+
+// What the class lines have given so far.
+struct ClassLines {
+  std::vector<ByteSet> classes;
+  int default_class = -1;
+};
+
+// `class N default | [bytes]`
+void read_class_line(std::string_view rest, const RuleSet& rules, ClassLines* lines) {
+  const int32_t number = parse_number(next_word(&rest), "class number");
+  if (number != static_cast<int32_t>(lines->classes.size()) + 1)
+    fail("class " + std::to_string(number) + " out of order");
+  ByteSet bytes;
+  if (rest == "default") {
+    if (lines->default_class >= 0) fail("a second default class");
+    lines->default_class = number - 1;
+  } else {
+    if (rest.empty() || rest.front() != '[') fail("a class is 'default' or a bracket expression");
+    const PatternPtr set = parse_pattern(rest, rules);
+    if (set->kind != Pattern::Kind::bytes) fail("a class is one bracket expression");
+    bytes = set->bytes;
+  }
+  for (const ByteSet& other : lines->classes)
+    if ((other & bytes).any()) fail("class " + std::to_string(number) + " overlaps another");
+  lines->classes.push_back(bytes);
+}
+
+// `set NAME [bytes]` or `sub NAME (pattern)`
+void read_named_line(std::string_view keyword, std::string_view rest, RuleSet* rules) {
+  const std::string set_name(next_word(&rest));
+  if (!is_name(set_name)) fail("bad name '" + set_name + "'");
+  if (rules->sets.count(set_name) != 0 || rules->subs.count(set_name) != 0)
+    fail("'" + set_name + "' defined twice");
+  const PatternPtr pattern = parse_pattern(rest, *rules);
+  if (keyword == "set") {
+    if (rest.front() != '[' || pattern->kind != Pattern::Kind::bytes)
+      fail("a set is one bracket expression");
+    rules->sets.emplace(set_name, pattern->bytes);
+  } else {
+    rules->subs.emplace(set_name, pattern);
+  }
+}
+
+// `rule N KEEP pattern`
+void read_rule_line(std::string_view rest, int line_number, RuleSet* rules) {
+  Rule rule;
+  rule.line = line_number;
+  rule.number = parse_number(next_word(&rest), "rule number");
+  if (!rules->rules.empty() && rule.number <= rules->rules.back().number)
+    fail("rule " + std::to_string(rule.number) + " out of order");
+  const std::string_view keep = next_word(&rest);
+  if (keep == "whole") {
+    rule.keep.kind = Keep::Kind::whole;
+  } else if (keep == "first" || keep == "but-last") {
+    rule.keep.kind = keep == "first" ? Keep::Kind::first : Keep::Kind::but_last;
+    rule.keep.count = parse_number(next_word(&rest), "byte count");
+  } else {
+    fail("keep is 'whole', 'first K' or 'but-last K', not '" + std::string(keep) + "'");
+  }
+  rule.text = std::string(rest);
+  rule.pattern = parse_pattern(rest, *rules);
+  // shorten_match keeps at least one byte and at most the match.
+  const size_t least = shortest(*rule.pattern);
+  if (least == 0) fail("the pattern matches the empty text");
+  if ((rule.keep.kind == Keep::Kind::first && static_cast<size_t>(rule.keep.count) > least) ||
+      (rule.keep.kind == Keep::Kind::but_last && static_cast<size_t>(rule.keep.count) >= least))
+    fail("the shortening does not fit the shortest match of " + std::to_string(least) +
+         " bytes");
+  rules->rules.push_back(std::move(rule));
+}
+
+// After the last line: gives every byte its class (the default class takes
+// the rest) and checks the classes against the patterns.
+void assign_classes(const ClassLines& lines, RuleSet* rules) {
+  const std::vector<ByteSet>& classes = lines.classes;
+  if (classes.empty()) fail("no byte classes");
+  if (rules->rules.empty()) fail("no rules");
+  if (classes.size() > 32) fail("more than 32 byte classes");
+  for (size_t c = 0; c < classes.size(); ++c)
+    for (int b = 0; b < 256; ++b)
+      if (classes[c][static_cast<size_t>(b)])
+        rules->byte_class[static_cast<size_t>(b)] = static_cast<uint8_t>(c);
+  for (int b = 0; b < 256; ++b) {
+    if (rules->byte_class[static_cast<size_t>(b)] != 0xff) continue;
+    if (lines.default_class < 0) fail("byte " + byte_name(b) + " is in no class");
+    rules->byte_class[static_cast<size_t>(b)] = static_cast<uint8_t>(lines.default_class);
+  }
+  rules->class_count = static_cast<int32_t>(classes.size());
+  std::vector<bool> used(classes.size(), false);
+  for (const uint8_t c : rules->byte_class) used[c] = true;
+  for (size_t c = 0; c < used.size(); ++c)
+    if (!used[c]) fail("class " + std::to_string(c + 1) + " has no bytes");
+  check_classes(*rules);
+}
+
+}  // namespace
+
 RuleSet parse_rule_set(std::string_view text, std::string_view name) {
   RuleSet rules;
   rules.byte_class.fill(0xff);
-  int default_class = -1;
-  std::vector<ByteSet> classes;
+  ClassLines classes;
   int line_number = 0;
   size_t start = 0;
   try {
@@ -358,86 +455,17 @@ RuleSet parse_rule_set(std::string_view text, std::string_view name) {
 
       const std::string_view keyword = next_word(&rest);
       if (keyword == "class") {
-        const int32_t number = parse_number(next_word(&rest), "class number");
-        if (number != static_cast<int32_t>(classes.size()) + 1)
-          fail("class " + std::to_string(number) + " out of order");
-        ByteSet bytes;
-        if (rest == "default") {
-          if (default_class >= 0) fail("a second default class");
-          default_class = number - 1;
-        } else {
-          if (rest.empty() || rest.front() != '[')
-            fail("a class is 'default' or a bracket expression");
-          const PatternPtr set = parse_pattern(rest, rules);
-          if (set->kind != Pattern::Kind::bytes) fail("a class is one bracket expression");
-          bytes = set->bytes;
-        }
-        for (const ByteSet& other : classes)
-          if ((other & bytes).any()) fail("class " + std::to_string(number) + " overlaps another");
-        classes.push_back(bytes);
+        read_class_line(rest, rules, &classes);
       } else if (keyword == "set" || keyword == "sub") {
-        const std::string set_name(next_word(&rest));
-        if (!is_name(set_name)) fail("bad name '" + set_name + "'");
-        if (rules.sets.count(set_name) != 0 || rules.subs.count(set_name) != 0)
-          fail("'" + set_name + "' defined twice");
-        const PatternPtr pattern = parse_pattern(rest, rules);
-        if (keyword == "set") {
-          if (rest.front() != '[' || pattern->kind != Pattern::Kind::bytes)
-            fail("a set is one bracket expression");
-          rules.sets.emplace(set_name, pattern->bytes);
-        } else {
-          rules.subs.emplace(set_name, pattern);
-        }
+        read_named_line(keyword, rest, &rules);
       } else if (keyword == "rule") {
-        Rule rule;
-        rule.line = line_number;
-        rule.number = parse_number(next_word(&rest), "rule number");
-        if (!rules.rules.empty() && rule.number <= rules.rules.back().number)
-          fail("rule " + std::to_string(rule.number) + " out of order");
-        const std::string_view keep = next_word(&rest);
-        if (keep == "whole") {
-          rule.keep.kind = Keep::Kind::whole;
-        } else if (keep == "first" || keep == "but-last") {
-          rule.keep.kind = keep == "first" ? Keep::Kind::first : Keep::Kind::but_last;
-          rule.keep.count = parse_number(next_word(&rest), "byte count");
-        } else {
-          fail("keep is 'whole', 'first K' or 'but-last K', not '" + std::string(keep) + "'");
-        }
-        rule.text = std::string(rest);
-        rule.pattern = parse_pattern(rest, rules);
-        // shorten_match keeps at least one byte and at most the match.
-        const size_t least = shortest(*rule.pattern);
-        if (least == 0) fail("the pattern matches the empty text");
-        if ((rule.keep.kind == Keep::Kind::first && static_cast<size_t>(rule.keep.count) > least) ||
-            (rule.keep.kind == Keep::Kind::but_last &&
-             static_cast<size_t>(rule.keep.count) >= least))
-          fail("the shortening does not fit the shortest match of " + std::to_string(least) +
-               " bytes");
-        rules.rules.push_back(std::move(rule));
+        read_rule_line(rest, line_number, &rules);
       } else {
         fail("unknown keyword '" + std::string(keyword) + "'");
       }
     }
-
     line_number = 0;
-    if (classes.empty()) fail("no byte classes");
-    if (rules.rules.empty()) fail("no rules");
-    if (classes.size() > 32) fail("more than 32 byte classes");
-    for (size_t c = 0; c < classes.size(); ++c)
-      for (int b = 0; b < 256; ++b)
-        if (classes[c][static_cast<size_t>(b)])
-          rules.byte_class[static_cast<size_t>(b)] = static_cast<uint8_t>(c);
-    for (int b = 0; b < 256; ++b) {
-      if (rules.byte_class[static_cast<size_t>(b)] != 0xff) continue;
-      if (default_class < 0) fail("byte " + byte_name(b) + " is in no class");
-      rules.byte_class[static_cast<size_t>(b)] = static_cast<uint8_t>(default_class);
-    }
-    rules.class_count = static_cast<int32_t>(classes.size());
-    std::vector<bool> used(classes.size(), false);
-    for (const uint8_t c : rules.byte_class) used[c] = true;
-    for (size_t c = 0; c < used.size(); ++c)
-      if (!used[c]) fail("class " + std::to_string(c + 1) + " has no bytes");
-    check_classes(rules);
+    assign_classes(classes, &rules);
   } catch (const RuleError& error) {
     std::string where(name);
     if (line_number > 0) where += ":" + std::to_string(line_number);

@@ -98,6 +98,32 @@ void write_walk_hints(std::ostringstream& out, const RuleSet& rules, const Dfa& 
   out << "};\n\n";
 }
 
+// Every named set as the string of its bytes in rising order, so that the
+// actions and the verification test bytes against the rules file's sets
+// with strchr and strpbrk. Printable ASCII stands as itself; every other
+// byte is a three-digit octal escape, which no following digit can extend.
+void write_byte_sets(std::ostringstream& out, const RuleSet& rules) {
+  out << "\n// The named byte sets of the rules file, each as the string of its bytes in\n"
+      << "// rising order.\n";
+  for (const auto& [name, bytes] : rules.sets) {
+    if (bytes[0]) throw RuleError("set " + name + " holds the NUL byte, which no string can");
+    std::string lower;
+    for (const char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    out << "inline constexpr char rule_set_" << lower << "[] = \"";
+    for (int b = 1; b < 256; ++b) {
+      if (!bytes[static_cast<size_t>(b)]) continue;
+      if (b >= 0x20 && b < 0x7f && b != '"' && b != '\\') {
+        out << static_cast<char>(b);
+      } else {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\%03o", b);
+        out << escape;
+      }
+    }
+    out << "\";\n";
+  }
+}
+
 }  // namespace
 
 std::string write_tables(const RuleSet& rules, const Dfa& dfa, std::string_view input_name) {
@@ -173,6 +199,7 @@ std::string write_tables(const RuleSet& rules, const Dfa& dfa, std::string_view 
       << "inline constexpr int8_t rule_keep[" << max_rule + 1 << "] = {\n";
   write_rows(out, keep, 16, 2);
   out << "};\n";
+  write_byte_sets(out, rules);
   return out.str();
 }
 

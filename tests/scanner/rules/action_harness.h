@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 #include "scanner/rules/actions.h"
 #include "scanner/scanner.h"
 

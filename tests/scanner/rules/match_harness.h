@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 #include "scanner/rules/actions.h"
 #include "scanner/rules/match.h"
 #include "scanner/scanner.h"
@@ -43,8 +43,8 @@ class MatchRun {
                     Stepper stepper = Stepper::library)
       : text_(text), pieces_(std::move(pieces)), stepper_(stepper) {
     segmenter_.scanner = scanner_create();
-    scanner_set_extra(&segmenter_, segmenter_.scanner);
-    segmenter_.reader = read;
+    adopt_scanner(&segmenter_, segmenter_.scanner);
+    scanner_set_reader(read, segmenter_.scanner);
     segmenter_.user_data = this;
   }
   ~MatchRun() { scanner_destroy(segmenter_.scanner); }

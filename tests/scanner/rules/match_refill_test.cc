@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 #include "scanner/rules/rule_tables.h"
 #include "tests/scanner/rules/match_harness.h"
 #include "tests/scanner/rules/match_oracle.h"

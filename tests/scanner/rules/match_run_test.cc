@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 #include "scanner/rules/match.h"
 #include "tests/scanner/rules/match_harness.h"
 

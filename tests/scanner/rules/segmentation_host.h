@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "api/segmenter.h"
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 
 // What one `segmentation` call gave back.
 struct Stretch {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "api/segmenter_record.h"
+#include "api/internals.h"
 #include "morphology/morphology.h"
 #include "tokenizer/tokenizer.h"
 #include "verify/verify.h"

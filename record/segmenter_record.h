@@ -1,25 +1,21 @@
-// The Segmenter record and the library's internal entry points around a
-// scan: the drivers' helpers, the two input readers and the fatal-error
-// recovery. The host sees only an opaque pointer.
-#ifndef SEGMENTER_API_SEGMENTER_RECORD_H_
-#define SEGMENTER_API_SEGMENTER_RECORD_H_
+// The Segmenter record: what one handle holds between and during scans. The
+// rule actions and the verification read and write it; the exported
+// functions, the drivers and the readers above them fill it in. The host
+// sees only an opaque pointer.
+#ifndef SEGMENTER_RECORD_SEGMENTER_RECORD_H_
+#define SEGMENTER_RECORD_SEGMENTER_RECORD_H_
 
 #include <cstdint>
 
-#include "api/segmenter.h"
-
+struct Fragment;
+struct FragmentList;
 struct Scanner;
 struct TraceSink;
 
-// Fills `destination` with at most `maximum` bytes of input and returns how
-// many it placed; 0 means the input has ended.
-using InputReader = int32_t (*)(Scanner* scanner, char* destination,
-                                int32_t maximum);
-
 // Where a fatal scanner error resumes. guarded_call (and with it
-// guarded_scan) arms it around its body; scanner_fatal_error unwinds to it
-// by a C++ exception that only guarded_call catches, and aborts when no
-// recovery point is armed.
+// guarded_scan) arms it around its body; the handle's fatal-error handler
+// unwinds to it by a C++ exception that only guarded_call catches, and the
+// scanner aborts when no recovery point is armed.
 struct RecoveryPoint {
   int32_t armed;  // 1 while guarded_scan is running a scan
 };
@@ -77,13 +73,12 @@ struct Segmenter {
   void* morph_module;  // owned reference to the loaded morphology module
   const char* cursor;  // read position of read_plain_text in the host's text
   void* user_data;     // first argument of every callback call
-  SentenceCallback callback;
+  void (*callback)(void* user_data, int32_t end);  // the host's, or null
   const char* text_base;  // host's text at the start of this scan:
                           // text_base + length follows the bytes consumed
   int32_t bracket_depth;
   int32_t input_ended;  // 1 once the end-of-input action ran in this call
   Scanner* scanner;     // owned
-  InputReader reader;
   int32_t cut_reason;  // 1: line-feed limit, 2: byte limit; never cleared
   void* tokenizer;     // the host's tokenizer handle, or null
   RecoveryPoint recovery_point;
@@ -99,37 +94,4 @@ struct Segmenter {
   const TraceSink* trace;  // read only by the tracing build of the core
 };
 
-// Runs one scan of the handle's scanner under its recovery point. Returns the
-// scan's result (0), or 99 when a fatal scanner error ended it.
-int32_t guarded_scan(Segmenter* segmenter);
-
-// Empties the scanner's current input buffer so that the next scan starts
-// with a fresh read; bytes read but not consumed are dropped.
-void reset_scanner_input(Segmenter* segmenter);
-
-// The two InputReaders: the host's NUL-terminated text from `cursor`, and the
-// FragmentList in `user_data`, one fragment per call.
-int32_t read_plain_text(Scanner* scanner, char* destination, int32_t maximum);
-int32_t read_fragments(Scanner* scanner, char* destination, int32_t maximum);
-
-// Before a segmentationSH scan: puts a null cursor on `first` and finds
-// where the list left off, so that the scan's first byte is the first one
-// the list's last scan did not consume.
-void begin_fragment_scan(Segmenter* segmenter, FragmentList* list);
-
-// After a segmentationSH scan: a scan that consumed everything ends the pass
-// (cursor null); any other leaves the cursor on the fragment that holds the
-// first byte not consumed and remembers that byte for the list.
-void end_fragment_scan(Segmenter* segmenter, FragmentList* list);
-
-// Runs body(segmenter, context) under the handle's recovery point. Returns 0,
-// or 99 when a fatal scanner error unwound out of the body.
-int32_t guarded_call(Segmenter* segmenter,
-                     void (*body)(Segmenter* segmenter, void* context),
-                     void* context);
-
-// Writes "Custom error handler invoked: <message>" to standard error, flushes
-// it and unwinds to the recovery point of the scan in progress.
-[[noreturn]] void scanner_fatal_error(const char* message, Scanner* scanner);
-
-#endif  // SEGMENTER_API_SEGMENTER_RECORD_H_
+#endif  // SEGMENTER_RECORD_SEGMENTER_RECORD_H_
