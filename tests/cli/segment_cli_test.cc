@@ -1,12 +1,10 @@
 // The segment tool as a user runs it: options, exit codes, messages.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -15,34 +13,14 @@ struct Outcome {
   std::string out;  // standard output and standard error, in that order
 };
 
-// Runs bin/segment with `arguments` (shell words), `input` on standard input.
+// Runs bin/segment with `arguments` (words split at blanks), `input` on
+// standard input.
 Outcome run_segment(const std::string& arguments, const std::string& input = "") {
-  const std::string dir = SEG_TOOL_DIR;
-  char input_path[] = "/tmp/segment_cli_inXXXXXX";
-  const int fd = mkstemp(input_path);
-  EXPECT_GE(fd, 0);
-  FILE* file = fdopen(fd, "wb");
-  std::fwrite(input.data(), 1, input.size(), file);
-  std::fclose(file);
-  char error_path[] = "/tmp/segment_cli_errXXXXXX";
-  const int error_fd = mkstemp(error_path);
-  EXPECT_GE(error_fd, 0);
-  close(error_fd);
-  const std::string command =
-      dir + "/segment " + arguments + " < " + input_path + " 2>" + error_path;
-  Outcome outcome{};
-  FILE* pipe = popen(command.c_str(), "r");
-  char chunk[4096];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) outcome.out.append(chunk, got);
-  const int raw = pclose(pipe);
-  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  FILE* err = std::fopen(error_path, "rb");
-  while ((got = std::fread(chunk, 1, sizeof chunk, err)) > 0) outcome.out.append(chunk, got);
-  std::fclose(err);
-  std::remove(input_path);
-  std::remove(error_path);
-  return outcome;
+  std::vector<std::string> words;
+  std::istringstream split(arguments);
+  for (std::string word; split >> word;) words.push_back(word);
+  const ProgramRun run = run_program("segment", words, input);
+  return {run.status, run.output + run.errors};
 }
 
 TEST(SegmentCli, HelpDescribesTheOptions) {
