@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scanner/trace.h"
+#include "tools/common/binary_stdio.h"
 #include "tools/common/cp1252.h"
 #include "tools/common/host_session.h"
 #include "tools/common/read_input.h"
@@ -158,6 +159,7 @@ void print_sentence(std::string_view sentence, bool utf8) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  use_binary_stdio();
   Options options;
   const int status = parse_options(argc, argv, &options);
   if (status >= 0) return status;
