@@ -11,7 +11,7 @@
 #include "morphology/fold.h"
 #include "morphology/lexicon.h"
 
-#define EXPORT extern "C" __attribute__((visibility("default")))
+#define EXPORT extern "C" QAL_MORPH_API
 
 namespace morph {
 namespace {

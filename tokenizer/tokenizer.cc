@@ -19,7 +19,7 @@
 #include "morphology/fold.h"
 #include "morphology/lexicon_table.h"
 
-#define EXPORT extern "C" __attribute__((visibility("default")))
+#define EXPORT extern "C" QA_TOKENIZER_API
 
 namespace tok {
 namespace {
