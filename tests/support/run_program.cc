@@ -176,3 +176,5 @@ ProgramRun run_program(const std::string& name, const std::vector<std::string>& 
   run.errors = err.read();
   return run;
 }
+
+bool programs_start_directly() { return launcher[0] == nullptr; }

@@ -35,4 +35,8 @@ struct ProgramRun {
 ProgramRun run_program(const std::string& name, const std::vector<std::string>& arguments,
                        std::string_view input = {});
 
+// Whether the build's programs start by themselves, without an emulator or
+// loader in front: what a test needs that starts its own program again.
+bool programs_start_directly();
+
 #endif  // SEGMENTER_TESTS_SUPPORT_RUN_PROGRAM_H_
