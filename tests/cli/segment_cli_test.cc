@@ -85,6 +85,9 @@ TEST(SegmentCli, PrintsSentencesOrTheirEnds) {
       {__LINE__, "--format offsets", "one\ntwo", ""},
       {__LINE__, "--line-mode --format offsets", "one\ntwo", "4\n"},
       {__LINE__, "--language 0", "Er ging. Dann kam sie.", "Er ging.\nDann kam sie.\n"},
+      // Bytes in and out as they are, on Windows too: a Ctrl-Z byte ends
+      // nothing and CR LF stays two bytes, so the offset counts both.
+      {__LINE__, "--format offsets", "He left.\x1a\r\nThen she came. And", "26\n"},
       // Windows-1252 in, UTF-8 out: the curly quotes, the euro sign, a-umlaut.
       {__LINE__, "--utf8", "\x93" "Gr\xe4" "n!\x94 It cost 5 \x80.",
        "\xe2\x80\x9c" "Gr\xc3\xa4" "n!\xe2\x80\x9d\nIt cost 5 \xe2\x82\xac.\n"},
