@@ -121,6 +121,21 @@ class Converter {
   const UINT source_ = IsValidCodePage(858) ? 858 : 850;
 };
 
+#elif defined(SEG_CP858_FROM_BUILD_MACHINE)
+
+// A Linux cross build: its libraries bring no iconv modules, so the build
+// machine's iconv answered for each byte when the build was configured.
+class Converter {
+ public:
+  bool ok() const { return true; }
+  int convert(unsigned char b) const { return answers[b - 0x80]; }
+
+ private:
+  static constexpr int answers[128] = {
+#include "cp858_to_1252.inc"
+  };
+};
+
 #else
 
 class Converter {
