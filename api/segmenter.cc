@@ -1,10 +1,9 @@
 // Creating, destroying and equipping a segmenter handle.
-#include <dlfcn.h>
-
 #include <cstddef>
 #include <cstring>
 
 #include "api/internals.h"
+#include "api/module_loader.h"
 #include "extern/qa_tokenizer.h"
 #include "extern/qal_morph.h"
 #include "scanner/scanner.h"
@@ -43,13 +42,11 @@ extern "C" SEGMENTER_API Segmenter* init_segmenter(int32_t language, int32_t opt
   segmenter->line_mode = line_mode;
   segmenter->callback = callback;
   // The module is only held, never called: it keeps the morphology library
-  // loaded while the handle lives. dlopen searches the library paths, never
-  // the working directory.
-  segmenter->morph_module =
-      language == 0 ? dlopen(QAL_MORPH_MODULE_NAME, RTLD_NOW | RTLD_LOCAL) : nullptr;
+  // loaded while the handle lives.
+  segmenter->morph_module = language == 0 ? module_load(QAL_MORPH_MODULE_NAME) : nullptr;
   segmenter->scanner = scanner_create();
   if (segmenter->scanner == nullptr) {
-    if (segmenter->morph_module != nullptr) dlclose(segmenter->morph_module);
+    module_release(segmenter->morph_module);
     yy_free(segmenter, nullptr);
     return nullptr;
   }
@@ -59,10 +56,8 @@ extern "C" SEGMENTER_API Segmenter* init_segmenter(int32_t language, int32_t opt
 
 extern "C" SEGMENTER_API void deinit_segmenter(Segmenter* segmenter) noexcept {
   if (segmenter == nullptr) return;
-  if (segmenter->morph_module != nullptr) {
-    dlclose(segmenter->morph_module);
-    segmenter->morph_module = nullptr;
-  }
+  module_release(segmenter->morph_module);
+  segmenter->morph_module = nullptr;
   scanner_destroy(segmenter->scanner);
   yy_free(segmenter, nullptr);
 }

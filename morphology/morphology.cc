@@ -17,7 +17,7 @@
 #include "morphology/lexicon.h"
 #include "morphology/runtime_lexicon.h"
 
-#define EXPORT extern "C" __attribute__((visibility("default")))
+#define EXPORT extern "C" QAL_MORPH_API
 
 namespace morph {
 namespace {

@@ -70,7 +70,11 @@ extern "C" {
 #define QAL_MORPH_FOUND_LISTED 0
 #define QAL_MORPH_FOUND_INFLECTED 1
 
+#if defined(_WIN32)
+#define QAL_MORPH_API __declspec(dllexport)
+#else
 #define QAL_MORPH_API __attribute__((visibility("default")))
+#endif
 
 /* Creates a morphology handle for a language code (0 German, 1 English).
  * NULL when memory is exhausted or the language has no lexicon. For German

@@ -24,7 +24,7 @@
 #include "lang/letters.h"
 #include "lang/word_file.h"
 
-#define EXPORT extern "C" __attribute__((visibility("default")))
+#define EXPORT extern "C" QA_TOKENIZER_API
 
 namespace tok {
 namespace {

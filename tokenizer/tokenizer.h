@@ -99,7 +99,11 @@
 extern "C" {
 #endif
 
+#if defined(_WIN32)
+#define QA_TOKENIZER_API __declspec(dllexport)
+#else
 #define QA_TOKENIZER_API __attribute__((visibility("default")))
+#endif
 
 /* Creates a tokenizer handle for a language code (0 German, 1 English, other
  * values: no language-specific lists). NULL when memory is exhausted. The

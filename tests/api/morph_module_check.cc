@@ -1,12 +1,14 @@
 // The morphology module that init_segmenter loads by name for language 0.
 // Built twice: once where the loader can find "qlmorphNol.dll" (the module
 // is held while the handle lives and released after), once where it cannot
-// (the handle works all the same).
-#include <dlfcn.h>
+// (the handle works all the same), with a copy of the module in the working
+// directory that must not be loaded from there.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 
+#include "api/module_loader.h"
 #include "api/segmenter.h"
 #include "api/internals.h"
 #include "extern/qal_morph.h"
@@ -20,12 +22,7 @@
 namespace {
 
 // Whether the module is loaded now, without loading it.
-bool module_loaded() {
-  void* handle = dlopen(QAL_MORPH_MODULE_NAME, RTLD_NOW | RTLD_NOLOAD);
-  if (handle == nullptr) return false;
-  dlclose(handle);  // NOLOAD still counted a reference
-  return true;
-}
+bool module_loaded() { return module_is_loaded(QAL_MORPH_MODULE_NAME); }
 
 #if SEG_MORPH_MODULE_REACHABLE
 
@@ -75,7 +72,10 @@ TEST(MorphModule, OtherLanguagesLoadNothing) {
 
 #else
 
+// The test runs in the folder of the built module: a file planted in the
+// working directory is never what gets loaded.
 TEST(MorphModule, AMissingModuleLeavesAWorkingHandle) {
+  ASSERT_TRUE(std::filesystem::exists(QAL_MORPH_MODULE_NAME));
   Segmenter* segmenter = init_segmenter(0, 0, 0, nullptr);
   ASSERT_NE(segmenter, nullptr);
   EXPECT_EQ(segmenter->morph_module, nullptr);

@@ -8,6 +8,7 @@
 #include "api/internals.h"
 #include "scanner/messages.h"
 #include "tests/support/driver_helpers.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -70,7 +71,9 @@ TEST(FatalMessages, AreVerbatim) {
 // Only a library fault could raise one outside a scan; it must not unwind
 // into the host.
 TEST_F(RecoveryTest, AFatalErrorOutsideARecoveryPointAborts) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // "threadsafe" starts the test program again, which only works where it
+  // starts without an emulator; the forking style needs no new program.
+  GTEST_FLAG_SET(death_test_style, programs_start_directly() ? "threadsafe" : "fast");
   EXPECT_DEATH(scanner_fatal_error(msg_jammed, segmenter_->scanner),
                "Custom error handler invoked: flex scanner jammed");
 }

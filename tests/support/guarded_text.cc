@@ -1,22 +1,65 @@
 #include "tests/support/guarded_text.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
 
+// The platforms' ways to map pages and make the last one inaccessible.
+namespace {
+
+#if defined(_WIN32)
+
+size_t page_size() {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwPageSize;
+}
+
+void* map_pages(size_t size) {
+  return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+bool forbid_access(void* page, size_t size) {
+  DWORD previous = 0;
+  return VirtualProtect(page, size, PAGE_NOACCESS, &previous) != 0;
+}
+
+void unmap_pages(void* mapping, size_t) { VirtualFree(mapping, 0, MEM_RELEASE); }
+
+#else
+
+size_t page_size() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
+
+void* map_pages(size_t size) {
+  void* mapping =
+      mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return mapping == MAP_FAILED ? nullptr : mapping;
+}
+
+bool forbid_access(void* page, size_t size) { return mprotect(page, size, PROT_NONE) == 0; }
+
+void unmap_pages(void* mapping, size_t size) { munmap(mapping, size); }
+
+#endif
+
+}  // namespace
+
 GuardedText::GuardedText(std::string_view bytes) {
-  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t page = page_size();
   const size_t readable = (bytes.size() + page - 1) / page * page + page;
   mapping_size_ = readable + page;
-  mapping_ = mmap(nullptr, mapping_size_, PROT_READ | PROT_WRITE,
-                  MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapping_ == MAP_FAILED) std::abort();
+  mapping_ = map_pages(mapping_size_);
+  if (mapping_ == nullptr) std::abort();
   char* guard = static_cast<char*>(mapping_) + readable;
-  if (mprotect(guard, page, PROT_NONE) != 0) std::abort();
+  if (!forbid_access(guard, page)) std::abort();
   data_ = guard - bytes.size();
   std::memcpy(data_, bytes.data(), bytes.size());
 }
 
-GuardedText::~GuardedText() { munmap(mapping_, mapping_size_); }
+GuardedText::~GuardedText() { unmap_pages(mapping_, mapping_size_); }

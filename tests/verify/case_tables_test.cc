@@ -2,7 +2,12 @@
 // here from their description, range by range, and the code page 858 table
 // against the platform's converter.
 #include <gtest/gtest.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <array>
 #include <cerrno>
@@ -86,6 +91,53 @@ const std::map<int, unsigned char> block_entries = {
     {0xCB, 0x2D}, {0xCD, 0x2D}, {0xDC, 0x5F}, {0xDF, 0xAF}, {0xF2, 0x3D},
 };
 
+#if defined(_WIN32)
+
+// The system's code pages: 858 to UTF-16, then to 1252 without best-fit
+// substitutes, so that a character 1252 lacks is reported, not replaced.
+// Where 858 is missing (Wine), 850 serves: 858 is 850 with the euro sign in
+// place of the dotless i at 0xD5.
+class Converter {
+ public:
+  bool ok() const { return IsValidCodePage(1252) && IsValidCodePage(source_); }
+
+  // The Windows-1252 byte of code page 858 byte b, or -1 when there is none.
+  int convert(unsigned char b) {
+    const char in = static_cast<char>(b);
+    wchar_t wide[4];
+    const int units = MultiByteToWideChar(source_, 0, &in, 1, wide, 4);
+    EXPECT_EQ(units, 1) << "on 0x" << std::hex << int{b};
+    if (units != 1) return -1;
+    if (source_ == 850 && b == 0xD5) wide[0] = 0x20AC;
+    char out[8];
+    BOOL defaulted = FALSE;
+    const int bytes =
+        WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, wide, 1, out, sizeof out, nullptr, &defaulted);
+    if (bytes != 1 || defaulted) return -1;
+    return static_cast<unsigned char>(out[0]);
+  }
+
+ private:
+  const UINT source_ = IsValidCodePage(858) ? 858 : 850;
+};
+
+#elif defined(SEG_CP858_FROM_BUILD_MACHINE)
+
+// A Linux cross build: its libraries bring no iconv modules, so the build
+// machine's iconv answered for each byte when the build was configured.
+class Converter {
+ public:
+  bool ok() const { return true; }
+  int convert(unsigned char b) const { return answers[b - 0x80]; }
+
+ private:
+  static constexpr int answers[128] = {
+#include "cp858_to_1252.inc"
+  };
+};
+
+#else
+
 class Converter {
  public:
   Converter() : cd_(iconv_open("WINDOWS-1252", "IBM858")) {}
@@ -115,9 +167,11 @@ class Converter {
   iconv_t cd_;
 };
 
+#endif
+
 TEST(CaseTables, HighByteTableConvertsCodePage858ToWindows1252) {
   Converter converter;
-  if (!converter.ok()) GTEST_SKIP() << "iconv knows no IBM858 here";
+  if (!converter.ok()) GTEST_SKIP() << "the converter knows no code page 858 here";
   int converted = 0;
   for (int b = 0x80; b < 0x100; ++b) {
     SCOPED_TRACE(testing::Message() << "byte 0x" << std::hex << b);

@@ -15,6 +15,7 @@
 #include "scanner/rules/actions.h"
 #include "scanner/rules/match.h"
 #include "scanner/scanner.h"
+#include "tools/common/binary_stdio.h"
 #include "tools/common/read_input.h"
 
 namespace {
@@ -33,6 +34,7 @@ void print_matches(Segmenter* segmenter, void*) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  use_binary_stdio();
   if (argc > 2 || (argc == 2 && std::strcmp(argv[1], "--help") == 0)) {
     std::fprintf(argc > 2 ? stderr : stdout, "Usage: match_trace [FILE]\n");
     return argc > 2 ? 2 : 0;

@@ -18,6 +18,7 @@
 #include "morphology/morphology.h"
 #include "scanner/trace.h"
 #include "tokenizer/tokenizer.h"
+#include "tools/common/binary_stdio.h"
 #include "tools/segment/explain.h"
 #include "tools/segment/options.h"
 #include "tools/segment/output.h"
@@ -140,16 +141,13 @@ int load_lists(const Options& options, const segmenter::Segmenter& segmenter) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  use_binary_stdio();
   Options options;
   const int usage_status = parse_options(argc, argv, &options);
   if (usage_status >= 0) return usage_status;
 #if defined(SIGPIPE)
   // A closed pipe is a write error with a message, not a silent signal.
   std::signal(SIGPIPE, SIG_IGN);
-#endif
-#if defined(_WIN32)
-  _setmode(_fileno(stdin), _O_BINARY);
-  _setmode(_fileno(stdout), _O_BINARY);
 #endif
 
   try {

@@ -2,7 +2,6 @@
 // an action, and the two programs that show the matches (match_trace, and
 // segment --trace).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "api/internals.h"
 #include "scanner/rules/match.h"
 #include "tests/scanner/rules/match_harness.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -48,38 +48,25 @@ TEST(MatchRun, RuleNumbersWithoutAnActionAreFatal) {
   }
 }
 
-// Runs a built program of the project on `input`; returns its standard
-// output, with its standard error in `errors`.
-std::string run_program(const std::string& name, const std::string& arguments,
+// Runs a built program of the project on a file holding `input`; returns
+// its standard output, with its standard error in `errors`.
+std::string run_on_file(const std::string& name, const std::string& arguments,
                         const std::string& input, std::string* errors) {
-  const std::string bin = SEG_TOOL_DIR;
-  // ctest runs tests side by side: the files are this process's own.
-  const std::string stem = ::testing::TempDir() + "match_run_" + std::to_string(getpid());
-  const std::string in = stem + "_input.txt";
-  const std::string err = stem + "_errors.txt";
-  std::ofstream(in, std::ios::binary) << input;
-  const std::string command =
-      bin + "/" + name + " " + arguments + " '" + in + "' 2>'" + err + "'";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  char chunk[4096];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, got);
-  EXPECT_EQ(pclose(pipe), 0) << command;
-  std::ifstream error_file(err, std::ios::binary);
-  std::ostringstream error_text;
-  error_text << error_file.rdbuf();
-  *errors = error_text.str();
-  std::remove(in.c_str());
-  std::remove(err.c_str());
-  return output;
+  const TempFile in(input);
+  std::vector<std::string> words;
+  if (!arguments.empty()) words.push_back(arguments);
+  words.push_back(in.path());
+  const ProgramRun run = ::run_program(name, words);
+  EXPECT_EQ(run.status, 0) << name << " " << arguments;
+  *errors = run.errors;
+  return run.output;
 }
 
 const std::string sample = "word). Next\n\n\"!Aber A. B. x";
 
 TEST(MatchRun, MatchTracePrintsEveryStepOfThePlainTextWithItsNul) {
   std::string errors;
-  const std::string output = run_program("match_trace", "", sample, &errors);
+  const std::string output = run_on_file("match_trace", "", sample, &errors);
   EXPECT_EQ(errors, "");
   std::string expected;
   for (const Step& step : match_steps(sample + '\0'))
@@ -96,7 +83,7 @@ const std::string plain_sample = "\"!Aber (x) U.S and\n\n\n{y} A. B.\t\t";
 
 TEST(MatchRun, SegmentTraceShowsOneLinePerMatch) {
   std::string errors;
-  run_program("segment", "--trace", plain_sample, &errors);
+  run_on_file("segment", "--trace", plain_sample, &errors);
   std::vector<std::string> matches;
   std::vector<int32_t> offsets;
   std::istringstream lines(errors);
