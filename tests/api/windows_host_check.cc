@@ -10,7 +10,7 @@
 #include <string>
 
 #include "api/segmenter.h"
-#include "api/segmenter_record.h"
+#include "record/segmenter_record.h"
 #include "extern/qal_morph.h"
 
 namespace {
