@@ -15,8 +15,10 @@ struct Outcome {
   std::string out;  // standard output and standard error, in that order
 };
 
-// Runs bin/segment with `arguments` (shell words), `input` on standard input.
-Outcome run_segment(const std::string& arguments, const std::string& input = "") {
+// Runs bin/segment with `arguments` (shell words), `input` on standard input,
+// and `environment` (NAME=value words) set for it.
+Outcome run_segment(const std::string& arguments, const std::string& input = "",
+                    const std::string& environment = "") {
   const std::string dir = SEG_TOOL_DIR;
   char input_path[] = "/tmp/segment_cli_inXXXXXX";
   const int fd = mkstemp(input_path);
@@ -29,7 +31,7 @@ Outcome run_segment(const std::string& arguments, const std::string& input = "")
   EXPECT_GE(error_fd, 0);
   close(error_fd);
   const std::string command =
-      dir + "/segment " + arguments + " < " + input_path + " 2>" + error_path;
+      environment + " " + dir + "/segment " + arguments + " < " + input_path + " 2>" + error_path;
   Outcome outcome{};
   FILE* pipe = popen(command.c_str(), "r");
   char chunk[4096];
@@ -126,6 +128,28 @@ TEST(SegmentCli, TraceShowsMatchesAndReportsOnStandardError) {
   EXPECT_NE(outcome.out.find("match 3 rule 18 length 10 kept 10\n"), std::string::npos);
   EXPECT_NE(outcome.out.find("report 9\n"), std::string::npos);
   EXPECT_NE(outcome.out.find("give-back"), std::string::npos);
+}
+
+// With a tokenizer that gets its handle but no memory for any token list,
+// the verified ends are lost; the tool still prints what it found, and says
+// so on standard error with an exit status of its own.
+TEST(SegmentCli, TokenizerOutOfMemoryIsReportedWithStatusThree) {
+#ifndef SEG_FAIL_CALLOC_MODULE
+  GTEST_SKIP() << "needs the preloaded calloc, which sanitizer builds do not have";
+#else
+  const std::string starved =
+      std::string("LD_PRELOAD=") + SEG_FAIL_CALLOC_MODULE + " SEG_CALLOC_SUCCEEDS=1";
+  const Outcome outcome =
+      run_segment("--format offsets", "He left. Then she came. And went.", starved);
+  EXPECT_EQ(outcome.status, 3);
+  EXPECT_EQ(outcome.out,
+            "segment: memory ran out in the tokenizer 2 time(s); sentence ends may be missing\n");
+  // The same run with memory to spare finds both ends.
+  const Outcome fed = run_segment("--format offsets", "He left. Then she came. And went.",
+                                  std::string("LD_PRELOAD=") + SEG_FAIL_CALLOC_MODULE);
+  EXPECT_EQ(fed.status, 0);
+  EXPECT_EQ(fed.out, "9\n24\n");
+#endif
 }
 
 }  // namespace

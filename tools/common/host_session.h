@@ -34,6 +34,10 @@ class HostSession {
   bool ok() const { return segmenter_ != nullptr && tokenizer_ != nullptr; }
   Segmenter* segmenter() const { return segmenter_; }
   const int32_t* scan_start() const { return &start_; }
+  // Tokenizer calls that ran out of memory so far: each may have cost an end.
+  uint32_t tokenizer_memory_failures() const {
+    return qa_tokenizer_memory_failures(tokenizer_);
+  }
 
   // Segments the whole of `text` (up to its first NUL) and returns the
   // reported sentence ends as offsets from the start of the text.

@@ -30,7 +30,8 @@ constexpr char usage[] =
     "  --help            show this help and exit\n"
     "\n"
     "The text ends at its first NUL byte. Exit status: 0 done, 1 a file could not\n"
-    "be read, 2 bad usage.\n";
+    "be read, 2 bad usage, 3 memory ran out in the tokenizer (the sentences are\n"
+    "printed, but some ends may be missing).\n";
 
 enum class Format { lines, offsets };
 
@@ -193,6 +194,16 @@ int main(int argc, char** argv) {
     if (from < length) print_sentence(std::string_view(text).substr(from), options.utf8);
   }
   std::fflush(stdout);
+  if (std::ferror(stdout)) return 1;
 
-  return std::ferror(stdout) ? 1 : 0;
+  // The library cannot say so itself: a tokenizer call without memory reads
+  // as "no sentence end here".
+  if (const uint32_t failures = session.tokenizer_memory_failures(); failures != 0) {
+    std::fprintf(stderr,
+                 "segment: memory ran out in the tokenizer %u time(s); sentence ends may be "
+                 "missing\n",
+                 failures);
+    return 3;
+  }
+  return 0;
 }
