@@ -6,6 +6,13 @@
  * different threads. One handle serves one thread at a time, and a
  * SentenceCallback must not start a segmentation on the handle that calls it.
  *
+ * Threads: a text may be segmented by several handles on several threads at
+ * once, since it is only read. Our tokenizer and morphology handles may
+ * serve handles on several threads at once too, once equipped:
+ * segmenter_use_morph writes the tokenizer handle's morphology slot, so call
+ * it before the tokenizer is shared, not while another thread uses it. A
+ * FragmentList has its cursor written, so it serves one call at a time.
+ *
  * Memory: a scan that runs out of memory writes "Custom error handler
  * invoked: <message>" to stderr and the call returns 0. A tokenizer call that
  * fails, for want of memory or otherwise, reads as "no sentence end here":
