@@ -15,6 +15,13 @@
 #include "tests/support/c_alloc/c_alloc.h"
 #include "tokenizer/tokenizer.h"
 
+// When one of the loader's own requests fails while it loads the morphology
+// module by name, glibc's dlopen drops a block of its making: the loader's
+// leak, not the library's.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:_dl_map_object_deps\n";
+}
+
 namespace {
 
 // A little of everything that allocates: abbreviations and initials for the

@@ -4,8 +4,10 @@
 // Only calls made on a thread while it is "watched" count or fail, so that
 // GoogleTest and the test's own containers stay out of the figures.
 //
-// glibc lets a program define malloc, calloc, realloc and free; the sanitizer
-// runtimes own them instead, so this is built only without sanitizers.
+// glibc lets a program define malloc, calloc, realloc and free. These pass
+// each request on to the allocator behind them (the C library's, or a
+// sanitizer runtime's, which still sees every block), and are compiled
+// without instrumentation because they run before such a runtime is ready.
 #ifndef SEGMENTER_TESTS_SUPPORT_C_ALLOC_C_ALLOC_H_
 #define SEGMENTER_TESTS_SUPPORT_C_ALLOC_C_ALLOC_H_
 
