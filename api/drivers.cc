@@ -23,6 +23,7 @@ extern "C" SEGMENTER_API int32_t segmentation(const char* text, int32_t position
   segmenter->reader = read_plain_text;
   segmenter->user_data = nullptr;
   segmenter->text_end = nullptr;
+  segmenter->report_origin = 0;
   *end = 0;
   *start = 0;
   if (*end <= position) {
@@ -57,6 +58,7 @@ extern "C" SEGMENTER_API int32_t segmentationSH(FragmentList* list,
   // A fatal error still leaves what was consumed before it.
   guarded_scan(segmenter);
   reset_scanner_input(segmenter);
+  end_fragment_scan(segmenter, list);
   if (segmenter->length == 0) return 0;
   segmenter->user_data = nullptr;
   return 1;

@@ -39,45 +39,121 @@ int32_t read_plain_text(Scanner* scanner, char* destination, int32_t maximum) {
 }
 
 namespace {
-// The bytes a fragment serves: from its start up to the start of the next
-// one (the gap after it goes with it), the last one up to its end and then
-// a NUL. An empty fragment, one that the next starts on and one that would
-// start before the text serve nothing.
-int32_t served_total(const Fragment* fragment) {
-  if (fragment->start < 0 || fragment->end <= fragment->start) return 0;
-  const int64_t until = fragment->next == nullptr ? int64_t{fragment->end} + 1
-                                                  : int64_t{fragment->next->start};
-  const int64_t total = until - fragment->start;
-  if (total <= 0) return 0;
-  return total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
+// A fragment's host bytes run from its start up to the start of the next
+// one (the gap after it goes with it); the last one's run to its own end and
+// are followed by a NUL, counted here as one more byte.
+int64_t serve_end(const Fragment* fragment) {
+  return fragment->next == nullptr ? int64_t{fragment->end} + 1 : int64_t{fragment->next->start};
 }
 
-// Of those, the bytes taken from the host's text (all but the last NUL).
-int32_t host_bytes(const Fragment* fragment, int32_t total) {
-  return fragment->next == nullptr ? total - 1 : total;
+// Whether a fragment has bytes to serve in a scan that has served the text
+// up to `floor`: not empty, not before the text, not starting before what
+// went out already (a list that runs back in the text), and not one that
+// the next fragment starts on.
+bool servable(const Fragment* fragment, int64_t floor) {
+  return fragment->start >= 0 && fragment->end > fragment->start && fragment->start >= floor &&
+         serve_end(fragment) > fragment->start;
 }
 
-// The first fragment from `fragment` on that has something to serve.
-Fragment* servable(Fragment* fragment) {
-  while (fragment != nullptr && served_total(fragment) == 0) fragment = fragment->next;
+// The first fragment from `fragment` on that has bytes to serve, or null at
+// the end of the list. A cycle among fragments that serve nothing ends the
+// list too (Brent's cycle test: constant memory, linear time).
+Fragment* next_servable(Fragment* fragment, int64_t floor) {
+  const Fragment* mark = fragment;
+  uint64_t steps = 0;
+  uint64_t power = 1;
+  while (fragment != nullptr && !servable(fragment, floor)) {
+    fragment = fragment->next;
+    if (fragment == mark) return nullptr;
+    if (++steps == power) {
+      mark = fragment;
+      steps = 0;
+      power *= 2;
+    }
+  }
   return fragment;
 }
 
-// Places `piece` bytes of a fragment's served bytes, beginning `served` bytes
-// in, as though the whole fragment had been copied with strncpy: the host's
-// bytes up to their first NUL, NUL from there on and for the final NUL. No
-// byte of the host's text past the fragment is read.
-void copy_fragment_bytes(char* destination, const char* source, int32_t from_host,
-                         int32_t served, int32_t piece) {
-  const bool after_nul =
-      served > 0 && std::memchr(source, '\0', static_cast<size_t>(served)) != nullptr;
-  int32_t copied = 0;
-  if (!after_nul) {
-    copied = from_host - served < piece ? from_host - served : piece;
-    if (copied < 0) copied = 0;
-    std::strncpy(destination, source + served, static_cast<size_t>(copied));
+// Moves the scan onto the next fragment to serve; false at the end of the
+// list. The scan's first fragment starts where the list left off.
+bool enter_next_fragment(Segmenter* segmenter, FragmentList* list) {
+  FragmentScan& scan = segmenter->fragment_scan;
+  Fragment* fragment = next_servable(list->cursor, scan.floor);
+  list->cursor = fragment;
+  if (fragment == nullptr) return false;
+  const bool resumes = scan.started == 0 && fragment == scan.resume_fragment;
+  scan.serving = fragment;
+  scan.served_to = resumes ? scan.resume_at : fragment->start;
+  scan.padded = resumes ? scan.resume_padded : 0;
+  scan.serve_end = serve_end(fragment);
+  if (scan.started == 0) {
+    scan.started = 1;
+    scan.origin_fragment = fragment;
+    scan.origin = scan.served_to;
+    scan.origin_padded = scan.padded;
+    segmenter->report_origin = static_cast<int32_t>(scan.origin);
   }
-  std::memset(destination + copied, 0, static_cast<size_t>(piece - copied));
+  return true;
+}
+
+// Places the next bytes of the fragment being served, at most `maximum`:
+// the host's bytes, and NUL for the rest once the host's text has a NUL
+// among them, so that the count stays and later fragments keep their
+// offsets. In the last fragment such a NUL ends the text: nothing of the
+// host's text lies past it to keep in step with.
+int32_t serve_piece(FragmentScan& scan, const char* text, char* destination, int32_t maximum) {
+  const bool last = scan.serving->next == nullptr;
+  int64_t piece = scan.serve_end - scan.served_to;
+  if (piece > maximum) piece = maximum;
+  size_t copied = 0;
+  if (scan.padded == 0) {
+    const int64_t host_end = last ? scan.serve_end - 1 : scan.serve_end;
+    int64_t host = host_end - scan.served_to;
+    if (host > piece) host = piece;
+    if (host > 0) {
+      const char* from = text + scan.served_to;
+      copied = strnlen(from, static_cast<size_t>(host));
+      std::memcpy(destination, from, copied);
+      if (copied < static_cast<size_t>(host)) {
+        if (last) {
+          scan.text_end = scan.served_to + static_cast<int64_t>(copied);
+          scan.serve_end = scan.text_end + 1;
+          piece = static_cast<int64_t>(copied) + 1;
+        } else {
+          scan.padded = 1;
+        }
+      }
+    }
+  }
+  std::memset(destination + copied, 0, static_cast<size_t>(piece) - copied);
+  scan.served_to += piece;
+  return static_cast<int32_t>(piece);
+}
+
+ListProgress* find_progress(Segmenter* segmenter, const FragmentList* list) {
+  for (ListProgress& record : segmenter->list_progress)
+    if (record.list == list) return &record;
+  return nullptr;
+}
+
+// The slot for a list's new record: its own, a free one, or the one used
+// least recently.
+ListProgress* progress_slot(Segmenter* segmenter, const FragmentList* list) {
+  ListProgress* oldest = &segmenter->list_progress[0];
+  for (ListProgress& record : segmenter->list_progress) {
+    if (record.list == list || record.list == nullptr) return &record;
+    if (record.used < oldest->used) oldest = &record;
+  }
+  return oldest;
+}
+
+// Whether a record still describes the fragment under the cursor, and
+// where in it the list goes on.
+bool still_valid(const ListProgress& record, const FragmentList* list, const Fragment* fragment) {
+  return record.text == list->text && record.fragment == fragment &&
+         fragment->start == record.start && fragment->end == record.end &&
+         fragment->next == record.next && servable(fragment, -1) && record.resume > fragment->start &&
+         record.resume < serve_end(fragment);
 }
 }  // namespace
 
@@ -88,50 +164,76 @@ int32_t read_fragments(Scanner* scanner, char* destination, int32_t maximum) {
   Segmenter* segmenter = owner(scanner);
   auto* list = static_cast<FragmentList*>(segmenter->user_data);
   if (list->text == nullptr) return 0;  // a list without text has nothing to serve
-  Fragment* fragment = servable(list->cursor);
-  list->cursor = fragment;
-  if (fragment == nullptr) return 0;
+  FragmentScan& scan = segmenter->fragment_scan;
+  if (scan.serving == nullptr && !enter_next_fragment(segmenter, list)) return 0;
 
-  segmenter->text_base = list->text + segmenter->scan_text_offset;
+  segmenter->text_base = list->text + scan.origin;
   segmenter->bracket_depth = 0;
-  if (segmenter->scan_base_pending != 0) {
-    segmenter->length = segmenter->scan_length_base;
-    segmenter->scan_base_pending = 0;
-  }
-
-  const int32_t total = served_total(fragment);
-  const int32_t served =
-      segmenter->partial_fragment == fragment ? segmenter->partial_served : 0;
-  const int32_t piece = total - served < maximum ? total - served : maximum;
-  copy_fragment_bytes(destination, list->text + fragment->start,
-                      host_bytes(fragment, total), served, piece);
-  if (served + piece == total) {
-    segmenter->partial_fragment = nullptr;
-    segmenter->partial_served = 0;
-    list->cursor = fragment->next;
-  } else {
-    segmenter->partial_fragment = fragment;
-    segmenter->partial_served = served + piece;
+  const int32_t piece = serve_piece(scan, list->text, destination, maximum);
+  if (scan.served_to == scan.serve_end) {
+    list->cursor = scan.serving->next;
+    scan.floor = scan.serve_end;
+    scan.serving = nullptr;
   }
   return piece;
 }
 
 void begin_fragment_scan(Segmenter* segmenter, FragmentList* list) {
-  if (list->cursor == nullptr) {
-    list->cursor = list->first;
-    segmenter->partial_fragment = nullptr;
+  FragmentScan& scan = segmenter->fragment_scan;
+  scan = FragmentScan{};
+  scan.floor = -1;
+  scan.text_end = -1;
+  segmenter->report_origin = 0;
+  ListProgress* record = find_progress(segmenter, list);
+  const bool new_pass = list->cursor == nullptr;
+  if (new_pass) list->cursor = list->first;
+  if (record == nullptr) return;
+  if (new_pass || !still_valid(*record, list, list->cursor)) {
+    *record = ListProgress{};
+    return;
   }
-  Fragment* origin = list->cursor;
-  if (segmenter->partial_fragment != origin) {
-    segmenter->partial_fragment = nullptr;
-    segmenter->partial_served = 0;
+  scan.resume_fragment = list->cursor;
+  scan.resume_at = record->resume;
+  scan.resume_padded = record->padded;
+  record->used = ++segmenter->progress_clock;
+}
+
+void end_fragment_scan(Segmenter* segmenter, FragmentList* list) {
+  const FragmentScan& scan = segmenter->fragment_scan;
+  if (scan.started == 0) return;  // nothing went out: the list stays as it was
+  if (ListProgress* record = find_progress(segmenter, list)) *record = ListProgress{};
+  if (segmenter->input_ended != 0) return;  // the pass is complete, the cursor null
+
+  // Walk the fragments as the reader served them to the first byte that
+  // the scan did not consume.
+  int64_t left = segmenter->length;
+  Fragment* fragment = scan.origin_fragment;
+  int64_t from = scan.origin;
+  while (fragment != nullptr) {
+    const int64_t end =
+        fragment->next == nullptr && scan.text_end >= 0 ? scan.text_end + 1 : serve_end(fragment);
+    if (left < end - from) break;
+    left -= end - from;
+    fragment = next_servable(fragment->next, end);
+    if (fragment != nullptr) from = fragment->start;
   }
-  const int32_t served = segmenter->partial_served;
-  const Fragment* first_served = served > 0 ? origin : servable(origin);
-  const bool from_first = origin == list->first && served == 0;
-  segmenter->scan_base_pending = 1;
-  segmenter->scan_length_base =
-      from_first && first_served != nullptr ? first_served->start : 0;
-  segmenter->scan_text_offset =
-      !from_first && first_served != nullptr ? first_served->start + served : 0;
+  list->cursor = fragment;
+  if (fragment == nullptr || (left == 0 && from == fragment->start)) return;
+
+  const int64_t resume = from + left;
+  const int64_t checked_from = fragment == scan.origin_fragment ? scan.origin : fragment->start;
+  const bool padded_before = fragment == scan.origin_fragment && scan.origin_padded != 0;
+  const size_t span = static_cast<size_t>(resume - checked_from);
+  const bool padded =
+      padded_before || strnlen(list->text + checked_from, span) < span;
+  ListProgress* record = progress_slot(segmenter, list);
+  *record = ListProgress{list,
+                         list->text,
+                         fragment,
+                         fragment->start,
+                         fragment->end,
+                         fragment->next,
+                         static_cast<int32_t>(resume),
+                         padded ? 1 : 0,
+                         ++segmenter->progress_clock};
 }

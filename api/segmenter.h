@@ -59,7 +59,32 @@ typedef struct Fragment {
 } Fragment;
 
 /* The host's list of fragments of one text, read by segmentationSH. The
- * library writes only `cursor`. */
+ * library writes only `cursor`.
+ *
+ * What the host promises:
+ * - `text` holds every byte the fragments span: from the start of each
+ *   fragment up to the start of the next one, and for the last up to its
+ *   `end` or the text's terminating NUL, whichever comes first. A NUL among
+ *   the bytes of a fragment before the last is served as NUL bytes up to the
+ *   next fragment, so that later offsets keep their places; in the last one
+ *   it ends the text.
+ * - Fragments follow the text: each `next` starts at or after the start of
+ *   the fragment before it. An empty fragment (`end` <= `start`) serves
+ *   nothing, and the bytes from its start to the next fragment's start are
+ *   never served.
+ * - Neither the list nor its fragments change while a call runs, the
+ *   callback's time included.
+ * - Between calls the host either leaves `cursor` as the library left it or
+ *   sets it to NULL to start a new pass; it may change the fragments. A
+ *   fragment under the cursor that changed since the last call is served
+ *   again from its start.
+ *
+ * What the library checks, at no cost to a list that keeps the promises: a
+ * fragment that starts before offset 0 or before the end of what the scan
+ * served already (a list that runs back in the text) serves nothing; a cycle
+ * of fragments that serve nothing ends the list; the last fragment ends at
+ * the text's NUL however far its `end` lies beyond it. No list makes a call
+ * hang, read outside the bytes above, or grow without bound. */
 typedef struct FragmentList {
   const char* text;     /* 0: the text all fragments point into */
   int32_t reserved0[2]; /* 4 */
@@ -112,13 +137,20 @@ SEGMENTER_API int32_t segmentation(const char* text, int32_t position,
                                    int32_t* end) SEGMENTER_NOEXCEPT;
 
 /* Runs one scan over a FragmentList, continuing where the previous call on
- * the list stopped (the list's cursor); after a complete pass the next call
- * starts at `first` again. Sentence ends go to the callback with the list as
- * user data. A scan that starts at `first` reports offsets from the start of
- * the list's text; a scan that continues after a length limit cut the one
- * before counts from its own first byte, the start of the fragment under the
- * cursor (or, inside a fragment of over 8192 bytes, the first byte not yet
- * served). What a cut scan had read but not consumed is not served again.
+ * the list stopped; call it until `cursor` is NULL again for a complete
+ * pass, after which the next call starts at `first` again. A scan ends at
+ * the end of the list, at a length limit (about 2 kB from its own first
+ * byte, as under segmentation), or, without a callback, at the first
+ * sentence end; the next call goes on with the first byte that the scan did
+ * not consume, so a complete pass reports every sentence end once, the same
+ * ends as segmentation with a callback over the same text.
+ * Sentence ends go to the callback with the list as user data, as offsets
+ * from the start of the list's text; where an empty fragment leaves a gap
+ * out, the offsets after it in the same scan count as though the gap were
+ * not there.
+ * A handle remembers where it left up to 8 lists, so lists may be
+ * interleaved on one handle; a list left longer than the last 8 others
+ * starts its current fragment again.
  * Returns 1 when the scan consumed text, 0 when there was nothing left. */
 SEGMENTER_API int32_t segmentationSH(FragmentList* list, Segmenter* segmenter)
     SEGMENTER_NOEXCEPT;

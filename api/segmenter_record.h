@@ -24,9 +24,53 @@ struct RecoveryPoint {
   int32_t armed;  // 1 while guarded_scan is running a scan
 };
 
+// The fragment reader's state within one segmentationSH scan.
+struct FragmentScan {
+  FragmentList* list;
+  // Where a valid record says the scan resumes: inside `resume_fragment`,
+  // at text offset `resume_at`, after a NUL of that fragment or not.
+  Fragment* resume_fragment;
+  int64_t resume_at;
+  int32_t resume_padded;
+  // The scan's first byte: its fragment and text offset, and whether NUL
+  // padding was in force there.
+  Fragment* origin_fragment;
+  int64_t origin;
+  int32_t origin_padded;
+  int32_t started;  // 1 once the first byte went out
+  // The fragment being served, null between fragments; the text offset of
+  // its next byte, where its host bytes end, and whether a NUL of the host
+  // has turned the rest into padding.
+  Fragment* serving;
+  int64_t served_to;
+  int64_t serve_end;
+  int32_t padded;
+  // No later fragment may start before this text offset (the end of the
+  // last fragment served); -1 before the first.
+  int64_t floor;
+  // Where a NUL inside the last fragment ended the text, -1 if none did.
+  int64_t text_end;
+};
+
+// Where a list left off between two segmentationSH calls, so that a list
+// continues with the first byte its last scan did not consume. Kept per
+// list, so that lists may be interleaved on one handle, and checked against
+// the fragment under the cursor as it stands at the next call.
+struct ListProgress {
+  const FragmentList* list;  // null: the slot is free
+  const char* text;
+  const Fragment* fragment;  // the cursor it was left on
+  int32_t start;             // that fragment's fields then
+  int32_t end;
+  const Fragment* next;
+  int32_t resume;  // text offset of the first byte not consumed
+  int32_t padded;  // a NUL of the fragment lies before `resume`
+  uint32_t used;   // progress_clock at the last use
+};
+inline constexpr int list_progress_slots = 8;
+
 struct Segmenter {
-  int32_t length;  // bytes consumed by the current scan, from its start
-                   // (under segmentationSH from the start of the list's text)
+  int32_t length;  // bytes consumed by the current scan, from its first byte
   int32_t language;
   int32_t option;  // stored, never read
   int32_t line_mode;
@@ -46,19 +90,12 @@ struct Segmenter {
   // Where the plain text's terminating NUL stands once read_plain_text has
   // delivered it (null before), so that no later scan reads past it.
   const char* text_end;
-  // A fragment served over several reader calls, and how many of its bytes
-  // went out; the rest follows in the next call, also in the next scan, so
-  // that no byte of it is served twice.
-  const Fragment* partial_fragment;
-  int32_t partial_served;
-  // What `length` becomes at the scan's first delivery: the start of its
-  // first fragment for a scan from the list's `first` (the offsets then
-  // count from the start of the text), 0 for a scan that continues.
-  int32_t scan_length_base;
-  int32_t scan_base_pending;  // 1 until that first delivery
-  // Offset in the list's text of the scan's first byte when it continues,
-  // 0 from `first`: text_base + length then follows the bytes consumed.
-  int32_t scan_text_offset;
+  // Added to `length` in every report: the text offset of the scan's first
+  // byte under segmentationSH, 0 under segmentation.
+  int32_t report_origin;
+  FragmentScan fragment_scan;
+  ListProgress list_progress[list_progress_slots];
+  uint32_t progress_clock;  // orders the slots by last use
   const TraceSink* trace;  // read only by the tracing build of the core
 };
 
@@ -75,11 +112,15 @@ void reset_scanner_input(Segmenter* segmenter);
 int32_t read_plain_text(Scanner* scanner, char* destination, int32_t maximum);
 int32_t read_fragments(Scanner* scanner, char* destination, int32_t maximum);
 
-// Before a segmentationSH scan: puts the list's cursor on the scan's first
-// fragment and notes where the scan begins in the list's text, so that
-// text_base + length follows the consumed bytes in a continuing scan too.
-// Bytes that an earlier scan read but did not consume are not served again.
+// Before a segmentationSH scan: puts a null cursor on `first` and finds
+// where the list left off, so that the scan's first byte is the first one
+// the list's last scan did not consume.
 void begin_fragment_scan(Segmenter* segmenter, FragmentList* list);
+
+// After a segmentationSH scan: a scan that consumed everything ends the pass
+// (cursor null); any other leaves the cursor on the fragment that holds the
+// first byte not consumed and remembers that byte for the list.
+void end_fragment_scan(Segmenter* segmenter, FragmentList* list);
 
 // Runs body(segmenter, context) under the handle's recovery point. Returns 0,
 // or 99 when a fatal scanner error unwound out of the body.

@@ -174,9 +174,12 @@ void keep_match_prefix(Scanner* scanner, [[maybe_unused]] Segmenter* segmenter, 
 }
 
 bool emit_sentence(Segmenter* segmenter) {
-  SEGMENTER_TRACE_EVENT(segmenter, report, segmenter->length);
+  // Offsets beyond what a 32-bit offset holds cannot stand in the text.
+  const int64_t end = int64_t{segmenter->report_origin} + segmenter->length;
+  const int32_t reported = end > INT32_MAX ? INT32_MAX : static_cast<int32_t>(end);
+  SEGMENTER_TRACE_EVENT(segmenter, report, reported);
   if (segmenter->callback == nullptr) return true;
-  segmenter->callback(segmenter->user_data, segmenter->length);
+  segmenter->callback(segmenter->user_data, reported);
   return false;
 }
 

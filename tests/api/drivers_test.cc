@@ -240,7 +240,7 @@ TEST_F(DriverTest, SegmentationShScansTheListFromFirstEachPass) {
       {__LINE__, "abc", {}, 0, 0},
       {__LINE__, "abc", {{1, 1}, {3, 2}}, 0, 0},  // all empty
       {__LINE__, "abc def", {{0, 7}}, 1, 8},
-      {__LINE__, "xxxxabc def", {{4, 11}}, 1, 12},  // from the start of `first`
+      {__LINE__, "xxxxabc def", {{4, 11}}, 1, 8},  // from the scan's first byte
       {__LINE__, "abc  def", {{0, 3}, {5, 8}}, 1, 9},
       {__LINE__, "abc XXdef", {{0, 3}, {4, 4}, {6, 9}}, 1, 8},  // "XX" never served
   };
@@ -260,8 +260,9 @@ TEST_F(DriverTest, SegmentationShScansTheListFromFirstEachPass) {
 }
 
 // However the scans fall (one scan, or several cut at a length limit), the
-// calls until the cursor comes back to null end, and no scan consumes more
-// than the list holds: the unconsumed rest of a cut scan is not served again.
+// calls until the cursor comes back to null end, and together they consume
+// exactly what the list serves: the unconsumed rest of a cut scan goes to
+// the next one.
 TEST_F(DriverTest, SuccessiveSegmentationShCallsEndAfterOnePass) {
   const std::string words = lower_case_words(20000);
   HostList host(words, {{0, 9000}, {9000, 9000}, {9500, 20000}});
@@ -274,7 +275,68 @@ TEST_F(DriverTest, SuccessiveSegmentationShCallsEndAfterOnePass) {
     consumed += segmenter->length;
     EXPECT_GT(segmenter->length, 0);
   } while (host.list()->cursor != nullptr);
-  EXPECT_LE(consumed, 9000 + 10500 + 1);
+  EXPECT_EQ(consumed, 9000 + 10500 + 1);
+}
+
+// Lists that break the order of the text or claim more than it holds: the
+// calls until the cursor comes back to null still end soon, consume no more
+// than the text holds, and the buffer keeps its size.
+TEST_F(DriverTest, ListsOutOfOrderEndWithoutHangingOrGrowing) {
+  const std::string words = lower_case_words(100);
+  struct Shape {
+    int line;
+    std::vector<Span> spans;
+    std::vector<int> next;  // index of each fragment's next, -1 for null
+    int64_t most;           // bytes a pass may consume at most
+  };
+  const Shape shapes[] = {
+      // A cycle of fragments that start on one another.
+      {__LINE__, {{5, 10}, {5, 20}}, {1, 0}, 0},
+      {__LINE__, {{0, 40}, {40, 40}, {40, 50}}, {1, 2, 1}, 40},
+      // A cycle that runs back in the text.
+      {__LINE__, {{0, 100}, {50, 100}}, {1, 0}, 100 + 1},
+      {__LINE__, {{0, 60}, {60, 100}, {30, 90}}, {1, 2, 0}, 100 + 1},
+      // Fragments out of order, negative offsets, ends before starts.
+      {__LINE__, {{50, 100}, {0, 50}}, {1, -1}, 100 + 1},
+      {__LINE__, {{-20, 10}, {10, 5}, {20, 30}}, {1, 2, -1}, 10 + 1},
+      {__LINE__, {{0, 30}, {-5, 40}, {30, 60}}, {1, 2, -1}, 60 + 1},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.line);
+    std::vector<Fragment> fragments(shape.spans.size());
+    for (size_t i = 0; i < fragments.size(); ++i) {
+      fragments[i].start = shape.spans[i].start;
+      fragments[i].end = shape.spans[i].end;
+      fragments[i].next = shape.next[i] < 0 ? nullptr : &fragments[static_cast<size_t>(shape.next[i])];
+    }
+    FragmentList list{words.c_str(), {}, fragments.data(), 0, nullptr};
+    Segmenter* segmenter = make();
+    int64_t consumed = 0;
+    int calls = 0;
+    do {
+      ASSERT_LT(++calls, 10);
+      if (segmentationSH(&list, segmenter) == 0) break;
+      consumed += segmenter->length;
+    } while (list.cursor != nullptr);
+    EXPECT_EQ(list.cursor, nullptr);
+    EXPECT_LE(consumed, shape.most);
+    const InputBuffer* buffer = current_buffer(segmenter->scanner);
+    if (buffer != nullptr) {
+      EXPECT_EQ(buffer->size, input_buffer_size);
+    }
+  }
+}
+
+// A last fragment whose end lies far past the text's NUL: the text ends at
+// its NUL, and nothing past it is read or padded out.
+TEST_F(DriverTest, TheLastFragmentEndsWithTheText) {
+  const GuardedText text("abc def\0"s);
+  Fragment only{0, INT32_MAX, 0, {}, nullptr};
+  FragmentList list{text.data(), {}, &only, 0, nullptr};
+  Segmenter* segmenter = make();
+  EXPECT_EQ(segmentationSH(&list, segmenter), 1);
+  EXPECT_EQ(segmenter->length, 8);
+  EXPECT_EQ(list.cursor, nullptr);
 }
 
 // ---- fatal errors through the drivers
@@ -334,7 +396,7 @@ TEST_F(DriverTest, SegmentationShEndsTheCallAtAFatalError) {
     EXPECT_EQ(result, 0);  // nothing was read before the failure
     EXPECT_EQ(host.list()->cursor, host.list()->first);
     EXPECT_EQ(segmentationSH(host.list(), segmenter), 1);
-    EXPECT_EQ(segmenter->length, 10);
+    EXPECT_EQ(segmenter->length, 8);
     EXPECT_EQ(host.list()->cursor, nullptr);
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -111,6 +112,18 @@ class FragmentReaderTest : public ReaderTest {
     segmenter_->input_ended = 0;
     begin_fragment_scan(segmenter_, host.list());
   }
+
+ public:
+  // A scan of `calls` reader calls, cut (not at the end of the input) after
+  // it consumed `consumed` bytes, as a length limit cuts one.
+  std::string cut_scan(HostList& host, int calls, int32_t maximum, int32_t consumed) {
+    begin(host);
+    std::string delivered;
+    for (int i = 0; i < calls; ++i) delivered += call(read_fragments, maximum);
+    segmenter_->length = consumed;
+    end_fragment_scan(segmenter_, host.list());
+    return delivered;
+  }
 };
 
 struct FragmentCase {
@@ -120,7 +133,7 @@ struct FragmentCase {
   int32_t maximum;
   std::vector<std::string> pieces;
   std::vector<int> cursor_after;  // fragment index after each piece, -1 null
-  int32_t length;                 // after the first delivery
+  int32_t origin;  // the scan's first byte, where text_base stands
 };
 
 TEST_F(FragmentReaderTest, ServesEachFragmentWithTheGapAfterIt) {
@@ -133,7 +146,7 @@ TEST_F(FragmentReaderTest, ServesEachFragmentWithTheGapAfterIt) {
       {__LINE__, "abc XXdef", {{0, 3}, {4, 2}, {6, 9}}, 8192, {"abc ", "def\0"s}, {1, -1}, 0},
       // Only the part before `end` of the last fragment, then a NUL.
       {__LINE__, "abcdefgh", {{2, 5}}, 8192, {"cde\0"s}, {-1}, 2},
-      // length starts at the start of `first`.
+      // text_base stands on the scan's first byte.
       {__LINE__, "xxxxabc", {{4, 7}}, 8192, {"abc\0"s}, {-1}, 4},
       // ...or of the first fragment served when `first` is empty.
       {__LINE__, "xxxxabc", {{2, 2}, {4, 7}}, 8192, {"abc\0"s}, {-1}, 4},
@@ -142,10 +155,15 @@ TEST_F(FragmentReaderTest, ServesEachFragmentWithTheGapAfterIt) {
       {__LINE__, "abcdef", {{0, 3}, {3, 3}, {3, 6}}, 8192, {"abc", "def\0"s}, {1, -1}, 0},
       // A fragment that would start before the text serves nothing.
       {__LINE__, "abcde", {{-3, 2}, {2, 5}}, 8192, {"cde\0"s}, {-1}, 2},
-      // NUL inside: NUL from there on, the count unchanged.
-      {__LINE__, "ab\0cd"s, {{0, 5}}, 8192, {"ab\0\0\0\0"s}, {-1}, 0},
-      {__LINE__, "ab\0cd"s, {{0, 5}}, 2, {"ab", "\0\0"s, "\0\0"s}, {0, 0, -1}, 0},
+      // NUL inside: NUL from there on, the count unchanged, so that the
+      // next fragment keeps its offsets...
       {__LINE__, "a\0bcdef"s, {{0, 3}, {3, 6}}, 8192, {"a\0\0"s, "cde\0"s}, {1, -1}, 0},
+      {__LINE__, "a\0bcdef"s, {{0, 3}, {3, 6}}, 2, {"a\0"s, "\0"s, "cd", "e\0"s}, {0, 1, 1, -1}, 0},
+      // ...but in the last fragment the NUL ends the text: nothing of the
+      // text past it follows, however far the fragment's end claims it runs.
+      {__LINE__, "ab\0cd"s, {{0, 5}}, 8192, {"ab\0"s}, {-1}, 0},
+      {__LINE__, "ab\0cd"s, {{0, 5}}, 2, {"ab", "\0"s}, {0, -1}, 0},
+      {__LINE__, "ab"s, {{0, INT32_MAX}}, 8192, {"ab\0"s}, {-1}, 0},
       // Larger than the request: pieces, the cursor moving with the last.
       {__LINE__, "abcdefgh", {{0, 5}, {5, 8}}, 3, {"abc", "de", "fgh", "\0"s}, {0, 1, 1, -1}, 0},
       {__LINE__, "xyabcdefgh", {{2, 10}}, 4, {"abcd", "efgh", "\0"s}, {0, 0, -1}, 2},
@@ -161,12 +179,11 @@ TEST_F(FragmentReaderTest, ServesEachFragmentWithTheGapAfterIt) {
       SCOPED_TRACE(i);
       EXPECT_EQ(call(read_fragments, c.maximum), c.pieces[i]);
       EXPECT_EQ(host.cursor_index(), c.cursor_after[i]);
-      EXPECT_EQ(segmenter_->length, c.length);
-      EXPECT_EQ(segmenter_->text_base, host.text());
+      EXPECT_EQ(segmenter_->text_base, host.text() + c.origin);
     }
     EXPECT_EQ(call(read_fragments, c.maximum), "");
     EXPECT_EQ(host.cursor_index(), -1);
-    EXPECT_EQ(segmenter_->length, c.length);
+    EXPECT_EQ(segmenter_->length, 0);
   }
 }
 
@@ -191,58 +208,103 @@ TEST_F(FragmentReaderTest, ReadsNothingPastTheFragments) {
 
 // ---- successive segmentationSH scans over one list
 
+// A scan as the driver runs it: `calls` reader calls, of which the scanner
+// consumed `consumed` bytes before the scan ended without reaching the end of
+// the input. Returns what went out.
 struct ContinueCase {
   int line;
   std::string text;
   std::vector<Span> spans;
-  int first_scan_calls;      // reader calls of the first scan
-  std::string next;          // what the next scan is served first
-  int32_t next_text_offset;  // where text_base stands in the next scan
+  int32_t maximum;
+  int first_scan_calls;  // reader calls of the first scan
+  int32_t consumed;      // bytes the first scan consumed
+  std::vector<std::string> next;  // what the next scan is served
+  int32_t next_origin;            // where its text_base stands
 };
 
-// A scan that stopped early leaves the list's cursor where its reader left
-// it: what it read and did not consume is not served again, and the next
-// scan goes on with the bytes never served, with text_base on its own first
-// byte and length counting from 0.
-TEST_F(FragmentReaderTest, TheNextScanGoesOnWithTheBytesNotYetServed) {
+// The next scan goes on with the first byte the scan before did not
+// consume, whether or not it went out already: nothing is lost.
+TEST_F(FragmentReaderTest, TheNextScanGoesOnWithTheFirstByteNotConsumed) {
   const ContinueCase cases[] = {
-      {__LINE__, "abcdefghij", {{0, 4}, {4, 10}}, 1, "efghij\0"s, 4},
-      // A complete pass: the next scan starts at `first` again.
-      {__LINE__, "abcdefghij", {{0, 4}, {4, 10}}, 2, "abcd", 0},
-      // From a `first` that starts later, the next scan sits on its fragment.
-      {__LINE__, "xxabcdef", {{2, 5}, {5, 8}}, 1, "def\0"s, 5},
+      {__LINE__, "abcdefghij", {{0, 4}, {4, 10}}, 8192, 1, 2, {"cd", "efghij\0"s}, 2},
+      {__LINE__, "abcdefghij", {{0, 4}, {4, 10}}, 8192, 1, 4, {"efghij\0"s}, 4},
+      {__LINE__, "abcdefghij", {{0, 4}, {4, 10}}, 8192, 2, 6, {"ghij\0"s}, 6},
+      // Everything consumed: the pass is over, the next starts at `first`.
+      {__LINE__, "abcdefghij", {{0, 4}, {4, 10}}, 8192, 2, 11, {"abcd", "efghij\0"s}, 0},
+      // Only the final NUL left.
+      {__LINE__, "abcdefghij", {{0, 4}, {4, 10}}, 8192, 2, 10, {"\0"s}, 10},
+      // From a `first` that starts later.
+      {__LINE__, "xxabcdef", {{2, 5}, {5, 8}}, 8192, 1, 3, {"def\0"s}, 5},
       // Across an empty fragment, whose gap is never served.
-      {__LINE__, "abc XXdef", {{0, 3}, {4, 4}, {6, 9}}, 1, "def\0"s, 6},
+      {__LINE__, "abc XXdef", {{0, 3}, {4, 4}, {6, 9}}, 8192, 2, 5, {"ef\0"s}, 7},
+      // Inside a fragment served in pieces, read beyond what was consumed.
+      {__LINE__, "abcdefghij", {{0, 10}}, 4, 2, 5, {"fghi", "j\0"s}, 5},
+      // After a NUL inside a fragment its padding goes on.
+      {__LINE__, "a\0bcdef"s, {{0, 3}, {3, 6}}, 8192, 1, 2, {"\0"s, "cde\0"s}, 2},
   };
   for (const ContinueCase& c : cases) {
     SCOPED_TRACE(c.line);
     HostList host(c.text, c.spans);
+    cut_scan(host, c.first_scan_calls, c.maximum, c.consumed);
     begin(host);
-    for (int i = 0; i < c.first_scan_calls; ++i) EXPECT_FALSE(call(read_fragments, 8192).empty());
-
-    segmenter_->length = 0;
-    begin(host);
-    EXPECT_EQ(call(read_fragments, 8192), c.next);
-    EXPECT_EQ(segmenter_->text_base, host.text() + c.next_text_offset);
-    const bool from_first = c.next_text_offset == 0;
-    EXPECT_EQ(segmenter_->length, from_first ? host.fragment(0)->start : 0);
+    for (const std::string& piece : c.next) {
+      EXPECT_EQ(call(read_fragments, c.maximum), piece);
+      EXPECT_EQ(segmenter_->text_base, host.text() + c.next_origin);
+    }
+    EXPECT_EQ(call(read_fragments, c.maximum), "");
   }
 }
 
-// A fragment larger than one request: a scan that stops after some of its
-// pieces leaves the rest to the next scan, which repeats none of them.
-TEST_F(FragmentReaderTest, APieceNotYetServedGoesToTheNextScan) {
-  HostList host("abcdefghij", {{0, 10}});
-  begin(host);
-  EXPECT_EQ(call(read_fragments, 4), "abcd");
-  EXPECT_EQ(call(read_fragments, 4), "efgh");
-  EXPECT_EQ(host.cursor_index(), 0);
+// Each list keeps its own progress, checked against the fragment under its
+// cursor as it stands at the next call.
+TEST_F(FragmentReaderTest, ProgressBelongsToTheListAndIsCheckedAtEachCall) {
+  {  // Two lists interleaved on one handle each go on where they stopped.
+    HostList a("abcdefghij", {{0, 10}});
+    HostList b("ABCDEFGHIJ", {{0, 10}});
+    cut_scan(a, 1, 8192, 3);
+    cut_scan(b, 1, 8192, 6);
+    begin(a);
+    EXPECT_EQ(call(read_fragments, 8192), "defghij\0"s);
+    begin(b);
+    EXPECT_EQ(call(read_fragments, 8192), "GHIJ\0"s);
+  }
+  {  // The fragment under the cursor was shortened: it is served afresh,
+     // within its new bounds.
+    HostList host("abcdefghij", {{0, 10}});
+    cut_scan(host, 1, 8192, 7);
+    host.list()->first->end = 4;
+    begin(host);
+    EXPECT_EQ(call(read_fragments, 8192), "abcd\0"s);
+  }
+  {  // The host reused its fragments for a new list and put the cursor on
+     // `first` itself: served from its start.
+    HostList host("abcdefghij", {{0, 6}, {6, 10}});
+    cut_scan(host, 2, 8192, 8);
+    host.list()->cursor = host.list()->first;
+    begin(host);
+    EXPECT_EQ(call(read_fragments, 8192), "abcdef");
+  }
+  {  // A null cursor always starts a new pass.
+    HostList host("abcdefghij", {{0, 10}});
+    cut_scan(host, 1, 8192, 5);
+    host.list()->cursor = nullptr;
+    begin(host);
+    EXPECT_EQ(call(read_fragments, 8192), "abcdefghij\0"s);
+  }
+}
 
-  segmenter_->length = 0;
-  begin(host);
-  EXPECT_EQ(call(read_fragments, 4), "ij\0"s);
-  EXPECT_EQ(segmenter_->text_base, host.text() + 8);
-  EXPECT_EQ(call(read_fragments, 4), "");
+// A handle remembers a few lists at a time; one left longest unused starts
+// its fragment again, which repeats bytes but reads nothing outside it.
+TEST_F(FragmentReaderTest, TheListLeftLongestStartsItsFragmentAgain) {
+  std::vector<std::unique_ptr<HostList>> lists;
+  for (int i = 0; i <= list_progress_slots; ++i) {
+    lists.push_back(std::make_unique<HostList>("abcdefghij", std::vector<Span>{{0, 10}}));
+    cut_scan(*lists.back(), 1, 8192, 2);
+  }
+  begin(*lists.front());
+  EXPECT_EQ(call(read_fragments, 8192), "abcdefghij\0"s);
+  begin(*lists.back());
+  EXPECT_EQ(call(read_fragments, 8192), "cdefghij\0"s);
 }
 
 }  // namespace

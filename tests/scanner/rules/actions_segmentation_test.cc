@@ -192,17 +192,19 @@ struct ListLimitCase {
   int32_t cut_reason;
 };
 
-TEST(LengthLimits, CutTheScanOfSegmentationSHCountingFromTheTextStart) {
+// Under segmentationSH as under segmentation the limits count from the
+// scan's own first byte; the reports count from the start of the text.
+TEST(LengthLimits, CutTheScanOfSegmentationSHCountingFromItsFirstByte) {
   const ListLimitCase cases[] = {
       {__LINE__, run_of(2400, 'x'), 0, true, 2305, {}, 2},
       {__LINE__, run_of(2400, 'x'), 0, false, 2305, {}, 2},
       {__LINE__, run_of(2048, 'x') + "\ny", 0, true, 2049, {}, 1},
-      // A first fragment beyond a limit: its first byte of that rule cuts.
-      {__LINE__, run_of(2400, 'q') + "Hello", 2400, true, 2401, {}, 2},
-      {__LINE__, run_of(2400, 'q') + "Hello", 2400, false, 2401, {}, 2},
-      {__LINE__, run_of(2100, 'q') + "x\ny", 2100, true, 2102, {}, 1},
-      {__LINE__, run_of(2300, 'q') + "\"!Aber", 2300, true, 2305, {2302}, 2},
-      {__LINE__, run_of(2300, 'q') + "\"!Aber", 2300, false, 2302, {}, 0},
+      // A first fragment beyond both limits is not cut at its first byte.
+      {__LINE__, run_of(2400, 'q') + "Hello", 2400, true, 6, {}, 0},
+      {__LINE__, run_of(2400, 'q') + run_of(2400, 'x'), 2400, true, 2305, {}, 2},
+      {__LINE__, run_of(2100, 'q') + run_of(2048, 'x') + "\ny", 2100, true, 2049, {}, 1},
+      {__LINE__, run_of(2300, 'q') + "\"!Aber", 2300, true, 7, {2302}, 0},
+      {__LINE__, run_of(2300, 'q') + "\"!Aber", 2300, false, 2, {}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
