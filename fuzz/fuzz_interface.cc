@@ -4,14 +4,16 @@
 // lists of random shapes, two lists interleaved, lists rebuilt, restarted or
 // edited between calls), in every language and line mode. It checks what
 // the interface promises: results 0 or 1, no offset past the text's NUL,
-// positions inside the sentence returned for them, and no end reported
-// twice in one pass over a list.
+// positions inside the sentence returned for them, sentences that tile the
+// text, every pass over a list ending, no end reported twice in one pass,
+// and a pass over a list that covers the text reporting what segmentation
+// with a callback reports.
 //
 // Input: [setup] [call count] [count x (call, a, b)] [text...]
 // setup: bits 0-1 language (0, 1, 2, 7), bit 2 line mode, bit 3 our tokenizer
 // and morphology attached, bit 4 lists may hold shapes a host must not build
-// but the library checks (starts running back, negative offsets, ends before
-// starts, an end at INT32_MAX), bit 5 the last fragment ends past the NUL.
+// but the library checks (starts running back or before 0, cycles), bit 5
+// the last fragment may end past the NUL.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -37,16 +39,33 @@ constexpr int32_t most_positions = 256;
 struct HostList {
   FragmentList list{};
   std::vector<Fragment> fragments;
-  bool well_formed = true;  // in text order, inside the text
-  bool pass_clean = true;   // no edits since the pass began
-  std::vector<int32_t> pass_ends;  // placed in the text, this pass
+  bool cyclic = false;
+  bool in_order = true;  // starts from 0 up, within the text, no cycle
+  bool has_gap = false;  // an empty fragment leaves bytes out
+  bool covers_text = false;  // serves the whole text, from 0 to its NUL
+  bool pass_clean = true;  // nothing changed since the pass began
+  std::vector<int32_t> pass_ends;  // this pass
 };
+
+// What a list's shape lets the checks expect.
+void classify(HostList* host, int32_t length) {
+  const std::vector<Fragment>& f = host->fragments;
+  host->in_order = !host->cyclic;
+  host->has_gap = false;
+  for (size_t i = 0; i < f.size(); ++i) {
+    if (f[i].start < 0 || f[i].start > length || (i > 0 && f[i].start < f[i - 1].start))
+      host->in_order = false;
+    if (i + 1 < f.size() && f[i].end <= f[i].start && f[i].start < f[i + 1].start)
+      host->has_gap = true;
+  }
+  host->covers_text = host->in_order && !host->has_gap && f.front().start == 0 &&
+                      f.back().end > f.back().start && f.back().end >= length;
+}
 
 // What the callback reports into: set around every driver call.
 struct Call {
   const int32_t* scan_start = nullptr;  // segmentation: *start as it moves
-  HostList* host = nullptr;             // segmentationSH
-  int32_t base = 0;                     // segmentationSH: where offsets count from
+  HostList* host = nullptr;             // segmentationSH: offsets count from 0
   int32_t text_length = 0;
   std::vector<int32_t>* ends = nullptr;  // placed in the text
 };
@@ -59,8 +78,7 @@ void on_sentence(void* user_data, int32_t end) {
   } else {
     check(user_data == nullptr);
   }
-  const int64_t placed =
-      int64_t{end} + (call->host != nullptr ? call->base : *call->scan_start);
+  const int64_t placed = int64_t{end} + (call->host != nullptr ? 0 : *call->scan_start);
   check(end >= 0);
   check(placed <= int64_t{call->text_length} + 1);
   call->ends->push_back(static_cast<int32_t>(placed));
@@ -83,7 +101,6 @@ void build_list(HostList* host, const char* text, int32_t length, uint8_t a, uin
                 bool hostile, bool past_nul) {
   const size_t count = 1 + a % most_fragments;
   host->fragments.assign(count, Fragment{});
-  host->well_formed = true;
   uint32_t seed = 0x9E3779B9u * (a + 1) ^ (b * 0x85EBCA6Bu);
   auto random = [&seed] {
     seed ^= seed << 13;
@@ -107,39 +124,31 @@ void build_list(HostList* host, const char* text, int32_t length, uint8_t a, uin
         break;
     }
     f.start = start;
-    f.end = random() % 6 == 0 ? start : std::min(length, start + step);
+    // Mostly the last fragment runs to the end of the text, as a host's would.
+    const bool to_the_end = i + 1 == count && random() % 4 != 0;
+    f.end = to_the_end ? length : std::min(length, start + step);
+    if (random() % 7 == 0) f.end = f.start - static_cast<int32_t>(random() % 3);  // empty
     if (hostile && random() % 5 == 0) {
-      switch (random() % 4) {
-        case 0:
-          f.start = start - 1 - static_cast<int32_t>(random() % 16);  // runs back
-          break;
-        case 1:
-          f.start = -1 - static_cast<int32_t>(random() % 4);
-          break;
-        case 2:
-          f.end = f.start - 1 - static_cast<int32_t>(random() % 4);
-          break;
-        default:
-          f.end = INT32_MAX;
-          break;
+      if (random() % 2 == 0) {
+        f.start = start - 1 - static_cast<int32_t>(random() % 16);  // runs back
+      } else {
+        f.start = -1 - static_cast<int32_t>(random() % 4);
       }
-      host->well_formed = false;
     }
     f.next = i + 1 < count ? &host->fragments[i + 1] : nullptr;
   }
-  if (past_nul) host->fragments.back().end = length + 1 + b % 7;
-  if (past_nul) host->well_formed = false;
+  Fragment& last = host->fragments.back();
+  if (past_nul) last.end = b % 3 == 0 ? INT32_MAX : length + 1 + b % 7;
+  host->cyclic = hostile && b % 4 == 0;
+  if (host->cyclic) last.next = &host->fragments[random() % count];
   host->list = FragmentList{text, {}, host->fragments.data(), 0, nullptr};
   host->pass_clean = true;
   host->pass_ends.clear();
+  classify(host, length);
 }
 
-// Where the offsets of the next segmentationSH call on `host` count from.
-int32_t report_base(const HostList& host) {
-  const Fragment* f = host.list.cursor;
-  if (f == nullptr) return 0;
-  return f->start;
-}
+// What segmentation with a callback reports over the whole text.
+const std::vector<int32_t>* whole_text_ends = nullptr;
 
 void run_list_call(HostList* host, Segmenter* segmenter, int32_t length) {
   const bool fresh = host->list.cursor == nullptr;
@@ -150,7 +159,6 @@ void run_list_call(HostList* host, Segmenter* segmenter, int32_t length) {
   std::vector<int32_t> ends;
   Call current;
   current.host = host;
-  current.base = report_base(*host);
   current.text_length = length;
   current.ends = &ends;
   call = &current;
@@ -160,12 +168,25 @@ void run_list_call(HostList* host, Segmenter* segmenter, int32_t length) {
   const Fragment* cursor = host->list.cursor;
   check(cursor == nullptr || (cursor >= host->fragments.data() &&
                               cursor < host->fragments.data() + host->fragments.size()));
-  if (host->well_formed && host->pass_clean) {
-    for (const int32_t end : ends) {
+  if (!host->pass_clean) return;
+  for (const int32_t end : ends) {
+    // Where an empty fragment leaves bytes out, the offsets after it in a
+    // scan close up over the gap, so they may meet those of the next scan.
+    if (host->in_order && !host->has_gap)
       check(std::find(host->pass_ends.begin(), host->pass_ends.end(), end) ==
             host->pass_ends.end());
-      host->pass_ends.push_back(end);
-    }
+    host->pass_ends.push_back(end);
+  }
+  if (cursor == nullptr && host->covers_text) check(host->pass_ends == *whole_text_ends);
+}
+
+// Calls until the pass is complete, as a host does; any list ends in time.
+void finish_pass(HostList* host, Segmenter* segmenter, int32_t length) {
+  const size_t bound = static_cast<size_t>(length) + 2 * host->fragments.size() + 4;
+  for (size_t calls = 0;; ++calls) {
+    check(calls < bound);
+    run_list_call(host, segmenter, length);
+    if (host->list.cursor == nullptr) return;
   }
 }
 
@@ -247,6 +268,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(segmenter_use_morph(segmenter, morph) == 0);
   }
 
+  int32_t start = 0, end = 0;
+  std::vector<int32_t> reference;
+  {
+    // The whole text once, with the callback: what passes over lists that
+    // cover it must report too.
+    Call current;
+    current.scan_start = &start;
+    current.text_length = length;
+    current.ends = &reference;
+    call = &current;
+    segmentation(text, length, reporting, &start, &end);
+    call = nullptr;
+  }
+  whole_text_ends = &reference;
+
   HostList lists[2];
   build_list(&lists[0], text, length, 0, 0, false, false);
   build_list(&lists[1], text, length, 7, 1, false, false);
@@ -257,7 +293,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t b = input.next();
     HostList& host = lists[kind & 1];
     const int32_t position = (a | b << 8) % (length + 3) - 1;  // -1 to past the NUL
-    int32_t start = 0, end = 0;
     switch ((kind >> 1) % 8) {
       case 0:
         run_text_call(text, length, position, reporting, true, &start, &end);
@@ -269,9 +304,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         walk_every_position(text, length, silent);
         break;
       case 3:
-      case 4:
         // A pass over the list, or part of one: a few calls in a row.
         for (int k = 0; k <= a % 4; ++k) run_list_call(&host, reporting, length);
+        break;
+      case 4:
+        // The list on the other handle: that handle does not know where the
+        // first one left it, so this pass may see ends again.
+        segmentationSH(&host.list, silent);
+        host.pass_clean = false;
         break;
       case 5:
         build_list(&host, text, length, a, b, hostile, past_nul);
@@ -287,17 +327,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           f->end = std::max(f->start, std::min(length, f->start + a % 32));
           if ((b & 1) != 0) f->start = std::min(f->end, f->start + b % 8);
           host.pass_clean = false;
+          classify(&host, length);
         }
         break;
     }
   }
-  // Finally complete passes over both lists, as a host would end.
+  // Finally a pass over each list to its end, and a whole new one.
   for (HostList& host : lists) {
-    for (size_t k = 0; k < 2 * host.fragments.size() + 2; ++k) {
-      run_list_call(&host, reporting, length);
-      if (host.list.cursor == nullptr) break;
-    }
+    finish_pass(&host, reporting, length);
+    finish_pass(&host, reporting, length);
   }
+  whole_text_ends = nullptr;
 
   deinit_segmenter(reporting);
   deinit_segmenter(silent);
