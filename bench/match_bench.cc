@@ -39,6 +39,7 @@ void match_all(Segmenter* segmenter, void* context) {
   Scanner* scanner = segmenter->scanner;
   yy_prepare_scan(scanner);
   for (;;) {
+    counts->matches += yy_match_single_bytes(scanner, INT32_MAX);
     const MatchStep step = yy_match(scanner);
     ++counts->matches;
     if (step.rule == end_of_input_rule || step.rule == default_rule) return;

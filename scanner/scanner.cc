@@ -12,6 +12,7 @@ Scanner* scanner_create() {
   auto* scanner = static_cast<Scanner*>(yy_alloc(sizeof(Scanner), nullptr));
   if (scanner == nullptr) return nullptr;
   std::memset(scanner, 0, sizeof(Scanner));
+  scanner->loop_epoch = 1;
   return scanner;
 }
 
@@ -31,11 +32,6 @@ int scanner_destroy(Scanner* scanner) {
   return 0;
 }
 
-InputBuffer* current_buffer(const Scanner* scanner) {
-  return scanner->buffer_stack != nullptr
-             ? scanner->buffer_stack[scanner->stack_top]
-             : nullptr;
-}
 
 void yy_load_buffer_state(Scanner* scanner) {
   InputBuffer* buffer = current_buffer(scanner);
@@ -43,6 +39,16 @@ void yy_load_buffer_state(Scanner* scanner) {
   scanner->position = buffer->position;
   scanner->match_start = buffer->position;
   scanner->held_byte = *buffer->position;
+}
+
+// The memo follows the storage's size, emptied: what it knew was about
+// bytes at their old places. It only saves work, so where it cannot be had
+// the matching step goes on without it.
+static void resize_memo(InputBuffer* buffer, Scanner* scanner) {
+  const size_t bytes = (static_cast<size_t>(buffer->size) + 2) * sizeof(uint16_t);
+  if (buffer->memo != nullptr) yy_free(buffer->memo, scanner);
+  buffer->memo = static_cast<uint16_t*>(yy_alloc(bytes, scanner));
+  if (buffer->memo != nullptr) std::memset(buffer->memo, 0, bytes);
 }
 
 InputBuffer* yy_create_buffer(int32_t size, Scanner* scanner) {
@@ -56,12 +62,15 @@ InputBuffer* yy_create_buffer(int32_t size, Scanner* scanner) {
     scanner_fatal_error(msg_create_buffer, scanner);
   }
   buffer->owned = 1;
+  buffer->memo = nullptr;
+  resize_memo(buffer, scanner);
   buffer_flush(buffer, scanner);
   return buffer;
 }
 
 void buffer_flush(InputBuffer* buffer, Scanner* scanner) {
   if (buffer == nullptr) return;
+  ++scanner->loop_epoch;
   buffer->count = 0;
   buffer->storage[0] = '\0';
   buffer->storage[1] = '\0';
@@ -75,6 +84,7 @@ void buffer_delete(InputBuffer* buffer, Scanner* scanner) {
   if (buffer == current_buffer(scanner))
     scanner->buffer_stack[scanner->stack_top] = nullptr;
   if (buffer->owned) yy_free(buffer->storage, scanner);
+  if (buffer->memo != nullptr) yy_free(buffer->memo, scanner);
   yy_free(buffer, scanner);
 }
 
@@ -120,7 +130,11 @@ int32_t yy_get_next_buffer(Scanner* scanner) {
     scanner_fatal_error(msg_eob_missed, scanner);
 
   const int32_t pending = static_cast<int32_t>(scanner->position - scanner->match_start) - 1;
+  if (buffer->memo != nullptr)
+    std::memmove(buffer->memo, buffer->memo + (scanner->match_start - storage),
+                 static_cast<size_t>(pending) * sizeof(uint16_t));
   std::memmove(storage, scanner->match_start, static_cast<size_t>(pending));
+  ++scanner->loop_epoch;
 
   int32_t count = 0;
   if (buffer->status == buffer_eof_pending) {
@@ -142,6 +156,7 @@ int32_t yy_get_next_buffer(Scanner* scanner) {
       buffer->size = static_cast<int32_t>(new_size);
       scanner->position = grown + offset;
       room = buffer->size - pending - 1;
+      resize_memo(buffer, scanner);
     }
     storage = buffer->storage;
     const int32_t request = room < max_read_request ? room : max_read_request;
@@ -176,12 +191,15 @@ int32_t yy_get_next_buffer(Scanner* scanner) {
     if (grown == nullptr) scanner_fatal_error(msg_next_buffer, scanner);
     buffer->storage = grown;
     buffer->size = static_cast<int32_t>(new_size - 2);
+    resize_memo(buffer, scanner);
   }
 
   scanner->byte_count = count + pending;
   buffer->count = scanner->byte_count;
   buffer->storage[scanner->byte_count] = '\0';
   buffer->storage[scanner->byte_count + 1] = '\0';
+  if (buffer->memo != nullptr)
+    std::memset(buffer->memo + pending, 0, (static_cast<size_t>(count) + 2) * sizeof(uint16_t));
   scanner->match_start = buffer->storage;
   return outcome;
 }

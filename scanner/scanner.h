@@ -29,12 +29,26 @@ enum RefillOutcome : int32_t {
 
 struct InputBuffer {
   char* storage;     // owned; size + 2 bytes: text area and two NUL sentinels
+  // Owned, size + 2 entries, null when it could not be allocated: per byte
+  // of the storage, a state from which the matching step has seen that no
+  // longer match can start there (0: nothing known). Only ever a shortcut.
+  uint16_t* memo;
   char* position;    // where scanning resumes when the buffer becomes current
   int32_t size;      // bytes of text area, sentinels not counted
   int32_t count;     // text bytes held, saved while the buffer is not current
   int32_t owned;     // always 1: the scanner may enlarge and frees the storage
   int32_t status;    // BufferStatus
 };
+
+// A run of bytes on which one loop state of the automaton stays, as offsets
+// in the current buffer's storage: the state stays from `from` up to `to`,
+// where the byte leaves it. Valid while `epoch` is the scanner's.
+struct LoopRun {
+  int32_t from;
+  int32_t to;
+  uint32_t epoch;
+};
+inline constexpr int32_t max_loop_states = 64;
 
 struct Scanner {
   void* extra;              // the Segmenter that owns this Scanner
@@ -50,7 +64,16 @@ struct Scanner {
   int32_t last_accepting_state;
   char* last_accepting_position;
   char* match_start;
+  // Runs found by the matching step; any change to the buffered bytes or
+  // their places moves the epoch on, which forgets them all.
+  uint32_t loop_epoch;
+  LoopRun loop_runs[max_loop_states];
 };
+
+// The current buffer, or null while there is none.
+inline InputBuffer* current_buffer(const Scanner* scanner) {
+  return scanner->buffer_stack != nullptr ? scanner->buffer_stack[scanner->stack_top] : nullptr;
+}
 
 // Allocation for the scanner and the handle. The shipped library routes these
 // to malloc/realloc/free; tests link their own definitions to fail the n-th
@@ -64,8 +87,7 @@ void scanner_set_extra(void* extra, Scanner* scanner);
 void* scanner_get_extra(const Scanner* scanner);
 int scanner_destroy(Scanner* scanner);
 
-// The current buffer, or null while there is none.
-InputBuffer* current_buffer(const Scanner* scanner);
+
 
 InputBuffer* yy_create_buffer(int32_t size, Scanner* scanner);
 void buffer_flush(InputBuffer* buffer, Scanner* scanner);
@@ -86,5 +108,9 @@ int32_t yy_run(Scanner* scanner, Segmenter* segmenter);
 // Keeps the first n bytes (1 <= n <= match length) of the current match and
 // gives the rest back to be matched again.
 void shorten_match(Scanner* scanner, int32_t n);
+
+// An action is about to write into the current match's bytes: what the
+// matching step knew about them and about the bytes after them is dropped.
+void match_text_changing(Scanner* scanner);
 
 #endif  // SEGMENTER_SCANNER_SCANNER_H_

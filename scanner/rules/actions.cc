@@ -158,6 +158,23 @@ ActionResult rule_21(Scanner* scanner, Segmenter* segmenter) {
   return ActionResult::go_on;
 }
 
+}  // namespace
+
+int32_t single_byte_room(const Segmenter* segmenter) {
+  return segmenter->length < byte_limit ? byte_limit + 1 - segmenter->length : 1;
+}
+
+ActionResult take_single_bytes(Segmenter* segmenter, int32_t count) {
+  segmenter->length += count;
+  if (segmenter->length > byte_limit) {
+    segmenter->cut_reason = 2;
+    return ActionResult::scan_over;
+  }
+  return ActionResult::go_on;
+}
+
+namespace {
+
 // Rule 24: the end of the input; `length` stays for the driver.
 ActionResult rule_24(Scanner*, Segmenter* segmenter) {
   segmenter->input_ended = 1;

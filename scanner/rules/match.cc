@@ -3,6 +3,8 @@
 #include "scanner/rules/match.h"
 
 #include <cstddef>
+#include <algorithm>
+#include <cstring>
 
 #include "api/segmenter_record.h"
 #include "scanner/messages.h"
@@ -21,7 +23,7 @@ namespace {
 // Every state from here on is a final state.
 constexpr uint32_t first_final = static_cast<uint32_t>(rule_first_final_state);
 
-inline uint32_t move(uint32_t state, int32_t column) {
+constexpr uint32_t move(uint32_t state, int32_t column) {
   return rule_transitions[state * rule_column_count + static_cast<uint32_t>(column)];
 }
 
@@ -46,6 +48,73 @@ void yy_prepare_scan(Scanner* scanner) {
   yy_load_buffer_state(scanner);
 }
 
+namespace {
+
+constexpr uint8_t kind_loop = 1;
+constexpr uint8_t kind_cycle = 2;
+static_assert(rule_loop_count <= max_loop_states);
+
+inline uint32_t column_of(char byte) { return rule_byte_column[static_cast<unsigned char>(byte)]; }
+
+// The first byte at or after `p` on which loop state `state` moves elsewhere.
+// The buffered bytes end in a NUL, on which every state leaves, so the scan
+// stops within them. A run found once answers every later question inside
+// it until the buffered bytes change.
+inline char* end_of_loop(Scanner* scanner, uint32_t state, char* p) {
+  char* storage = current_buffer(scanner)->storage;
+  LoopRun& run = scanner->loop_runs[rule_loop_index[state]];
+  const auto at = static_cast<int32_t>(p - storage);
+  if (run.epoch == scanner->loop_epoch && run.from <= at && at <= run.to) return storage + run.to;
+  const uint32_t exits = rule_loop_exits[rule_loop_index[state]];
+  char* q = p;
+  while (((exits >> column_of(*q)) & 1u) == 0) ++q;
+  run = {at, static_cast<int32_t>(q - storage), scanner->loop_epoch};
+  return q;
+}
+
+// Whether a walk in `state` at `p` is known to reach no accepting state
+// after `p`: an earlier walk went on from the same state at the same byte
+// and found none.
+bool known_to_fail(const Scanner* scanner, uint32_t state, const char* p) {
+  const InputBuffer* buffer = current_buffer(scanner);
+  return buffer->memo != nullptr && buffer->memo[p - buffer->storage] == state;
+}
+
+// Notes every state on a cycle that a failed walk passed after its last
+// accepting state, by walking that stretch again from there: a later walk
+// that meets one of them at the same byte can stop at once.
+void remember_failure(Scanner* scanner, uint32_t state, char* p) {
+  InputBuffer* buffer = current_buffer(scanner);
+  uint16_t* memo = buffer->memo;
+  if (memo == nullptr) return;
+  const char* end = buffer->storage + scanner->byte_count;
+  for (;;) {
+    const uint8_t kind = rule_state_kind[state];
+    if ((kind & kind_cycle) != 0) {
+      uint16_t* entry = memo + (p - buffer->storage);
+      if (*entry == state) return;  // known from here on
+      if ((kind & kind_loop) != 0) {
+        // The whole run: a later walk meets it at its first byte.
+        char* run_end = end_of_loop(scanner, state, p);
+        std::fill(entry, memo + (run_end - buffer->storage) + 1, static_cast<uint16_t>(state));
+        p = run_end;
+      } else {
+        *entry = static_cast<uint16_t>(state);
+      }
+    } else if ((kind & kind_loop) != 0) {
+      p = end_of_loop(scanner, state, p);
+    }
+    if (p >= end) return;  // the walk ran into the end of the input
+    uint32_t next = move(state, column_of(*p));
+    if (next == rule_dead_state && *p == '\0') next = move(state, rule_nul_column);
+    if (next == rule_dead_state || next >= first_final) return;
+    state = next;
+    ++p;
+  }
+}
+
+}  // namespace
+
 // The loop reads one byte per turn: one column lookup, one transition, one
 // test. That test stops on the dead state and on the final states (numbered
 // last, so both fall outside one unsigned range). Byte 0 has a column of its
@@ -56,6 +125,12 @@ void yy_prepare_scan(Scanner* scanner) {
 // pending bytes move to the start of the storage, and the step goes on from
 // the same state with the last accepting position moved along with them, as
 // if the state had been recomputed over the bytes of the match so far.
+//
+// Two shortcuts keep the work linear in the text without changing any match
+// or any read: a loop state crosses its run of bytes by one scan (or by the
+// run an earlier walk found), and a walk stops where an earlier walk in the
+// same state at the same byte found no longer match. Both see exactly the
+// bytes the one-byte walk would, so the refill comes at the same moments.
 MatchStep yy_match(Scanner* scanner) {
   char* p = scanner->position;
   *p = scanner->held_byte;
@@ -63,6 +138,7 @@ MatchStep yy_match(Scanner* scanner) {
   uint32_t state = static_cast<uint32_t>(scanner->start_state);
   uint32_t last_state = rule_dead_state;
   char* last_position = p;
+  bool failed = false;
 
   for (;;) {
     uint32_t from;
@@ -71,11 +147,31 @@ MatchStep yy_match(Scanner* scanner) {
         last_state = state;
         last_position = p;
       }
+      if (const uint8_t kind = rule_state_kind[state]; kind != 0) {
+        const bool cycle = (kind & kind_cycle) != 0;
+        if (cycle && known_to_fail(scanner, state, p)) {
+          failed = true;
+          break;
+        }
+        if ((kind & kind_loop) != 0) {
+          char* run_end = end_of_loop(scanner, state, p);
+          if (rule_accepting[state] != 0) last_position = run_end;
+          p = run_end;
+          if (cycle && known_to_fail(scanner, state, p)) {
+            failed = true;
+            break;
+          }
+        }
+      }
       from = state;
-      state = move(from, rule_byte_column[static_cast<unsigned char>(*p)]);
+      state = move(from, column_of(*p));
       ++p;
     } while (state - 1u < first_final - 1u);
 
+    if (failed) {
+      state = rule_dead_state;
+      break;
+    }
     if (state != rule_dead_state || p[-1] != '\0') break;
 
     InputBuffer* buffer = current_buffer(scanner);
@@ -116,6 +212,7 @@ MatchStep yy_match(Scanner* scanner) {
       scanner->position = scanner->match_start;
       return {default_rule, 0, 0};
     }
+    remember_failure(scanner, last_state, last_position);
     state = last_state;
     p = last_position;
   }
@@ -130,8 +227,23 @@ MatchStep yy_match(Scanner* scanner) {
   scanner->position = p;
 
   const int32_t keep = rule_keep[rule];
-  if (keep != 0) shorten_match(scanner, keep > 0 ? keep : length + keep);
-  return {rule, length, scanner->match_length};
+  int32_t kept = length;
+  if (keep != 0) {
+    kept = keep > 0 ? keep : length + keep;
+    shorten_match(scanner, kept);
+    kept = scanner->match_length;
+  }
+  return {rule, length, kept};
+}
+
+void match_text_changing(Scanner* scanner) {
+  InputBuffer* buffer = current_buffer(scanner);
+  ++scanner->loop_epoch;
+  if (buffer == nullptr || buffer->memo == nullptr) return;
+  // The action sees the match NUL-terminated; it may write up to that NUL.
+  const ptrdiff_t from = scanner->match_start - buffer->storage;
+  std::memset(buffer->memo + from, 0,
+              (static_cast<size_t>(scanner->match_length) + 1) * sizeof(uint16_t));
 }
 
 bool yy_take_action(int32_t rule, Scanner* scanner, Segmenter* segmenter) {
@@ -147,9 +259,137 @@ bool yy_take_action(int32_t rule, Scanner* scanner, Segmenter* segmenter) {
   scanner_fatal_error(msg_no_action, scanner);
 }
 
+namespace {
+
+// What the first two bytes of a match tell, by their columns, about whether
+// it is one byte of the byte rule: yes for sure, no, or yes if the memo
+// knows the state after both bytes to fail at the byte after them.
+constexpr uint16_t pair_single = 0xFFFF;
+constexpr uint16_t pair_unsure = 0;
+
+struct PairTable {
+  uint16_t entry[rule_column_count][rule_column_count];
+};
+
+constexpr PairTable make_pair_table() {
+  PairTable table{};
+  for (int32_t a = 0; a < rule_column_count; ++a) {
+    for (int32_t b = 0; b < rule_column_count; ++b) {
+      uint16_t verdict = pair_unsure;
+      const uint32_t first = move(rule_start_state, a);
+      if (rule_accepting[first] == single_byte_rule) {
+        if (first >= first_final) {
+          verdict = pair_single;
+        } else if (rule_state_kind[first] == 0 && b != rule_end_of_buffer_column) {
+          const uint32_t second = move(first, b);
+          if (second == rule_dead_state) {
+            verdict = pair_single;
+          } else if (second < first_final && rule_accepting[second] == 0 &&
+                     (rule_state_kind[second] & kind_cycle) != 0) {
+            verdict = static_cast<uint16_t>(second);
+          }
+        }
+      }
+      table.entry[a][b] = verdict;
+    }
+  }
+  return table;
+}
+
+constexpr PairTable pair_table = make_pair_table();
+static_assert(rule_state_count < pair_single);
+
+// The full question, for what the pair table leaves open: whether the match
+// at q is its one byte, of the byte rule, as yy_match would find. Within a
+// few states the automaton must die on a byte of the text, or go on in a
+// state that the memo knows to fail there, without accepting again; the
+// states passed on the way are then known to fail too.
+bool confirm_single_byte(Scanner* scanner, char* q) {
+  InputBuffer* buffer = current_buffer(scanner);
+  uint16_t* memo = buffer->memo;
+  char* storage = buffer->storage;
+  uint32_t state = move(static_cast<uint32_t>(scanner->start_state), column_of(q[0]));
+  if (rule_accepting[state] != single_byte_rule) return false;
+  if (state >= first_final) return true;
+
+  constexpr int most_states = 8;
+  struct Passed {
+    uint32_t state;
+    char* from;
+    char* to;
+  } passed[most_states];
+  int count = 0;
+  char* r = q + 1;
+  for (int step = 0;; ++step) {
+    if (step == most_states) return false;
+    const uint8_t kind = rule_state_kind[state];
+    const bool cycle = (kind & kind_cycle) != 0;
+    if (cycle && memo[r - storage] == state) break;
+    char* from = r;
+    if ((kind & kind_loop) != 0) r = end_of_loop(scanner, state, r);
+    if (cycle) passed[count++] = {state, from, r};
+    if (cycle && memo[r - storage] == state) break;
+    const uint32_t next = move(state, column_of(*r));
+    if (next == rule_dead_state) {
+      if (*r == '\0') return false;  // the end of the buffered bytes, or a NUL in them
+      break;
+    }
+    if (next >= first_final || rule_accepting[next] != 0) return false;
+    state = next;
+    ++r;
+  }
+  for (int i = 0; i < count; ++i)
+    std::fill(memo + (passed[i].from - storage), memo + (passed[i].to - storage) + 1,
+              static_cast<uint16_t>(passed[i].state));
+  return true;
+}
+
+}  // namespace
+
+int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
+  InputBuffer* buffer = current_buffer(scanner);
+  const uint16_t* memo = buffer->memo;
+  if (memo == nullptr || scanner->start_state != rule_start_state) return 0;
+  const char* storage = buffer->storage;
+  char* p = scanner->position;
+  *p = scanner->held_byte;
+  char* q = p;
+  char* const stop = p + most;
+  uint32_t here = column_of(q[0]);
+  while (q < stop) {
+    const uint32_t next = column_of(q[1]);
+    const uint16_t verdict = pair_table.entry[here][next];
+    if (verdict != pair_single && (verdict == pair_unsure || memo[q + 2 - storage] != verdict) &&
+        !confirm_single_byte(scanner, q))
+      break;
+    here = next;
+    ++q;
+  }
+  const auto count = static_cast<int32_t>(q - p);
+  if (count == 0) return 0;
+  // As after the last of those matches.
+  scanner->match_start = q - 1;
+  scanner->match_length = 1;
+  scanner->last_accepting_state = static_cast<int32_t>(move(rule_start_state, column_of(q[-1])));
+  scanner->last_accepting_position = q;
+  scanner->held_byte = *q;
+  *q = '\0';
+  scanner->position = q;
+  return count;
+}
+
 int32_t yy_run(Scanner* scanner, Segmenter* segmenter) {
   yy_prepare_scan(scanner);
+#if defined(SEGMENTER_TRACE)
+  const bool each_match = segmenter->trace != nullptr;  // the trace shows every one
+#else
+  constexpr bool each_match = false;
+#endif
   for (;;) {
+    if (!each_match) {
+      const int32_t count = yy_match_single_bytes(scanner, single_byte_room(segmenter));
+      if (count > 0 && take_single_bytes(segmenter, count) == ActionResult::scan_over) return 0;
+    }
     const MatchStep step = yy_match(scanner);
     if (step.rule != end_of_input_rule) {
       SEGMENTER_TRACE_EVENT(segmenter, match, segmenter->length, step.rule, step.match_length,

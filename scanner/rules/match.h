@@ -31,6 +31,13 @@ void yy_prepare_scan(Scanner* scanner);
 // and both lengths are 0. Fatal errors of the refill unwind.
 MatchStep yy_match(Scanner* scanner);
 
+// Takes the matches from the current position on that are each one byte of
+// the byte rule, at most `most` of them, as far as the memo of earlier
+// matching steps shows them without a walk: exactly the matches that
+// yy_match would return one by one, with no read. Leaves the scanner as
+// after the last of them and returns their number, maybe 0.
+int32_t yy_match_single_bytes(Scanner* scanner, int32_t most);
+
 // Runs the action of `rule`. Returns true when the scan is over. The default
 // rule and a rule without an action are fatal errors.
 bool yy_take_action(int32_t rule, Scanner* scanner, Segmenter* segmenter);

@@ -165,6 +165,7 @@ ActionResult rule_17(Scanner* scanner, Segmenter* segmenter) {
     return report_and_give_back(scanner, segmenter, old);
   }
 
+  match_text_changing(scanner);  // the mark's line feed, and what the verification closes up
   space_after_mark(text);
   int word_known = 0;  // this rule decides without it
   const int verdict = verify_sentence_end(text, segmenter, &word_known);
@@ -196,6 +197,7 @@ ActionResult rule_18(Scanner* scanner, Segmenter* segmenter) {
     if (std::strncmp(p, "...", 3) == 0) return add_whole_match(scanner, segmenter);
   }
 
+  match_text_changing(scanner);  // the verification closes up line feeds in place
   int word_known = 0;
   const int verdict = verify_sentence_end(text, segmenter, &word_known);
   if (verdict == 1) {

@@ -87,10 +87,11 @@ TEST(SegmenterOwnership, FreesEverythingItAllocated) {
   ASSERT_NE(segmenter, nullptr);
   int32_t start = 0, end = 0;
   ASSERT_EQ(segmentation("some words here", 3, segmenter, &start, &end), 1);
-  // Handle, scanner, buffer stack, buffer record and storage.
-  EXPECT_EQ(live_allocations(), before + 5);
+  // Handle, scanner, buffer stack, buffer record, storage and the matching
+  // step's memo beside it.
+  EXPECT_EQ(live_allocations(), before + 6);
   ASSERT_EQ(segmentation("and more words", 0, segmenter, &start, &end), 1);
-  EXPECT_EQ(live_allocations(), before + 5);
+  EXPECT_EQ(live_allocations(), before + 6);
   deinit_segmenter(segmenter);
   EXPECT_EQ(live_allocations(), before);
 }

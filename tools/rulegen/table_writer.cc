@@ -22,6 +22,82 @@ void write_rows(std::ostringstream& out, const Values& values, size_t per_line, 
   }
 }
 
+// States on which the matching step can save work: a loop state stays
+// where it is on at least this many bytes, so that a run of them is crossed
+// by one scan for the first byte that leaves it.
+constexpr int loop_state_min_bytes = 16;
+
+// Whether each state lies on a cycle of the automaton: only such states can
+// be met again and again at one position by walks from different starts.
+std::vector<bool> on_cycle(const Dfa& dfa) {
+  const auto states = static_cast<size_t>(dfa.state_count());
+  std::vector<bool> cyclic(states, false);
+  for (size_t origin = 1; origin < states; ++origin) {
+    std::vector<bool> seen(states, false);
+    std::vector<size_t> todo{origin};
+    while (!todo.empty() && !cyclic[origin]) {
+      const size_t state = todo.back();
+      todo.pop_back();
+      for (const int32_t next : dfa.next[state]) {
+        const auto n = static_cast<size_t>(next);
+        if (n == static_cast<size_t>(dead_state)) continue;
+        if (n == origin) cyclic[origin] = true;
+        if (!seen[n]) {
+          seen[n] = true;
+          todo.push_back(n);
+        }
+      }
+    }
+  }
+  return cyclic;
+}
+
+void write_walk_hints(std::ostringstream& out, const RuleSet& rules, const Dfa& dfa) {
+  const int32_t states = dfa.state_count();
+  const int32_t classes = dfa.class_count;
+  if (classes + 1 > 32) throw RuleError("more byte classes than an exit mask holds");
+  const std::vector<bool> cyclic = on_cycle(dfa);
+  std::vector<int32_t> kind(static_cast<size_t>(states), 0);
+  std::vector<int32_t> loop_index(static_cast<size_t>(states), -1);
+  std::vector<uint32_t> exits;
+  for (int32_t s = 1; s < dfa.first_final; ++s) {
+    const auto& row = dfa.next[static_cast<size_t>(s)];
+    int bytes_staying = 0;
+    for (int b = 1; b < 256; ++b)
+      if (row[static_cast<size_t>(rules.byte_class[static_cast<size_t>(b)])] == s) ++bytes_staying;
+    if (bytes_staying >= loop_state_min_bytes) {
+      uint32_t mask = 1u << classes;  // the end-of-buffer column always leaves
+      for (int32_t c = 0; c < classes; ++c)
+        if (row[static_cast<size_t>(c)] != s) mask |= 1u << c;
+      loop_index[static_cast<size_t>(s)] = static_cast<int32_t>(exits.size());
+      exits.push_back(mask);
+      kind[static_cast<size_t>(s)] |= 1;
+    }
+    if (cyclic[static_cast<size_t>(s)]) kind[static_cast<size_t>(s)] |= 2;
+  }
+  out << "// Hints for the matching step, derived from the automaton above. Kind bit\n"
+      << "// 0: a loop state, which stays where it is on at least " << loop_state_min_bytes
+      << " bytes; bit 1:\n"
+      << "// a state on a cycle, whose failures the step remembers per position.\n"
+      << "inline constexpr uint8_t rule_state_kind[" << states << "] = {\n";
+  write_rows(out, kind, 16, 2);
+  out << "};\n\n"
+      << "// Each loop state's number among the loop states, -1 for the others.\n"
+      << "inline constexpr int8_t rule_loop_index[" << states << "] = {\n";
+  if (exits.size() > 127) throw RuleError("more loop states than the index holds");
+  write_rows(out, loop_index, 16, 2);
+  out << "};\n\n"
+      << "// Per loop state, the columns that leave it, bit c for column c.\n"
+      << "inline constexpr int32_t rule_loop_count = " << exits.size() << ";\n"
+      << "inline constexpr uint32_t rule_loop_exits[" << exits.size() << "] = {\n";
+  for (size_t i = 0; i < exits.size(); ++i) {
+    char cell[24];
+    std::snprintf(cell, sizeof cell, "    0x%08xu,\n", exits[i]);
+    out << cell;
+  }
+  out << "};\n\n";
+}
+
 }  // namespace
 
 std::string write_tables(const RuleSet& rules, const Dfa& dfa, std::string_view input_name) {
@@ -79,6 +155,8 @@ std::string write_tables(const RuleSet& rules, const Dfa& dfa, std::string_view 
   out << "inline constexpr uint8_t rule_accepting[" << states << "] = {\n";
   write_rows(out, dfa.rule, 16, 2);
   out << "};\n\n";
+
+  write_walk_hints(out, rules, dfa);
 
   // The fixed shortening by rule number: 0 keeps the whole match, k > 0 its
   // first k bytes, k < 0 all but its last -k bytes.

@@ -1,5 +1,7 @@
 // Runs the matching step alone, as match_trace does, over a text that a
-// scripted reader serves in pieces of chosen sizes. Records what the reader
+// scripted reader serves in pieces of chosen sizes: the library's step, runs
+// of one-byte matches taken at once counted as single steps, or the faithful
+// reference step. Records what the reader
 // was asked, and checks as it goes that the kept bytes of the matches are the
 // text, byte for byte and in order.
 #ifndef SEGMENTER_TESTS_SCANNER_RULES_MATCH_HARNESS_H_
@@ -19,6 +21,7 @@
 #include "scanner/rules/actions.h"
 #include "scanner/rules/match.h"
 #include "scanner/scanner.h"
+#include "tests/support/faithful_match.h"
 
 // Steps compare as {rule, match length, kept length}.
 using Step = MatchStep;
@@ -35,8 +38,10 @@ class MatchRun {
  public:
   // `pieces`: the sizes of the reader's successive answers, each cut to the
   // request; the last size repeats. Empty: as much as each request allows.
-  explicit MatchRun(std::string_view text, std::vector<int32_t> pieces = {})
-      : text_(text), pieces_(std::move(pieces)) {
+  enum class Stepper { library, faithful };
+  explicit MatchRun(std::string_view text, std::vector<int32_t> pieces = {},
+                    Stepper stepper = Stepper::library)
+      : text_(text), pieces_(std::move(pieces)), stepper_(stepper) {
     segmenter_.scanner = scanner_create();
     scanner_set_extra(&segmenter_, segmenter_.scanner);
     segmenter_.reader = read;
@@ -90,7 +95,21 @@ class MatchRun {
     yy_prepare_scan(scanner);
     size_t consumed = 0;
     while (self->steps_.size() < self->limit_) {
-      const Step step = yy_match(scanner);
+      if (self->stepper_ == Stepper::library) {
+        const auto most = static_cast<int32_t>(std::min<size_t>(self->limit_ - self->steps_.size(), 1 << 30));
+        const int32_t run = yy_match_single_bytes(scanner, most);
+        if (run > 0) {
+          const auto n = static_cast<size_t>(run);
+          EXPECT_EQ(std::string_view(scanner->match_start + 1 - n, n), self->text_.substr(consumed, n))
+              << "at offset " << consumed;
+          EXPECT_EQ(scanner->match_start[1], '\0');
+          self->steps_.insert(self->steps_.end(), n, Step{single_byte_rule, 1, 1});
+          consumed += n;
+          if (self->steps_.size() >= self->limit_) break;
+        }
+      }
+      const Step step =
+          self->stepper_ == Stepper::library ? yy_match(scanner) : faithful_match(scanner);
       self->steps_.push_back(step);
       if (step.rule == end_of_input_rule || step.rule == default_rule) break;
       // The kept part is the next stretch of the text, NUL-terminated in place.
@@ -108,6 +127,7 @@ class MatchRun {
 
   std::string text_;
   std::vector<int32_t> pieces_;
+  Stepper stepper_;
   Segmenter segmenter_{};
   size_t served_ = 0;
   size_t calls_ = 0;

@@ -1,0 +1,134 @@
+// Whole scans with the rule actions and our tokenizer and morphology, run by
+// the library's matching step and by the faithful one, on texts that hold
+// long lines, marked blocks and brackets: the same reports, scan lengths and
+// read requests.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "api/segmenter.h"
+#include "api/segmenter_record.h"
+#include "morphology/morphology.h"
+#include "scanner/rules/match.h"
+#include "scanner/scanner.h"
+#include "tests/support/faithful_match.h"
+#include "tokenizer/tokenizer.h"
+
+namespace {
+
+std::string sample(const char* name) {
+  std::ifstream file(std::string(SEG_SAMPLE_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string lower_case_line(size_t size) {
+  std::string text;
+  for (size_t i = 0; text.size() < size; ++i) text += i % 5 == 4 ? ' ' : static_cast<char>('a' + i % 19);
+  return text;
+}
+
+// Whole scans with the actions, as segmentation with a callback runs them:
+// the same reports, scan lengths and read requests. The reader serves small
+// pieces and clears the bracket depth at each, as the library's readers do,
+// so a read at another moment would show.
+struct ScanLog {
+  std::vector<int32_t> reports;
+  std::vector<int32_t> lengths;
+  std::vector<int32_t> requests;
+  bool operator==(const ScanLog&) const = default;
+};
+
+struct PieceReader {
+  const std::string* text;
+  size_t served;
+  int32_t piece;
+  ScanLog* log;
+};
+
+int32_t read_pieces(Scanner* scanner, char* destination, int32_t maximum) {
+  auto* segmenter = static_cast<Segmenter*>(scanner_get_extra(scanner));
+  auto* reader = static_cast<PieceReader*>(segmenter->user_data);
+  reader->log->requests.push_back(maximum);
+  size_t n = std::min<size_t>(static_cast<size_t>(std::min(maximum, reader->piece)),
+                              reader->text->size() + 1 - reader->served);
+  if (n == 0) return 0;
+  std::memcpy(destination, reader->text->c_str() + reader->served, n);
+  reader->served += n;
+  segmenter->bracket_depth = 0;
+  return static_cast<int32_t>(n);
+}
+
+ScanLog* current_log = nullptr;
+void log_report(void*, int32_t end) { current_log->reports.push_back(end); }
+
+void run_library(Segmenter* segmenter, void*) { yy_run(segmenter->scanner, segmenter); }
+void run_faithful(Segmenter* segmenter, void*) { faithful_run(segmenter->scanner, segmenter); }
+
+ScanLog scan_all(const std::string& text, int32_t language, int32_t piece, int32_t line_mode,
+                 bool faithful) {
+  ScanLog log;
+  current_log = &log;
+  void* tokenizer = qa_tokenizer_create(language);
+  void* morph = qal_morph_create(language);
+  Segmenter* segmenter = init_segmenter(language, 0, line_mode, log_report);
+  segmenter_use_tokenizer(segmenter, tokenizer);
+  segmenter_use_morph(segmenter, morph);
+  PieceReader reader{&text, 0, piece, &log};
+  segmenter->reader = read_pieces;
+  segmenter->user_data = &reader;
+  size_t start = 0;
+  for (int scans = 0; scans < 100000; ++scans) {
+    reader.served = start;
+    segmenter->length = 0;
+    segmenter->input_ended = 0;
+    segmenter->text_base = text.c_str() + start;
+    EXPECT_EQ(guarded_call(segmenter, faithful ? run_faithful : run_library, nullptr), 0);
+    reset_scanner_input(segmenter);
+    log.lengths.push_back(segmenter->length);
+    if (segmenter->input_ended != 0 || segmenter->length == 0) break;
+    start += static_cast<size_t>(segmenter->length);
+    log.reports.push_back(-1);  // a scan boundary
+  }
+  deinit_segmenter(segmenter);
+  qal_morph_destroy(morph);
+  qa_tokenizer_destroy(tokenizer);
+  current_log = nullptr;
+  return log;
+}
+
+TEST(ScanLinear, ScansReportWhatTheFaithfulStepReports) {
+  struct Text {
+    int32_t language;
+    std::string text;
+  };
+  const std::string english = sample("sample-en.txt").substr(0, 12000);
+  const std::string german = sample("sample-de.txt").substr(0, 12000);
+  const Text texts[] = {
+      {1, english},
+      {0, german},
+      {1, "Intro :t. " + english + " :et. After it.\nMore text (in brackets. Really.) here. " +
+              "(He said so. Then left.) Now.\n" + english},
+      {1, lower_case_line(9000) + "\n" + english},
+  };
+  for (const Text& t : texts) {
+    for (const int32_t piece : {1, 13, 8192}) {
+      for (const int32_t line_mode : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "piece " << piece << ", line mode " << line_mode);
+        const ScanLog ours = scan_all(t.text, t.language, piece, line_mode, false);
+        const ScanLog faithful = scan_all(t.text, t.language, piece, line_mode, true);
+        EXPECT_EQ(ours.reports, faithful.reports);
+        EXPECT_EQ(ours.lengths, faithful.lengths);
+        EXPECT_EQ(ours.requests, faithful.requests);
+        EXPECT_GT(ours.reports.size(), 10u);
+      }
+    }
+  }
+}
+
+}  // namespace
