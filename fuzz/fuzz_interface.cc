@@ -116,7 +116,7 @@ void build_list(HostList* host, const char* text, int32_t length, uint8_t a, uin
     switch (random() % 8) {
       case 0:  // shares the start before it
         break;
-      case 1:  // a gap
+      case 1:  // starts further on; the fragment before serves up to here
         start = std::min(length, start + static_cast<int32_t>(random() % 9));
         break;
       default:
