@@ -63,6 +63,28 @@ void BM_SegmentGeneratedText(benchmark::State& state) {
 }
 BENCHMARK(BM_SegmentGeneratedText)->Range(1 << 10, 1 << 20);
 
+// The real text through the C++ header: spans of the Windows-1252 text, and
+// of its UTF-8 form with some characters outside the code page, in bytes and
+// characters: what the conversion and the offset mapping cost.
+void BM_SpansThroughTheHeader(benchmark::State& state) {
+  const bool utf8 = state.range(0) != 0;
+  std::string text;
+  if (utf8) {
+    for (const char c : real_text()) {
+      segmenter::text::append_utf8(&text, segmenter::text::cp1252_code_point(static_cast<unsigned char>(c)));
+      if (c == '.') text += "\xf0\x9f\x98\x80";  // an emoji after each full stop
+    }
+  } else {
+    text = real_text();
+  }
+  segmenter::Segmenter segmenter(
+      {.encoding = utf8 ? segmenter::Encoding::utf8 : segmenter::Encoding::cp1252});
+  const auto unit = state.range(1) != 0 ? segmenter::Unit::characters : segmenter::Unit::bytes;
+  for (auto _ : state) benchmark::DoNotOptimize(segmenter.spans(text, unit).size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SpansThroughTheHeader)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"utf8", "characters"});
+
 // The real text as a FragmentList of fragments of range(0) bytes: one reader
 // call per fragment, so refill runs far more often than with the plain reader.
 void BM_SegmentFragmentsInSmallPieces(benchmark::State& state) {

@@ -87,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool with_callback = (flags & 2) != 0;
   Segmenter* segmenter = init_segmenter(language, 0, flags & 1, with_callback ? on_sentence : nullptr);
   void* tokenizer = (flags & 4) != 0 ? qa_tokenizer_create(language) : nullptr;
-  void* morph = (flags & 8) != 0 ? qal_morph_create(language) : nullptr;
+  // The compiled-in lexicon only: reading the installed German word lists
+  // for every input would slow the fuzzing down a hundredfold.
+  void* morph = (flags & 8) != 0 ? qal_morph_create_embedded(language) : nullptr;
   check(segmenter != nullptr);
   if (tokenizer != nullptr) check(segmenter_use_tokenizer(segmenter, tokenizer) == 0);
   if (morph != nullptr) check(segmenter_use_morph(segmenter, morph) == (tokenizer != nullptr ? 0 : -1));

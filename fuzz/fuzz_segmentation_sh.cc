@@ -76,7 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   void* morph = nullptr;
   if ((flags & 4) != 0) {
     tokenizer = qa_tokenizer_create(language);
-    morph = qal_morph_create(language);
+    // The compiled-in lexicon only: reading the installed German word lists
+    // for every input would slow the fuzzing down a hundredfold.
+    morph = qal_morph_create_embedded(language);
     if (tokenizer != nullptr) check(segmenter_use_tokenizer(segmenter, tokenizer) == 0);
     if (tokenizer != nullptr && morph != nullptr) check(segmenter_use_morph(segmenter, morph) == 0);
   }

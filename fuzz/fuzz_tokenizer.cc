@@ -57,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The text ends at its first NUL, as the tokenizer reads it.
   const auto visible = static_cast<int32_t>(std::strlen(text));
 
-  void* morph = qal_morph_create(language);
+  // The compiled-in lexicon only: reading the installed German word lists
+  // for every input would slow the fuzzing down a hundredfold.
+  void* morph = qal_morph_create_embedded(language);
   void* tokenizer = with_handle ? qa_tokenizer_create(language) : nullptr;
   if (tokenizer != nullptr && morph != nullptr)
     std::memcpy(static_cast<char*>(tokenizer) + QA_TOKENIZER_MORPH_SLOT_OFFSET, &morph,

@@ -1,92 +1,54 @@
 // lexgen: compiles the lexicon files of one language into the tables that the
 // morphology library searches (keys, senses, string pool) and into the
-// abbreviation table of the tokenizer. Runs at build time; the output is
-// reproducible (sorted, no dates, input names as given).
+// language descriptor's tables of the tokenizer (abbreviations, sentence
+// starters, options). Runs at build time; the output is reproducible (sorted,
+// no dates, input names as given).
 //
-// Usage: lexgen NAME MORPH_OUT ABBREVIATION_OUT FILE...
+// Usage: lexgen NAME MORPH_OUT LANGUAGE_OUT FILE...
 //
 // Input files are UTF-8 text, converted to Windows-1252. A line is one of
 //   # comment
 //   @CLASS                 the class of the word lines that follow
+//   @option NAME [VALUE]   a language option: ordinal-numbers, inflection
+//                          english|german (the morphology's endings),
+//                          word-list FILE (an installed list read at run
+//                          time from the build's word-list folder)
 //   word word form=lemma   word lines: entries of the current class
 //   form<TAB>classes[<TAB>lemma]
-// where classes is a comma-separated list of noun proper verb aux adj adv det prep
-// pron conj num intj part name abbr:title abbr:inner abbr:final abbr:number.
+// where classes is a comma-separated list of noun proper verb aux adj adv det
+// prep pron conj num intj part name word abbr:title abbr:inner abbr:final
+// abbr:number, and the class starter makes the words sentence starters of
+// the tokenizer (not lexicon entries): after an abbreviation that may close
+// a sentence when capitalised, and with starter:lower also after a full stop
+// or question mark when written small ("... the following weekend. i will");
+// the class coordinating lists the conjunctions that go on with a sentence
+// after a question mark ("you? or"). An abbreviation with inner spaces
+// ("z. B.") is one of several parts; one that begins with "-" ("-str.") is
+// an ending that makes every longer word ending in it an abbreviation.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "morphology/fold.h"
+#include "lang/language.h"
+#include "lang/letters.h"
+#include "lang/word_file.h"
 #include "morphology/lexicon_table.h"
 #include "morphology/morphology.h"
-#include "tools/common/cp1252.h"
+#include "morphology/word_classes.h"
 
 namespace {
 
-struct ClassName {
-  const char* name;
-  int code;
-  int abbreviation_kind;  // 0: no abbreviation
-};
-
-constexpr ClassName class_names[] = {
-    {"noun", QAL_MORPH_NOUN, 0},
-    {"proper", QAL_MORPH_PROPER, 0},
-    {"verb", QAL_MORPH_VERB, 0},
-    {"aux", QAL_MORPH_AUXILIARY, 0},
-    {"adj", QAL_MORPH_ADJECTIVE, 0},
-    {"adv", QAL_MORPH_ADVERB, 0},
-    {"pron", QAL_MORPH_PRONOUN, 0},
-    {"det", QAL_MORPH_DETERMINER, 0},
-    {"prep", QAL_MORPH_PREPOSITION, 0},
-    {"conj", QAL_MORPH_CONJUNCTION, 0},
-    {"num", QAL_MORPH_NUMERAL, 0},
-    {"intj", QAL_MORPH_INTERJECTION, 0},
-    {"part", QAL_MORPH_PARTICLE, 0},
-    {"name", QAL_MORPH_NAME, 0},
-    {"abbr:title", QAL_MORPH_ABBREVIATION, 1},
-    {"abbr:inner", QAL_MORPH_ABBREVIATION, 2},
-    {"abbr:final", QAL_MORPH_ABBREVIATION, 3},
-    {"abbr:number", QAL_MORPH_ABBREVIATION, 4},
-};
-
-bool to_cp1252(const std::string& utf8, std::string* out) {
-  out->clear();
-  for (size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<uint8_t>(utf8[i]);
-    uint32_t cp;
-    size_t n;
-    if (b < 0x80) {
-      cp = b;
-      n = 1;
-    } else if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F;
-      n = 2;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F;
-      n = 3;
-    } else
-      return false;
-    if (i + n > utf8.size()) return false;
-    for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
-    i += n;
-    const int byte = cp1252_byte(cp);
-    if (byte < 0) return false;
-    out->push_back(static_cast<char>(byte));
-  }
-  return true;
-}
-
 std::string folded(const std::string& form) {
   std::string key(form);
-  for (char& c : key) c = static_cast<char>(morph::fold(c));
+  for (char& c : key) c = static_cast<char>(lang::fold(c));
   return key;
 }
 
@@ -103,22 +65,45 @@ class Builder {
     int kind = 0;
     std::stringstream list(class_list);
     std::string name;
+    bool starter = false;
     while (std::getline(list, name, ',')) {
-      const ClassName* match = nullptr;
-      for (const auto& c : class_names)
-        if (name == c.name) match = &c;
-      if (match == nullptr) {
+      if (name == "coordinating") {
+        coordinating_.insert(folded(form));
+        starter = true;
+        continue;
+      }
+      if (name == "starter" || name == "starter:lower") {
+        starters_.insert(folded(form));
+        if (name == "starter:lower") lower_starters_.insert(folded(form));
+        starter = true;
+        continue;
+      }
+      const int code = morph::word_class_code(name.c_str());
+      if (code == 0 || (code == QAL_MORPH_ABBREVIATION &&
+                        lang::abbreviation_kind_named(name.c_str()) == lang::AbbreviationKind(0))) {
         std::fprintf(stderr, "%s: unknown class '%s'\n", where.c_str(), name.c_str());
         return false;
       }
-      classes |= 1u << match->code;
-      if (match->abbreviation_kind != 0) kind = match->abbreviation_kind;
+      classes |= 1u << code;
+      if (code == QAL_MORPH_ABBREVIATION)
+        kind = static_cast<int>(lang::abbreviation_kind_named(name.c_str()));
     }
+    if (classes == 0 && starter) return true;
     if (form.empty() || lemma.empty() || classes == 0) {
       std::fprintf(stderr, "%s: empty form, lemma or class\n", where.c_str());
       return false;
     }
-    if (kind != 0) abbreviations_[form] = kind;
+    if (kind != 0) {
+      if (form.back() != '.') {
+        std::fprintf(stderr, "%s: an abbreviation ends in its full stop\n", where.c_str());
+        return false;
+      }
+      if (form[0] == '-') {
+        endings_[form.substr(1)] = kind;
+        return true;  // an ending is no word of its own
+      }
+      (form.find(' ') != std::string::npos ? parts_ : words_)[form] = kind;
+    }
     auto& senses = entries_[folded(form)];
     for (auto& sense : senses) {
       if (sense.lemma == lemma) {
@@ -161,25 +146,71 @@ class Builder {
     return std::fclose(out) == 0;
   }
 
-  bool write_abbreviations(const std::string& name, const std::string& path) const {
+  // "NAME" or "NAME VALUE"; word-list may be given more than once.
+  bool set_option(const std::string& option, const std::string& where) {
+    const size_t space = option.find(' ');
+    const std::string name = option.substr(0, space);
+    const std::string value = space == std::string::npos ? "" : option.substr(space + 1);
+    if (name == "word-list") {
+      word_lists_.insert(value);
+    } else if (name == "inflection" && (value == "english" || value == "german")) {
+      options_[name] = value;
+    } else if (name == "ordinal-numbers" && value.empty()) {
+      options_[name] = value;
+    } else {
+      std::fprintf(stderr, "%s: unknown option '%s'\n", where.c_str(), option.c_str());
+      return false;
+    }
+    return true;
+  }
+
+  bool write_language(const std::string& name, const std::string& path) const {
     std::FILE* out = std::fopen(path.c_str(), "w");
     if (out == nullptr) return false;
     std::fprintf(out, "// Generated by lexgen from the %s lexicon files. Do not edit.\n",
                  name.c_str());
-    std::fprintf(out, "namespace abbreviations_%s {\n", name.c_str());
-    std::fprintf(out, "constexpr morph::Abbreviation table[] = {\n");
-    for (const auto& [text, kind] : abbreviations_) {
-      std::fprintf(out, "{");
-      write_literal(out, text);
-      std::fprintf(out, ",morph::AbbreviationKind(%d)},\n", kind);
-    }
-    if (abbreviations_.empty()) std::fprintf(out, "{\"\",morph::AbbreviationKind(0)},\n");
-    std::fprintf(out, "};\nconstexpr size_t count = %zu;\n}  // namespace abbreviations_%s\n",
-                 abbreviations_.size(), name.c_str());
+    std::fprintf(out, "namespace language_%s {\n", name.c_str());
+    write_table(out, "words", words_);
+    write_table(out, "parts", parts_);
+    write_table(out, "endings", endings_);
+    write_words(out, "starters", starters_);
+    write_words(out, "lower_starters", lower_starters_);
+    write_words(out, "coordinators", coordinating_);
+    write_words(out, "word_lists", word_lists_);
+    const auto inflection = options_.find("inflection");
+    std::fprintf(out, "constexpr lang::Inflection inflection = lang::Inflection::%s;\n",
+                 inflection != options_.end() ? inflection->second.c_str() : "none");
+    std::fprintf(out, "constexpr bool ordinal_numbers = %s;\n",
+                 options_.count("ordinal-numbers") != 0 ? "true" : "false");
+    std::fprintf(out, "}  // namespace language_%s\n", name.c_str());
     return std::fclose(out) == 0;
   }
 
  private:
+  static void write_words(std::FILE* out, const char* table, const std::set<std::string>& words) {
+    std::fprintf(out, "constexpr const char* %s[] = {\n", table);
+    for (const std::string& word : words) {
+      write_literal(out, word);
+      std::fprintf(out, ",\n");
+    }
+    if (words.empty()) std::fprintf(out, "\"\",\n");
+    std::fprintf(out, "};\nconstexpr size_t %.*s_count = %zu;\n",
+                 static_cast<int>(std::strlen(table) - 1), table, words.size());
+  }
+
+  static void write_table(std::FILE* out, const char* table,
+                          const std::map<std::string, int>& entries) {
+    std::fprintf(out, "constexpr lang::Abbreviation %s[] = {\n", table);
+    for (const auto& [text, kind] : entries) {
+      std::fprintf(out, "{");
+      write_literal(out, text);
+      std::fprintf(out, ",lang::AbbreviationKind(%d)},\n", kind);
+    }
+    if (entries.empty()) std::fprintf(out, "{\"\",lang::AbbreviationKind(0)},\n");
+    std::fprintf(out, "};\nconstexpr size_t %.*s_count = %zu;\n",
+                 static_cast<int>(std::strlen(table) - 1), table, entries.size());
+  }
+
   uint32_t intern(const std::string& text) {
     const auto it = offsets_.find(text);
     if (it != offsets_.end()) return it->second;
@@ -213,7 +244,14 @@ class Builder {
   }
 
   std::map<std::string, std::vector<Sense>> entries_;  // folded form -> senses
-  std::map<std::string, int> abbreviations_;           // form -> kind
+  std::map<std::string, int> words_;    // single-word abbreviation -> kind
+  std::map<std::string, int> parts_;    // abbreviation of several parts -> kind
+  std::map<std::string, int> endings_;  // abbreviation ending -> kind
+  std::set<std::string> starters_;
+  std::set<std::string> lower_starters_;
+  std::set<std::string> coordinating_;
+  std::set<std::string> word_lists_;  // installed lists read at run time
+  std::map<std::string, std::string> options_;
   std::string pool_;
   std::unordered_map<std::string, uint32_t> offsets_;
 };
@@ -232,7 +270,7 @@ bool read_file(const char* path, Builder* builder) {
     ++number;
     const std::string where = std::string(path) + ":" + std::to_string(number);
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    if (!to_cp1252(raw, &line)) {
+    if (!lang::utf8_to_cp1252(raw, &line)) {
       std::fprintf(stderr, "%s: not UTF-8 or not in Windows-1252\n", where.c_str());
       return false;
     }
@@ -248,6 +286,10 @@ bool read_file(const char* path, Builder* builder) {
       }
       if (!builder->add(fields[0], fields[1], fields.size() == 3 ? fields[2] : fields[0], where))
         return false;
+      continue;
+    }
+    if (line.compare(0, 8, "@option ") == 0) {
+      if (!builder->set_option(line.substr(8), where)) return false;
       continue;
     }
     if (line[0] == '@') {
@@ -274,13 +316,13 @@ bool read_file(const char* path, Builder* builder) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: lexgen NAME MORPH_OUT ABBREVIATION_OUT FILE...\n");
+    std::fprintf(stderr, "usage: lexgen NAME MORPH_OUT LANGUAGE_OUT FILE...\n");
     return 2;
   }
   Builder builder;
   for (int i = 4; i < argc; ++i)
     if (!read_file(argv[i], &builder)) return 1;
-  if (!builder.write_morph(argv[1], argv[2]) || !builder.write_abbreviations(argv[1], argv[3])) {
+  if (!builder.write_morph(argv[1], argv[2]) || !builder.write_language(argv[1], argv[3])) {
     std::fprintf(stderr, "lexgen: cannot write the output\n");
     return 1;
   }

@@ -1,21 +1,28 @@
-// Binds the generated lexicon tables (see lexgen.cc) to language codes.
+// Binds the generated lexicon tables (see lexgen.cc) to the language codes
+// of the build's language list.
 #include "morphology/lexicon.h"
 
 #include <cstddef>
 
 namespace morph {
-#include "lexicon_de.inc"
-#include "lexicon_en.inc"
+#include "lexicon_tables.inc"  // lexicon_NAME.inc of every language
+
+namespace {
+struct Entry {
+  int32_t code;
+  const Lexicon* lexicon;
+};
+#define SEG_LANGUAGE(code, name) Entry{code, &lexicon_##name::lexicon},
+constexpr Entry lexicons[] = {
+#include "language_list.inc"  // SEG_LANGUAGE(code, name) of every language
+};
+#undef SEG_LANGUAGE
+}  // namespace
 
 const Lexicon* lexicon_for(int32_t language) {
-  switch (language) {
-    case 0:
-      return &lexicon_de::lexicon;
-    case 1:
-      return &lexicon_en::lexicon;
-    default:
-      return nullptr;
-  }
+  for (const Entry& entry : lexicons)
+    if (entry.code == language) return entry.lexicon;
+  return nullptr;
 }
 
 }  // namespace morph

@@ -28,19 +28,6 @@ struct Lexicon {
   const LexiconSense* senses;
 };
 
-// Abbreviation behaviour for the tokenizer, from the "abbr:KIND" classes.
-enum class AbbreviationKind : uint8_t {
-  title = 1,   // before a name (Mr., Dr.): never a sentence end
-  inner = 2,   // always followed by more (e.g., z.B.): never a sentence end
-  final = 3,   // may close a sentence (etc., usw.): the word procedure decides
-  number = 4,  // an abbreviation only before a number (No. 5, Nr. 3)
-};
-
-struct Abbreviation {
-  const char* text;  // with its full stops, in its usual case
-  AbbreviationKind kind;
-};
-
 }  // namespace morph
 
 #endif  // SEGMENTER_MORPHOLOGY_LEXICON_TABLE_H_

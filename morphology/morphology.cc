@@ -7,9 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 
-#include "morphology/fold.h"
+#include <new>
+#include <string>
+
+#include "lang/language.h"
+#include "lang/letters.h"
+#include "lang/word_file.h"
 #include "morphology/lexicon.h"
+#include "morphology/runtime_lexicon.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -18,9 +25,32 @@ namespace {
 
 constexpr size_t max_word = 255;  // longest word looked up, in bytes
 
+using lang::is_upper;
+
+// Lexicons searched one after the other: of a handle, the words the user
+// added and then the compiled lexicon (with the inflection rules over
+// both); the installed word lists are asked only about words that these do
+// not know, and only as listed.
+struct Lexicons {
+  const Lexicon* list[3];
+  size_t count;
+};
+
 struct MorphHandle {
-  int32_t language;
-  const Lexicon* lexicon;
+  lang::Inflection inflection;
+  const Lexicon* compiled;
+  RuntimeLexicon user;
+  RuntimeLexicon system;
+  Lexicons lexicons{};
+  Lexicons installed{};
+
+  void order() {
+    lexicons.count = 0;
+    if (!user.empty()) lexicons.list[lexicons.count++] = &user.lexicon();
+    lexicons.list[lexicons.count++] = compiled;
+    installed.count = 0;
+    if (!system.empty()) installed.list[installed.count++] = &system.lexicon();
+  }
 };
 
 constexpr uint32_t bit(int code) { return 1u << code; }
@@ -39,7 +69,7 @@ constexpr int code_order[] = {
     QAL_MORPH_AUXILIARY,   QAL_MORPH_PRONOUN,  QAL_MORPH_DETERMINER,   QAL_MORPH_PREPOSITION,
     QAL_MORPH_CONJUNCTION, QAL_MORPH_PARTICLE, QAL_MORPH_ABBREVIATION, QAL_MORPH_NAME,
     QAL_MORPH_PROPER,      QAL_MORPH_NOUN,     QAL_MORPH_VERB,         QAL_MORPH_ADJECTIVE,
-    QAL_MORPH_ADVERB,      QAL_MORPH_NUMERAL,  QAL_MORPH_INTERJECTION};
+    QAL_MORPH_ADVERB,      QAL_MORPH_NUMERAL,  QAL_MORPH_INTERJECTION, QAL_MORPH_WORD};
 
 int code_of(uint32_t classes) {
   for (const int code : code_order)
@@ -83,6 +113,7 @@ int case_score(const Lexicon& lexicon, const LexiconSense& sense, bool capitalis
 struct Reading {
   const LexiconSense* sense = nullptr;
   int code = 0;
+  const Lexicon* lexicon = nullptr;  // the one the sense belongs to
 };
 
 // The best sense of a key among those with a class in `wanted`; between
@@ -103,6 +134,7 @@ Reading choose(const Lexicon& lexicon, const LexiconKey& key, bool capitalised, 
       best_score = score;
       best.sense = &sense;
       best.code = code_of(sense.classes & wanted);
+      best.lexicon = &lexicon;
     }
   }
   return best;
@@ -111,6 +143,7 @@ Reading choose(const Lexicon& lexicon, const LexiconKey& key, bool capitalised, 
 struct Answer {
   const char* prefix = "";  // written before the lemma (German verb prefixes)
   size_t prefix_length = 0;
+  bool small_base = false;  // the base's first letter is written small
   Reading reading;
 };
 
@@ -266,13 +299,24 @@ bool ends_with(const char* word, size_t length, const char* suffix, size_t suffi
          std::memcmp(word + length - suffix_length, suffix, suffix_length) == 0;
 }
 
-// Looks up `key` directly; `wanted` restricts the classes accepted, and
-// `word`, when given, is the word as written.
-Reading lookup(const Lexicon& lexicon, const char* key, bool capitalised, uint32_t wanted,
+// Looks up `key` directly, in the first of the lexicons that has a fitting
+// sense; `wanted` restricts the classes accepted, and `word`, when given, is
+// the word as written.
+Reading lookup(const Lexicons& lexicons, const char* key, bool capitalised, uint32_t wanted,
                const char* word = nullptr) {
-  const LexiconKey* entry = find(lexicon, key);
-  if (entry == nullptr) return {};
-  return choose(lexicon, *entry, capitalised, wanted, word);
+  for (size_t i = 0; i < lexicons.count; ++i) {
+    const LexiconKey* entry = find(*lexicons.list[i], key);
+    if (entry == nullptr) continue;
+    const Reading reading = choose(*lexicons.list[i], *entry, capitalised, wanted, word);
+    if (reading.sense != nullptr) return reading;
+  }
+  return {};
+}
+
+bool listed(const Lexicons& lexicons, const char* key) {
+  for (size_t i = 0; i < lexicons.count; ++i)
+    if (find(*lexicons.list[i], key) != nullptr) return true;
+  return false;
 }
 
 // Tries `key` as an inflected form under every rule that fits and keeps
@@ -280,7 +324,7 @@ Reading lookup(const Lexicon& lexicon, const char* key, bool capitalised, uint32
 // tie: a lower-case "machte" is a form of "machen", not of "Macht". The base
 // keeps at least two bytes before its replacement, so "is" is never "i"
 // plus "-s".
-Reading inflected(const Lexicon& lexicon, const char* key, size_t length, bool capitalised,
+Reading inflected(const Lexicons& lexicon, const char* key, size_t length, bool capitalised,
                   const Rule* rules, size_t rule_count) {
   char base[max_word + 8];
   Reading best;
@@ -298,7 +342,7 @@ Reading inflected(const Lexicon& lexicon, const char* key, size_t length, bool c
     std::strcpy(base + stem, rule.replacement);
     Reading reading = lookup(lexicon, base, capitalised, rule.base_classes);
     if (reading.sense == nullptr) continue;
-    const int score = case_score(lexicon, *reading.sense, capitalised);
+    const int score = case_score(*reading.lexicon, *reading.sense, capitalised);
     if (score <= best_score) continue;
     if (rule.code != 0) reading.code = rule.code;
     best = reading;
@@ -308,7 +352,7 @@ Reading inflected(const Lexicon& lexicon, const char* key, size_t length, bool c
 }
 
 // German participles: ge- with -t or -en on the stem ("gemacht", "gefallen").
-Reading german_participle(const Lexicon& lexicon, const char* key, size_t length) {
+Reading german_participle(const Lexicons& lexicon, const char* key, size_t length) {
   if (length < 6 || std::strncmp(key, "ge", 2) != 0) return {};
   char base[max_word + 8];
   const char* endings[] = {"et", "t", "en"};
@@ -325,7 +369,7 @@ Reading german_participle(const Lexicon& lexicon, const char* key, size_t length
   return {};
 }
 
-Reading german_verb_form(const Lexicon& lexicon, const char* key, size_t length) {
+Reading german_verb_form(const Lexicons& lexicon, const char* key, size_t length) {
   Reading reading = lookup(lexicon, key, false, verb_classes);
   if (reading.sense == nullptr)
     reading = inflected(lexicon, key, length, false, german_rules, std::size(german_rules));
@@ -335,12 +379,13 @@ Reading german_verb_form(const Lexicon& lexicon, const char* key, size_t length)
 }
 
 Answer analyse(const MorphHandle& handle, const char* word, const char* key, size_t length) {
-  const Lexicon& lexicon = *handle.lexicon;
+  const Lexicons& lexicon = handle.lexicons;
   const bool capitalised = is_upper(word[0]);
   Answer answer;
   answer.reading = lookup(lexicon, key, capitalised, any_class, word);
   if (answer.reading.sense != nullptr) return answer;
-  if (handle.language == 1) {
+  if (handle.inflection == lang::Inflection::none) return answer;
+  if (handle.inflection == lang::Inflection::english) {
     answer.reading =
         inflected(lexicon, key, length, capitalised, english_rules, std::size(english_rules));
     return answer;
@@ -351,7 +396,8 @@ Answer analyse(const MorphHandle& handle, const char* word, const char* key, siz
   // verb or adjective form at the start of a sentence ("Anfahrt", "Reise"):
   // it gets no lower-case base from an ending, participle or prefix.
   if (capitalised) {
-    if (answer.reading.sense != nullptr && !is_upper(lexicon.pool[answer.reading.sense->lemma]))
+    if (answer.reading.sense != nullptr &&
+        !is_upper(answer.reading.lexicon->pool[answer.reading.sense->lemma]))
       answer.reading = {};
     return answer;
   }
@@ -370,29 +416,142 @@ Answer analyse(const MorphHandle& handle, const char* word, const char* key, siz
   return answer;
 }
 
-void write_lemma(const Lexicon& lexicon, const Answer& answer, char* lemma, size_t size) {
-  const char* base = lexicon.pool + answer.reading.sense->lemma;
+void write_lemma(const Answer& answer, char* lemma, size_t size) {
+  const char* base = answer.reading.lexicon->pool + answer.reading.sense->lemma;
   size_t used = 0;
   for (size_t i = 0; i < answer.prefix_length && used + 1 < size; ++i)
     lemma[used++] = answer.prefix[i];
+  if (answer.small_base && *base != '\0' && used + 1 < size) {
+    lemma[used++] = static_cast<char>(lang::fold(*base));
+    ++base;
+  }
   for (; *base != '\0' && used + 1 < size; ++base) lemma[used++] = *base;
   lemma[used] = '\0';
+}
+
+// Whether `key` (folded) is a word of any of the lexicons, as listed.
+bool known_key(const MorphHandle& handle, const char* key) {
+  return listed(handle.lexicons, key) || listed(handle.installed, key);
+}
+
+// The first part of a German compound: a known word, or one with a linking
+// ending ("Landrats-", "Sonnen-") after a known word.
+bool compound_head(const MorphHandle& handle, char* head, size_t length) {
+  if (known_key(handle, head)) return true;
+  constexpr const char* linkers[] = {"s", "es", "n", "en", "er", "e"};
+  for (const char* linker : linkers) {
+    const size_t n = std::strlen(linker);
+    if (length < n + 3 || std::strcmp(head + length - n, linker) != 0) continue;
+    const char kept = head[length - n];
+    head[length - n] = '\0';
+    const bool known = known_key(handle, head);
+    head[length - n] = kept;
+    if (known) return true;
+  }
+  return false;
+}
+
+// A German compound noun that no lexicon lists: a known first part and a
+// known noun as its last part ("Vorzimmer", "Sonnenuhr", "Badeg\xe4sten"),
+// the longest last part first. Its base form is the word's first part and
+// the last part's base written small ("Vorzimmer", "Badegast").
+Answer german_compound(const MorphHandle& handle, const char* word, const char* key,
+                       size_t length) {
+  constexpr size_t shortest_part = 3;
+  if (length < 2 * shortest_part + 1 || !is_upper(word[0])) return {};
+  char head[max_word + 1];
+  for (size_t split = shortest_part; split + shortest_part <= length; ++split) {
+    const char* tail = key + split;
+    const auto noun = [](const Reading& r) {
+      return r.sense != nullptr && is_upper(r.lexicon->pool[r.sense->lemma]);
+    };
+    constexpr uint32_t wanted = noun_classes | bit(QAL_MORPH_WORD);
+    Reading reading = lookup(handle.lexicons, tail, true, wanted);
+    if (!noun(reading)) reading = lookup(handle.installed, tail, true, wanted);
+    if (!noun(reading))
+      reading = inflected(handle.lexicons, tail, length - split, true, german_rules,
+                          std::size(german_rules));
+    if (!noun(reading)) continue;
+    std::memcpy(head, key, split);
+    head[split] = '\0';
+    if (!compound_head(handle, head, split)) continue;
+    Answer answer;
+    answer.prefix = word;
+    answer.prefix_length = split;
+    answer.small_base = true;
+    answer.reading = reading;
+    return answer;
+  }
+  return {};
 }
 
 }  // namespace
 }  // namespace morph
 
-EXPORT void* qal_morph_create(int32_t language) {
-  const morph::Lexicon* lexicon = morph::lexicon_for(language);
-  if (lexicon == nullptr) return nullptr;
-  auto* handle = static_cast<morph::MorphHandle*>(std::malloc(sizeof(morph::MorphHandle)));
-  if (handle == nullptr) return nullptr;
-  handle->language = language;
-  handle->lexicon = lexicon;
-  return handle;
+namespace morph {
+namespace {
+
+// The installed word lists that the language names (for German Debian's
+// wngerman and wogerman, new and traditional spelling) are read at run time
+// when they are there, never compiled in, so that their licence stays
+// theirs; without them the compiled-in lexicon answers alone.
+MorphHandle* create(int32_t language, bool system_lists) {
+  const Lexicon* lexicon = lexicon_for(language);
+  const lang::Language* descriptor = lang::language_for(language);
+  if (lexicon == nullptr || descriptor == nullptr) return nullptr;
+  try {
+    // Owned until it is complete: running out of memory while the lists
+    // load must not lose the handle and what it holds already.
+    std::unique_ptr<MorphHandle> handle(
+        new MorphHandle{descriptor->inflection, lexicon, {}, {}, {}});
+    if (system_lists && descriptor->word_list_count > 0) {
+      std::string ignored;  // a list that is missing or unreadable is left out
+      int line = 0;
+      for (size_t i = 0; i < descriptor->word_list_count; ++i) {
+        const std::string path = std::string(SEG_SYSTEM_WORD_LIST_DIR "/") + descriptor->word_lists[i];
+        handle->system.add_file(path.c_str(), QAL_MORPH_WORD, true, &ignored, &line);
+      }
+      handle->system.build();
+    }
+    handle->order();
+    return handle.release();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
-EXPORT void qal_morph_destroy(void* morph) { std::free(morph); }
+}  // namespace
+}  // namespace morph
+
+EXPORT void* qal_morph_create(int32_t language) { return morph::create(language, true); }
+
+EXPORT void* qal_morph_create_embedded(int32_t language) {
+  return morph::create(language, false);
+}
+
+EXPORT void qal_morph_destroy(void* morph) { delete static_cast<morph::MorphHandle*>(morph); }
+
+EXPORT int32_t qal_morph_load_words(void* morph, const char* path, char* message,
+                                    int32_t message_size) {
+  if (morph == nullptr || path == nullptr) {
+    lang::write_message("no morphology handle or no file name", message, message_size);
+    return -1;
+  }
+  auto& handle = *static_cast<morph::MorphHandle*>(morph);
+  try {
+    std::string error;
+    int bad_line = 0;
+    const bool ok = handle.user.add_file(path, QAL_MORPH_WORD, false, &error, &bad_line);
+    handle.user.build();
+    handle.order();
+    if (ok) return 0;
+    lang::write_message(error, message, message_size);
+    return bad_line > 0 ? bad_line : -1;
+  } catch (const std::bad_alloc&) {
+    lang::write_message("out of memory", message, message_size);
+    return -1;
+  }
+}
 
 EXPORT int32_t QalMorph_HasLemma(void* morph, const char* word, char* lemma, int32_t lemma_size,
                                  int32_t* part_of_speech, int32_t* extra) {
@@ -403,17 +562,23 @@ EXPORT int32_t QalMorph_HasLemma(void* morph, const char* word, char* lemma, int
   bool has_letter = false;
   for (; word[length] != '\0'; ++length) {
     if (length == morph::max_word) return 1;
-    key[length] = static_cast<char>(morph::fold(word[length]));
-    has_letter = has_letter || morph::is_letter(word[length]);
+    key[length] = static_cast<char>(lang::fold(word[length]));
+    has_letter = has_letter || lang::is_letter(word[length]);
   }
   key[length] = '\0';
   if (!has_letter) return 1;
-  const morph::Answer answer = morph::analyse(handle, word, key, length);
+  morph::Answer answer = morph::analyse(handle, word, key, length);
+  if (answer.reading.sense == nullptr)
+    answer.reading =
+        morph::lookup(handle.installed, key, lang::is_upper(word[0]), morph::any_class, word);
+  if (answer.reading.sense == nullptr && handle.inflection == lang::Inflection::german)
+    answer = morph::german_compound(handle, word, key, length);
   if (answer.reading.sense == nullptr) return 1;
-  morph::write_lemma(*handle.lexicon, answer, lemma, static_cast<size_t>(lemma_size));
+  morph::write_lemma(answer, lemma, static_cast<size_t>(lemma_size));
   if (part_of_speech != nullptr) *part_of_speech = answer.reading.code;
   if (extra != nullptr) {
-    const bool listed = answer.prefix_length == 0 && morph::find(*handle.lexicon, key) != nullptr;
+    const bool listed = answer.prefix_length == 0 && (morph::listed(handle.lexicons, key) ||
+                                                      morph::listed(handle.installed, key));
     *extra = listed ? QAL_MORPH_FOUND_LISTED : QAL_MORPH_FOUND_INFLECTED;
   }
   return 0;

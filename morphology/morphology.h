@@ -60,6 +60,8 @@ extern "C" {
 #define QAL_MORPH_INTERJECTION 12 /* "oh", "ach" */
 #define QAL_MORPH_PARTICLE 13     /* "not", "zu", "nicht" */
 #define QAL_MORPH_ABBREVIATION 14 /* with its full stops: "etc.", "z.B." */
+#define QAL_MORPH_WORD 15         /* a word of a plain word list, its class \
+                                     not told apart */
 #define QAL_MORPH_NAME                        \
   21 /* personal name, given name or surname: \
         "Elizabeth", "Smith", "Müller" */
@@ -71,10 +73,31 @@ extern "C" {
 #define QAL_MORPH_API __attribute__((visibility("default")))
 
 /* Creates a morphology handle for a language code (0 German, 1 English).
- * NULL when memory is exhausted or the language has no lexicon. */
+ * NULL when memory is exhausted or the language has no lexicon. For German
+ * it also reads the installed word lists of new and traditional spelling
+ * (ngerman and ogerman in the folder the build names, /usr/share/dict by
+ * default) when they are there; the words of the compiled-in lexicon come
+ * first, and without the lists the compiled-in lexicon answers alone. */
 QAL_MORPH_API void* qal_morph_create(int32_t language);
+/* The same with the compiled-in lexicon only, whatever is installed. */
+QAL_MORPH_API void* qal_morph_create_embedded(int32_t language);
 /* Destroys a handle; NULL is a harmless no-op. */
 QAL_MORPH_API void qal_morph_destroy(void* morph);
+
+/* Adds the words of a word list to a handle; they come before every other
+ * lexicon. The file is plain text in UTF-8 or Windows-1252, one word a
+ * line: "form", "form classes" or "form classes lemma", separated by blanks;
+ * classes is a comma-separated list of noun proper verb aux adj adv pron det
+ * prep conj num intj part name word abbr; a word without classes is of class
+ * word (QAL_MORPH_WORD) and its own base form. Lines whose first non-blank
+ * character is # are comments. A word of 255 bytes or more is refused.
+ * Returns 0 when every line was read; the number of the first bad line (the
+ * lines before it are kept); or -1 when the file cannot be read, memory is
+ * exhausted or an argument is null. On failure a message ("FILE:LINE:
+ * reason") is written to `message` (at most message_size bytes with its NUL;
+ * nothing when it is null). */
+QAL_MORPH_API int32_t qal_morph_load_words(void* morph, const char* path, char* message,
+                                           int32_t message_size);
 
 #if defined(__cplusplus)
 }

@@ -14,28 +14,62 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <iterator>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "extern/qal_morph.h"
-#include "morphology/fold.h"
-#include "morphology/lexicon_table.h"
+#include "lang/language.h"
+#include "lang/letters.h"
+#include "lang/word_file.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace tok {
 namespace {
-#include "abbreviations_de.inc"
-#include "abbreviations_en.inc"
 
-using morph::AbbreviationKind;
+using lang::AbbreviationKind;
 
-struct TokenizerHandle {
+// The longest abbreviation that a user's list may hold, in bytes.
+constexpr size_t longest_abbreviation = 255;
+using lang::AbbreviationTable;
+
+// A string of our own type, so that the containers of it stay inside the
+// library instead of being exported with the standard library's types.
+struct OwnedText {
+  std::string text;
+};
+
+// The abbreviations a user added to a handle, in the tables of the language
+// descriptor; `texts` owns the strings that the tables point to.
+struct UserAbbreviations {
+  std::deque<OwnedText> texts;
+  std::vector<lang::Abbreviation> words;
+  std::vector<lang::Abbreviation> parts;
+  std::vector<lang::Abbreviation> endings;
+};
+
+// What the tokenizer knows for one handle: its language's descriptor (null
+// for a language without lists) and the user's abbreviations (or null).
+struct Knowledge {
+  const lang::Language* language;
+  const UserAbbreviations* user;
+};
+
+struct HandleFields {
   int32_t language;
+  Knowledge knowledge;
   // Calls that failed for exhausted memory, read by qa_tokenizer_memory_failures.
   // Hosts may share a handle across threads, so it is only touched atomically.
   uint32_t memory_failures;
+};
+
+struct TokenizerHandle {
+  HandleFields fields;
   // Keeps the morphology slot at the offset that hosts write to.
-  unsigned char reserved[QA_TOKENIZER_MORPH_SLOT_OFFSET - 2 * sizeof(int32_t)];
+  unsigned char reserved[QA_TOKENIZER_MORPH_SLOT_OFFSET - sizeof(HandleFields)];
   void* morph;  // the host's morphology handle; never freed here
 };
 static_assert(offsetof(TokenizerHandle, morph) == QA_TOKENIZER_MORPH_SLOT_OFFSET,
@@ -67,7 +101,11 @@ enum Kind : int32_t {
 };
 
 // What an abbreviation token is, beyond the listed kinds.
-enum class Abbrev : uint8_t { none, title, inner, final, initial, ordinal, acronym };
+// `item` is the number or letter of a list item ("1.)", German "3."), which
+// never ends a sentence.
+// `letter` is a small letter with its full stop ("a.", the last part of
+// "u. a." on its own), judged by the word after it.
+enum class Abbrev : uint8_t { none, title, inner, final, initial, ordinal, acronym, item, letter };
 
 enum class QuoteRole : uint8_t { none, opening, closing };
 
@@ -104,7 +142,7 @@ bool is_blank(char c) {
   }
 }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_alnum(char c) { return is_digit(c) || morph::is_letter(c); }
+bool is_alnum(char c) { return is_digit(c) || lang::is_letter(c); }
 bool is_apostrophe(char c) { return c == '\'' || byte(c) == 0x92; }
 bool is_mark(char c) { return c == '.' || c == '!' || c == '?'; }
 
@@ -143,49 +181,60 @@ bool is_punctuation(char c) {
   }
 }
 
-struct AbbreviationTable {
-  const morph::Abbreviation* entries;
-  size_t count;
-};
-
-AbbreviationTable abbreviations_for(int32_t language) {
-  switch (language) {
-    case 0:
-      return {abbreviations_de::table, abbreviations_de::count};
-    case 1:
-      return {abbreviations_en::table, abbreviations_en::count};
-    default:
-      return {nullptr, 0};
+// Compares an abbreviation with the word [word, word + length) and its full
+// stop, the word's first byte read as `first`; no length limit.
+int compare_with_stop(const char* entry, const char* word, size_t length, char first) {
+  for (size_t i = 0; i <= length; ++i) {
+    const char c = i == length ? '.' : i == 0 ? first : word[i];
+    const auto e = static_cast<unsigned char>(entry[i]);
+    const auto w = static_cast<unsigned char>(c);
+    if (e != w) return e < w ? -1 : 1;
   }
+  return entry[length + 1] == '\0' ? 0 : 1;
 }
 
-AbbreviationKind find_abbreviation(const AbbreviationTable& table, const char* text) {
-  const auto* end = table.entries + table.count;
-  const auto* it = std::lower_bound(table.entries, end, text,
-                                    [](const morph::Abbreviation& entry, const char* key) {
-                                      return std::strcmp(entry.text, key) < 0;
-                                    });
-  if (it == end || std::strcmp(it->text, text) != 0) return AbbreviationKind(0);
-  return it->kind;
+AbbreviationKind find_word(const AbbreviationTable& table, const char* word, size_t length,
+                           char first) {
+  size_t low = 0;
+  size_t high = table.count;
+  while (low < high) {
+    const size_t mid = low + (high - low) / 2;
+    const int order = compare_with_stop(table.entries[mid].text, word, length, first);
+    if (order == 0) return table.entries[mid].kind;
+    if (order < 0)
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  return AbbreviationKind(0);
 }
 
-// Listed abbreviations with their full stop, and a capitalised form of a
-// listed non-title one ("Vgl." at the start of a sentence; a single capital
-// stays an initial). A "number" abbreviation counts only before a digit.
-Abbrev listed_abbreviation(const AbbreviationTable& table, const char* word, size_t length,
-                           bool digit_follows) {
-  constexpr size_t longest = 24;
-  if (table.count == 0 || length + 1 > longest) return Abbrev::none;
-  char key[longest + 1];
-  std::memcpy(key, word, length);
-  key[length] = '.';
-  key[length + 1] = '\0';
-  auto kind = find_abbreviation(table, key);
-  if (kind == AbbreviationKind(0) && length > 1 && morph::is_upper(key[0])) {
-    key[0] = static_cast<char>(morph::fold(key[0]));
-    kind = find_abbreviation(table, key);
-    if (kind == AbbreviationKind::title) kind = AbbreviationKind(0);
+AbbreviationTable table_of(const std::vector<lang::Abbreviation>& entries) {
+  return {entries.data(), entries.size()};
+}
+
+// A word with its full stop in the user's list, then in the language's.
+AbbreviationKind find_listed(const Knowledge& knowledge, const char* word, size_t length,
+                             char first) {
+  AbbreviationKind kind = AbbreviationKind(0);
+  if (knowledge.user != nullptr) kind = find_word(table_of(knowledge.user->words), word, length, first);
+  if (kind == AbbreviationKind(0) && knowledge.language != nullptr)
+    kind = find_word(knowledge.language->words, word, length, first);
+  return kind;
+}
+
+// A word ending in a listed ending ("Hauptstr."), longer than the ending.
+AbbreviationKind find_ending(const AbbreviationTable& table, const char* word, size_t length) {
+  for (size_t i = 0; i < table.count; ++i) {
+    const char* ending = table.entries[i].text;
+    const size_t letters = std::strlen(ending) - 1;  // without its full stop
+    if (letters < length && std::memcmp(word + length - letters, ending, letters) == 0)
+      return table.entries[i].kind;
   }
+  return AbbreviationKind(0);
+}
+
+Abbrev as_abbrev(AbbreviationKind kind, bool digit_follows) {
   switch (kind) {
     case AbbreviationKind::title:
       return Abbrev::title;
@@ -198,6 +247,180 @@ Abbrev listed_abbreviation(const AbbreviationTable& table, const char* word, siz
     default:
       return Abbrev::none;
   }
+}
+
+bool all_capitals(const char* word, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (!lang::is_upper(word[i])) return false;
+  return true;
+}
+
+// Listed abbreviations with their full stop, and a capitalised form of a
+// listed non-title one ("Vgl." at the start of a sentence; a single capital
+// stays an initial). A "number" abbreviation counts only before a digit.
+Abbrev listed_abbreviation(const Knowledge& knowledge, const char* word, size_t length,
+                           bool digit_follows) {
+  AbbreviationKind kind = find_listed(knowledge, word, length, word[0]);
+  if (kind == AbbreviationKind(0) && length > 1 && lang::is_upper(word[0])) {
+    kind = find_listed(knowledge, word, length, static_cast<char>(lang::fold(word[0])));
+    if (kind == AbbreviationKind::title) kind = AbbreviationKind(0);
+  }
+  // Text in capitals writes its abbreviations so too ("PVT. LTD.", "INC."):
+  // the word as it is listed, with a capital and small letters after it.
+  if (kind == AbbreviationKind(0) && length > 1 && length < 16 && all_capitals(word, length)) {
+    char written[16];
+    written[0] = word[0];
+    for (size_t i = 1; i < length; ++i) written[i] = static_cast<char>(lang::fold(word[i]));
+    kind = find_listed(knowledge, written, length, written[0]);
+  }
+  if (kind == AbbreviationKind(0) && knowledge.user != nullptr)
+    kind = find_ending(table_of(knowledge.user->endings), word, length);
+  if (kind == AbbreviationKind(0) && knowledge.language != nullptr)
+    kind = find_ending(knowledge.language->endings, word, length);
+  return as_abbrev(kind, digit_follows);
+}
+
+// ---- Abbreviations of several parts ---------------------------------------
+
+// One part of an abbreviation of several parts as it stands in the text:
+// letters and their full stop, blanks before it.
+struct Part {
+  size_t start;
+  size_t length;  // without the full stop
+};
+
+constexpr size_t most_parts = 4;  // on either side of the word in question
+
+bool is_part_letter(char c) { return lang::is_letter(c); }
+
+// The parts that end before `start` (nearest first) and those that begin
+// after the full stop at `end`; `*text_start` and `*text_end` tell whether
+// only blanks lie beyond the last part found on that side.
+struct Neighbours {
+  Part before[most_parts];
+  size_t before_count = 0;
+  bool text_start = false;
+  Part after[most_parts];
+  size_t after_count = 0;
+  bool text_end = false;
+};
+
+Neighbours neighbours(const char* text, size_t start, size_t end) {
+  Neighbours n;
+  size_t p = start;
+  while (n.before_count < most_parts) {
+    size_t q = p;
+    while (q > 0 && is_blank(text[q - 1])) --q;
+    if (q == 0) {
+      n.text_start = true;
+      break;
+    }
+    if (q == p || text[q - 1] != '.') break;
+    size_t s = q - 1;
+    while (s > 0 && is_part_letter(text[s - 1])) --s;
+    if (s == q - 1 || (s > 0 && !is_blank(text[s - 1]))) break;
+    n.before[n.before_count++] = {s, q - 1 - s};
+    p = s;
+  }
+  if (n.before_count == most_parts) n.text_start = false;
+  p = end + 1;
+  while (n.after_count < most_parts) {
+    size_t q = p;
+    while (is_blank(text[q])) ++q;
+    if (text[q] == '\0') {
+      n.text_end = true;
+      break;
+    }
+    if (q == p) break;
+    size_t e = q;
+    while (is_part_letter(text[e])) ++e;
+    if (e == q || text[e] != '.' || is_alnum(text[e + 1])) break;
+    n.after[n.after_count++] = {q, e - q};
+    p = e + 1;
+  }
+  return n;
+}
+
+// Whether a part of an entry ([entry, entry + length), its full stop
+// included) is the word [word, word + word_length) with its full stop; the
+// first part of an entry also matches with a capital first letter.
+bool part_matches(const char* entry, size_t length, const char* word, size_t word_length,
+                  bool first_part) {
+  if (length != word_length + 1 || entry[word_length] != '.') return false;
+  if (word_length == 0) return false;
+  const bool first_same =
+      entry[0] == word[0] || (first_part && lang::fold(word[0]) == static_cast<uint8_t>(entry[0]));
+  return first_same && std::memcmp(entry + 1, word + 1, word_length - 1) == 0;
+}
+
+// How an entry of several parts ("i. d. R.") covers the word [start, end) and
+// its full stop: the entry's kind when the word is its last part, inner
+// when it is an earlier part, none when it does not cover it. At least two
+// parts must stand in the text; parts beyond the start or the end of the
+// text may be missing, since the segmenter hands over pieces of a sentence.
+Abbrev covered_by(const char* entry, const char* text, size_t start, size_t end,
+                  const Neighbours& n, AbbreviationKind kind) {
+  Part parts[2 * most_parts + 1];
+  size_t count = 0;
+  for (size_t i = n.before_count; i > 0; --i) parts[count++] = n.before[i - 1];
+  const size_t self = count;
+  parts[count++] = {start, end - start};
+  for (size_t i = 0; i < n.after_count; ++i) parts[count++] = n.after[i];
+
+  const char* entry_parts[2 * most_parts + 1];
+  size_t lengths[2 * most_parts + 1];
+  size_t entry_count = 0;
+  for (const char* p = entry; *p != '\0' && entry_count < 2 * most_parts + 1;) {
+    const char* space = std::strchr(p, ' ');
+    const size_t length = space != nullptr ? static_cast<size_t>(space - p) : std::strlen(p);
+    entry_parts[entry_count] = p;
+    lengths[entry_count++] = length;
+    p += length + (space != nullptr ? 1 : 0);
+  }
+  for (size_t k = 0; k < entry_count; ++k) {
+    // The entry's part k is the word; its part i then stands at self - k + i.
+    size_t matched = 0;
+    bool fits = true;
+    for (size_t i = 0; i < entry_count && fits; ++i) {
+      const auto at = static_cast<std::ptrdiff_t>(self) - static_cast<std::ptrdiff_t>(k) +
+                      static_cast<std::ptrdiff_t>(i);
+      if (at < 0) {
+        fits = n.text_start;
+      } else if (at >= static_cast<std::ptrdiff_t>(count)) {
+        fits = n.text_end;
+      } else {
+        const Part& part = parts[at];
+        fits = part_matches(entry_parts[i], lengths[i], text + part.start, part.length, i == 0);
+        matched += fits ? 1 : 0;
+      }
+    }
+    if (fits && matched >= 2) return k + 1 == entry_count ? as_abbrev(kind, false) : Abbrev::inner;
+  }
+  return Abbrev::none;
+}
+
+Abbrev in_several_parts(const AbbreviationTable& table, const char* text, size_t start,
+                        size_t end, const Neighbours& n) {
+  for (size_t i = 0; i < table.count; ++i) {
+    const Abbrev role = covered_by(table.entries[i].text, text, start, end, n, table.entries[i].kind);
+    if (role != Abbrev::none) return role;
+  }
+  return Abbrev::none;
+}
+
+Abbrev several_parts(const Knowledge& knowledge, const char* text, size_t start, size_t end) {
+  const bool user = knowledge.user != nullptr && !knowledge.user->parts.empty();
+  const bool listed = knowledge.language != nullptr && knowledge.language->parts.count > 0;
+  if (!user && !listed) return Abbrev::none;
+  for (size_t i = start; i < end; ++i)
+    if (!is_part_letter(text[i])) return Abbrev::none;
+  const Neighbours n = neighbours(text, start, end);
+  if (n.before_count == 0 && n.after_count == 0) return Abbrev::none;
+  Abbrev role = Abbrev::none;
+  if (user) role = in_several_parts(table_of(knowledge.user->parts), text, start, end, n);
+  if (role == Abbrev::none && listed)
+    role = in_several_parts(knowledge.language->parts, text, start, end, n);
+  return role;
 }
 
 // German ordinals and dates: "3.", "19.", "3.10.": digits in groups split by
@@ -233,25 +456,48 @@ bool is_acronym(const char* word, size_t length) {
       if (group == 0) return false;
       group = 0;
       dotted = true;
-    } else if (!morph::is_letter(word[i]) || ++group > 3) {
+    } else if (!lang::is_letter(word[i]) || ++group > 3) {
       return false;
     }
   }
   return dotted && group > 0;
 }
 
+// The number or letter of a list item: one or two digits, or one letter,
+// with a full stop and a closing bracket ("1.)", "a.)").
+bool is_item_mark(const char* text, size_t start, size_t end) {
+  const size_t length = end - start;
+  if (text[end + 1] != ')') return false;
+  if (length == 1 && lang::is_letter(text[start])) return true;
+  for (size_t i = start; i < end; ++i)
+    if (!is_digit(text[i])) return false;
+  return length <= 2;
+}
+
+bool is_small_number(const char* word, size_t length) {
+  if (length == 0 || length > 2) return false;
+  for (size_t i = 0; i < length; ++i)
+    if (!is_digit(word[i])) return false;
+  return true;
+}
+
 // Whether the word [start, end) takes the full stop at `end` into its
 // token, and as what.
-Abbrev classify(const char* text, size_t start, size_t end, int32_t language) {
+Abbrev classify(const char* text, size_t start, size_t end, const Knowledge& knowledge) {
   const char* word = text + start;
   const size_t length = end - start;
   size_t after = end + 1;
   while (is_blank(text[after])) ++after;
-  const Abbrev listed =
-      listed_abbreviation(abbreviations_for(language), word, length, is_digit(text[after]));
+  if (is_item_mark(text, start, end)) return Abbrev::item;
+  const Abbrev parts = several_parts(knowledge, text, start, end);
+  if (parts != Abbrev::none) return parts;
+  const Abbrev listed = listed_abbreviation(knowledge, word, length, is_digit(text[after]));
   if (listed != Abbrev::none) return listed;
-  if (length == 1 && morph::is_upper(word[0])) return Abbrev::initial;
-  if (language == 0 && is_german_ordinal(word, length)) return Abbrev::ordinal;
+  if (length == 1 && lang::is_upper(word[0])) return Abbrev::initial;
+  if (length == 1 && lang::is_lower(word[0])) return Abbrev::letter;
+  const bool ordinals = knowledge.language != nullptr && knowledge.language->ordinal_numbers;
+  if (ordinals && is_small_number(word, length)) return Abbrev::item;
+  if (ordinals && is_german_ordinal(word, length)) return Abbrev::ordinal;
   if (is_acronym(word, length)) return Abbrev::acronym;
   return Abbrev::none;
 }
@@ -277,7 +523,7 @@ size_t word_end(const char* text, size_t start) {
       i += 1;
       continue;
     }
-    if (is_apostrophe(c) && morph::is_letter(text[i - 1]) && morph::is_letter(next)) {
+    if (is_apostrophe(c) && lang::is_letter(text[i - 1]) && lang::is_letter(next)) {
       i += 1;
       continue;
     }
@@ -290,7 +536,7 @@ size_t word_end(const char* text, size_t start) {
 }
 
 // The next token at or after `pos`, skipping blanks; false at the end.
-bool next_piece(const char* text, size_t pos, int32_t language, Piece* piece) {
+bool next_piece(const char* text, size_t pos, const Knowledge& knowledge, Piece* piece) {
   while (is_blank(text[pos])) ++pos;
   const char c = text[pos];
   if (c == '\0') return false;
@@ -298,9 +544,9 @@ bool next_piece(const char* text, size_t pos, int32_t language, Piece* piece) {
   piece->abbrev = Abbrev::none;
   if (is_alnum(c)) {
     size_t end = word_end(text, pos);
-    piece->type = is_digit(c) ? number : morph::is_upper(c) ? capital_word : lower_word;
+    piece->type = is_digit(c) ? number : lang::is_upper(c) ? capital_word : lower_word;
     if (text[end] == '.' && text[end + 1] != '.') {
-      piece->abbrev = classify(text, pos, end, language);
+      piece->abbrev = classify(text, pos, end, knowledge);
       if (piece->abbrev != Abbrev::none) {
         piece->type = abbreviation;
         end += 1;
@@ -363,19 +609,12 @@ bool known(void* morph, const char* word) {
   return QalMorph_HasLemma(morph, word, lemma, sizeof lemma, &part_of_speech, &extra) == 0;
 }
 
-// Coordinating conjunctions, which go on with a sentence after a question
-// mark ("can you defend yourself? or under what").
-bool is_coordinating(const char* word) {
-  constexpr const char* words[] = {"and", "or", "nor", "but", "und", "oder", "aber", "sondern"};
-  for (const char* w : words)
-    if (std::strcmp(word, w) == 0) return true;
-  return false;
-}
-
 class Marker {
  public:
-  // `morph` is the morphology handle of the tokenizer handle, or null.
-  Marker(Record* records, size_t count, void* morph) : r_(records), n_(count), morph_(morph) {}
+  // `morph` is the morphology handle of the tokenizer handle, or null;
+  // `language` the descriptor of the handle's language, or null.
+  Marker(Record* records, size_t count, void* morph, const lang::Language* language)
+      : r_(records), n_(count), morph_(morph), language_(language) {}
 
   void run() {
     for (size_t i = 0; i < n_; ++i)
@@ -416,6 +655,23 @@ class Marker {
     return QuoteRole::opening;
   }
 
+  // Whether the token at i has blanks (or the end of the text) after it and
+  // a blank before it.
+  bool stands_alone(size_t i) const {
+    return i > 0 && !adjacent(i - 1, i) && (i + 1 == n_ || !adjacent(i, i + 1));
+  }
+
+  // A sentence mark after another one and a blank, glued to the word after
+  // it: an ellipsis that leads into the word ("won! ...Now"). After a word
+  // it may be the end of a line whose line feed the segmenter removed
+  // ("vorz\xfcglich ...\n\xdcbrigens"), and then it ends a sentence.
+  bool is_leading_mark(size_t i) const {
+    if (i == 0 || type(i) != sentence_mark || i + 1 >= n_ || !adjacent(i, i + 1)) return false;
+    const int32_t next = type(i + 1);
+    if (next != lower_word && next != capital_word && next != number) return false;
+    return !adjacent(i - 1, i) && type(i - 1) == sentence_mark;
+  }
+
   bool is_closer(size_t i) const {
     return type(i) == closing_bracket ||
            (type(i) == quotation_mark && r_[i].role == QuoteRole::closing);
@@ -430,6 +686,9 @@ class Marker {
   Follow follow_at(size_t k, bool* straight_quote) const {
     *straight_quote = false;
     if (k == n_) return r_[k - 1].token.aux_count > 0 ? Follow::end_blank : Follow::end_bare;
+    // An ellipsis that leads into the next word ("won! ...Now") belongs to
+    // it: what follows the mark is that word.
+    if (is_leading_mark(k)) return follow_at(k + 1, straight_quote);
     if (type(k) == sentence_mark) return Follow::no_end;
     if (type(k) == punctuation &&
         (first_byte(k) == ',' || first_byte(k) == ';' || first_byte(k) == ':'))
@@ -449,7 +708,7 @@ class Marker {
       case number:
         return Follow::digit;
       case abbreviation:
-        return morph::is_upper(r_[w].token.text[0]) ? Follow::upper
+        return lang::is_upper(r_[w].token.text[0]) ? Follow::upper
                : is_digit(r_[w].token.text[0])      ? Follow::digit
                                                     : Follow::lower;
       default:
@@ -467,8 +726,24 @@ class Marker {
   // brackets that hang on it. The decision goes to the last closer, so that
   // an accepted end takes them in, whatever the caller's closing set holds.
   void mark_candidate(size_t i) {
+    // A mark glued to the word after it and not to the one before leads
+    // into that word ("...Now"); one glued to a colon or comma is no end
+    // of a sentence ("Direct Dial:? 203").
+    if (is_leading_mark(i)) return;
+    if (type(i) == sentence_mark && i > 0 && adjacent(i - 1, i) && type(i - 1) == punctuation)
+      return;
     size_t j = i + 1;
     while (j < n_ && adjacent(j - 1, j) && is_closer(j)) ++j;
+    // A closing bracket or a quotation mark standing alone after a blank
+    // still closes what the mark ends ("(We fly next day. ) Hop", "the
+    // phrase. ' And"), so the end comes after it.
+    bool lone_closer = false;
+    if (type(i) == sentence_mark && j == i + 1 && j < n_ && stands_alone(j) &&
+        (type(j) == closing_bracket ||
+         (type(j) == quotation_mark && r_[j].role == QuoteRole::none))) {
+      ++j;
+      lone_closer = true;
+    }
     const size_t decider = j - 1;
     bool straight_quote = false;
     const Follow follow = follow_at(j, &straight_quote);
@@ -479,20 +754,42 @@ class Marker {
       // Right after an opening quote or bracket a mark ends nothing: it
       // begins the quotation ("»... Ich muß").
       if (i > 0 && adjacent(i - 1, i) && is_opener(i - 1)) return;
-      if (follow == Follow::end_blank || (follow == Follow::lower && known_words_around(i, j)))
+      if (follow == Follow::lower && (known_words_around(i, j) || starts_small(i, j)))
         set(decider, 1, 0);
+      // The candidate ends with the lone closer: the mark before it ends the
+      // sentence, whatever the segmenter kept out.
+      if (lone_closer && (follow == Follow::end_bare || follow == Follow::end_blank)) {
+        set(decider, 1, 0);
+        return;
+      }
+      // Blanks and then the end of the candidate: what follows is a sign
+      // that the segmenter kept out of it (": ! ? ;"), as an emoticon after
+      // the mark ("I love her. :)"), which belongs to the sentence. The
+      // word procedure leaves it undecided, and the segmenter judges what
+      // follows on its own.
+      if (follow == Follow::end_blank) set(decider, -1, 0x1);
       // Before an opening straight quote the walk would take the quote for
       // a closing one; the word procedure judges it by what it is.
       if (may_end) straight_quote ? set(decider, -1, 0x1) : set(decider, 1, 0);
       return;
     }
+    if (r_[i].abbrev == Abbrev::item) return;  // a list item's number never ends one
     if (decider != i) {
       if (may_end) set(decider, -1, 0x1);
+      return;
+    }
+    // An abbreviation that may close a sentence does so before a word that
+    // starts one ("in the U.S. How about you?"), not before a name ("U.S.
+    // Senate").
+    const bool may_close = r_[i].abbrev == Abbrev::final || r_[i].abbrev == Abbrev::acronym;
+    if (may_close && follow == Follow::upper && is_starter(j)) {
+      set(i, 1, 0);
       return;
     }
     switch (r_[i].abbrev) {
       case Abbrev::final:
       case Abbrev::ordinal:
+      case Abbrev::letter:
         set(i, -1, 0x1);
         break;
       case Abbrev::initial:
@@ -517,7 +814,7 @@ class Marker {
     if (j != i + 1 || j == n_ || r_[j].token.type != lower_word || !known(morph_, r_[j].token.text))
       return false;
     const char* mark = r_[i].token.text;
-    if (std::strchr(mark, '?') != nullptr) return !is_coordinating(r_[j].token.text);
+    if (std::strchr(mark, '?') != nullptr) return !is_coordinating(j);
     if (std::strcmp(mark, ".") != 0 || i == 0 || !adjacent(i - 1, i)) return false;
     const Record& before = r_[i - 1];
     // A number of one or two digits may count items ("1. open the box").
@@ -526,35 +823,79 @@ class Marker {
     return std::strlen(before.token.text) >= 2 && known(morph_, before.token.text);
   }
 
+  // A full stop or question mark after a word of three letters or more,
+  // before a small word that starts sentences ("you should get a spaniel. i
+  // am not kidding"); an abbreviation would have taken the full stop.
+  bool starts_small(size_t i, size_t j) const {
+    if (j != i + 1 || !is_lower_starter(j) || i == 0 || !adjacent(i - 1, i)) return false;
+    const char* mark = r_[i].token.text;
+    if (std::strcmp(mark, ".") != 0 && std::strcmp(mark, "?") != 0) return false;
+    const Record& before = r_[i - 1];
+    if (before.token.type != lower_word && before.token.type != capital_word) return false;
+    return std::strlen(before.token.text) >= 3;
+  }
+
   // A last token that glues two sentences, "end.The": the split procedure
   // cuts it after the full stop when the second part starts a sentence.
   void mark_glued_end(size_t i) {
     if (type(i) != lower_word && type(i) != capital_word) return;
     const char* text = r_[i].token.text;
     const char* dot = std::strrchr(text, '.');
-    if (dot == nullptr || dot - text < 2 || !morph::is_lower(dot[-1]) || !morph::is_lower(dot[-2]))
+    if (dot == nullptr || dot - text < 2 || !lang::is_lower(dot[-1]) || !lang::is_lower(dot[-2]))
       return;
-    if (!morph::is_upper(dot[1]) || dot[2] == '\0') return;
+    if (!lang::is_upper(dot[1]) || dot[2] == '\0') return;
     for (const char* p = dot + 2; *p != '\0'; ++p)
-      if (!morph::is_lower(*p)) return;
+      if (!lang::is_lower(*p)) return;
     set(i, -1, 0x2);
+  }
+
+  // Whether the token at k is a capitalised word that starts sentences
+  // ("How", "The", "Sie").
+  bool is_starter(size_t k) const {
+    if (language_ == nullptr || k >= n_ || type(k) != capital_word) return false;
+    return in_folded(language_->starters, language_->starter_count, r_[k].token.text);
+  }
+
+  // Coordinating conjunctions, which go on with a sentence after a question
+  // mark ("can you defend yourself? or under what").
+  bool is_coordinating(size_t k) const {
+    return language_ != nullptr &&
+           in_folded(language_->coordinators, language_->coordinator_count, r_[k].token.text);
+  }
+
+  // Whether the token at k is a small word that starts sentences ("i").
+  bool is_lower_starter(size_t k) const {
+    if (language_ == nullptr || k >= n_ || type(k) != lower_word) return false;
+    return in_folded(language_->lower_starters, language_->lower_starter_count, r_[k].token.text);
+  }
+
+  static bool in_folded(const char* const* words, size_t count, const char* word) {
+    return std::binary_search(words, words + count, word, [](const char* a, const char* b) {
+      for (;; ++a, ++b) {
+        const uint8_t x = lang::fold(*a);
+        const uint8_t y = lang::fold(*b);
+        if (x != y || x == 0) return x < y;
+      }
+    });
   }
 
   Record* r_;
   size_t n_;
   void* morph_;
+  const lang::Language* language_;
 };
 
 // ---- Lists ---------------------------------------------------------------
 
 // A null result with *out_of_memory still false means the text was refused.
-TokenList* tokenize(const char* text, int32_t language, void* morph, bool* out_of_memory) {
+TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph,
+                    bool* out_of_memory) {
   *out_of_memory = false;
   if (text == nullptr) return nullptr;
   size_t count = 0;
   size_t bytes = 0;
   Piece piece{};
-  for (size_t pos = 0; next_piece(text, pos, language, &piece); pos = piece.end) {
+  for (size_t pos = 0; next_piece(text, pos, knowledge, &piece); pos = piece.end) {
     if (piece.end > static_cast<size_t>(INT32_MAX) - 1) return nullptr;
     ++count;
     bytes += piece.end - piece.start + 1;
@@ -570,7 +911,7 @@ TokenList* tokenize(const char* text, int32_t language, void* morph, bool* out_o
   char* copy = reinterpret_cast<char*>(record) + records;
 
   size_t i = 0;
-  for (size_t pos = 0; next_piece(text, pos, language, &piece); pos = piece.end, ++i) {
+  for (size_t pos = 0; next_piece(text, pos, knowledge, &piece); pos = piece.end, ++i) {
     Record& r = record[i];
     const size_t length = piece.end - piece.start;
     std::memcpy(copy, text + piece.start, length);
@@ -588,7 +929,7 @@ TokenList* tokenize(const char* text, int32_t language, void* morph, bool* out_o
     r.abbrev = piece.abbrev;
     copy += length + 1;
   }
-  Marker(record, count, morph).run();
+  Marker(record, count, morph, knowledge.language).run();
   block->list.first = count > 0 ? &record[0].token : nullptr;
   block->list.last = count > 0 ? &record[count - 1].token : nullptr;
   block->list.cursor = nullptr;
@@ -598,24 +939,129 @@ TokenList* tokenize(const char* text, int32_t language, void* morph, bool* out_o
 }  // namespace
 }  // namespace tok
 
+namespace tok {
+namespace {
+
+// Reads a user's abbreviations into `lists`: one a line, the abbreviation
+// with its full stops (parts separated by blanks, an ending with a leading
+// "-"), then, after blanks, optionally its kind. Returns 0, the number of a
+// bad line, or -1 when the file cannot be read.
+int32_t read_abbreviations(const char* path, UserAbbreviations* lists, std::string* error) {
+  lang::WordFile file;
+  if (!file.open(path, error)) return -1;
+  std::string line;
+  while (file.next(&line)) {
+    auto fail = [&](const std::string& message) {
+      *error = lang::line_message(path, file.line_number(), message);
+      return file.line_number();
+    };
+    if (file.unencodable()) return fail("a character that Windows-1252 lacks");
+    // The kind is the last field when it names one; the rest, its blank
+    // runs made single spaces, is the abbreviation.
+    std::vector<std::string> fields;
+    for (size_t i = 0; i < line.size();) {
+      while (i < line.size() && is_blank(line[i])) ++i;
+      const size_t start = i;
+      while (i < line.size() && !is_blank(line[i])) ++i;
+      if (i > start) fields.push_back(line.substr(start, i - start));
+    }
+    AbbreviationKind kind = AbbreviationKind::final;
+    if (fields.size() > 1 && fields.back().back() != '.') {
+      kind = lang::abbreviation_kind_named(fields.back().c_str());
+      if (kind == AbbreviationKind(0))
+        return fail("unknown kind '" + fields.back() + "' (title, inner, final, number)");
+      fields.pop_back();
+    }
+    std::string text;
+    for (const std::string& field : fields) {
+      if (field.back() != '.') return fail("every part of an abbreviation ends in a full stop");
+      if (!text.empty()) text.push_back(' ');
+      text += field;
+    }
+    const bool ending = text[0] == '-';
+    if (ending) text.erase(0, 1);
+    if (text.size() < 2 || (ending && fields.size() > 1))
+      return fail("an abbreviation holds letters before its full stop");
+    if (text.size() > longest_abbreviation)
+      return fail("an abbreviation of more than " + lang::decimal(longest_abbreviation) +
+                  " bytes");
+    lists->texts.push_back({text});
+    auto& table = ending ? lists->endings : fields.size() > 1 ? lists->parts : lists->words;
+    table.push_back({lists->texts.back().text.c_str(), kind});
+  }
+  return 0;
+}
+
+// Sorts a table for the search; of equal entries the one read last wins.
+void sort_table(std::vector<lang::Abbreviation>* table) {
+  std::stable_sort(table->begin(), table->end(), [](const auto& a, const auto& b) {
+    return std::strcmp(a.text, b.text) < 0;
+  });
+  std::vector<lang::Abbreviation> unique;
+  for (const auto& entry : *table) {
+    if (!unique.empty() && std::strcmp(unique.back().text, entry.text) == 0)
+      unique.back() = entry;
+    else
+      unique.push_back(entry);
+  }
+  table->swap(unique);
+}
+
+}  // namespace
+}  // namespace tok
+
 EXPORT void* qa_tokenizer_create(int32_t language) {
   auto* handle = static_cast<tok::TokenizerHandle*>(std::calloc(1, sizeof(tok::TokenizerHandle)));
-  if (handle != nullptr) handle->language = language;
+  if (handle != nullptr) {
+    handle->fields.language = language;
+    handle->fields.knowledge = {lang::language_for(language), nullptr};
+  }
   return handle;
 }
 
-EXPORT void qa_tokenizer_destroy(void* tokenizer) { std::free(tokenizer); }
+EXPORT void qa_tokenizer_destroy(void* tokenizer) {
+  auto* handle = static_cast<tok::TokenizerHandle*>(tokenizer);
+  if (handle != nullptr) delete handle->fields.knowledge.user;
+  std::free(tokenizer);
+}
+
+EXPORT int32_t qa_tokenizer_load_abbreviations(void* tokenizer, const char* path, char* message,
+                                               int32_t message_size) {
+  auto* handle = static_cast<tok::TokenizerHandle*>(tokenizer);
+  if (handle == nullptr || path == nullptr) {
+    lang::write_message("no tokenizer handle or no file name", message, message_size);
+    return -1;
+  }
+  try {
+    auto* lists = const_cast<tok::UserAbbreviations*>(handle->fields.knowledge.user);
+    if (lists == nullptr) {
+      lists = new tok::UserAbbreviations;
+      handle->fields.knowledge.user = lists;
+    }
+    std::string error;
+    const int32_t result = tok::read_abbreviations(path, lists, &error);
+    tok::sort_table(&lists->words);
+    tok::sort_table(&lists->parts);
+    tok::sort_table(&lists->endings);
+    if (result != 0) lang::write_message(error, message, message_size);
+    return result;
+  } catch (const std::bad_alloc&) {
+    lang::write_message("out of memory", message, message_size);
+    return -1;
+  }
+}
 
 EXPORT int32_t QaTokenizer_ProcessString(void* tokenizer, char* text, TokenList** list,
                                          int32_t /*options*/, int32_t /*mode*/) {
   if (tokenizer == nullptr || list == nullptr) return 1;
   auto* handle = static_cast<tok::TokenizerHandle*>(tokenizer);
   bool out_of_memory = false;
-  TokenList* result = tok::tokenize(text, handle->language, handle->morph, &out_of_memory);
+  TokenList* result =
+      tok::tokenize(text, handle->fields.knowledge, handle->morph, &out_of_memory);
   if (result == nullptr) {
     if (out_of_memory) {
       // Saturates rather than wrapping back to "no failure".
-      std::atomic_ref<uint32_t> failures(handle->memory_failures);
+      std::atomic_ref<uint32_t> failures(handle->fields.memory_failures);
       uint32_t seen = failures.load(std::memory_order_relaxed);
       while (seen != UINT32_MAX &&
              !failures.compare_exchange_weak(seen, seen + 1, std::memory_order_relaxed)) {
@@ -630,13 +1076,14 @@ EXPORT int32_t QaTokenizer_ProcessString(void* tokenizer, char* text, TokenList*
 EXPORT TokenList* tokenize_char(void* /*handle*/, char* text, int32_t /*options*/, int32_t language,
                                 int32_t /*mode*/) {
   bool out_of_memory = false;
-  return tok::tokenize(text, language, nullptr, &out_of_memory);
+  return tok::tokenize(text, {lang::language_for(language), nullptr}, nullptr, &out_of_memory);
 }
 
 EXPORT uint32_t qa_tokenizer_memory_failures(const void* tokenizer) {
   if (tokenizer == nullptr) return 0;
   auto* handle = static_cast<tok::TokenizerHandle*>(const_cast<void*>(tokenizer));
-  return std::atomic_ref<uint32_t>(handle->memory_failures).load(std::memory_order_relaxed);
+  return std::atomic_ref<uint32_t>(handle->fields.memory_failures)
+      .load(std::memory_order_relaxed);
 }
 
 // The list is the head of the one block that holds its tokens and texts.

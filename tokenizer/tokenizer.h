@@ -23,8 +23,11 @@
 //   5  quotation mark: one of " ' 0x82 0x84 0x8B 0x91 0x92 0x93 0x94 0x9B
 //      0xAB 0xBB
 //   6  abbreviation that holds its final full stop: a listed abbreviation
-//      ("Mr.", "etc.", "z.B.", "No." before a number), an initial ("A."), an
-//      unlisted dotted acronym ("A.B.C."), and in German an ordinal ("3.",
+//      ("Mr.", "etc.", "z.B.", "No." before a number, "PVT." for "Pvt."),
+//      each part of a listed abbreviation of several parts ("z." and "B." of
+//      "z. B."), a word with a listed ending ("Hauptstr."), an initial
+//      ("A."), an unlisted dotted acronym ("A.B.C."), the number or letter
+//      of a list item ("1.)", "a.)"), and in German an ordinal ("3.",
 //      "19.", "3.10.", "XIV.")
 //   7  opening bracket ( [ { <
 //   8  closing bracket ) ] } >
@@ -33,9 +36,13 @@
 //
 // `mark`:
 //   1  sentence end: a sentence mark, or the last closing quotation mark or
-//      bracket after it, when the next word begins with a capital, a digit
-//      or another character that is neither a small letter nor , ; :, or
-//      when only blanks follow; also, with a morphology in the handle, a
+//      bracket after it (also one that stands alone after a blank: "day. )"),
+//      when the next word begins with a capital, a digit or another
+//      character that is neither a small letter nor , ; :; an abbreviation
+//      that may close a sentence before a capitalised word that starts
+//      sentences ("Inc. It", "U.S. I"); a full stop or question mark after a
+//      word of three letters or more before a small word that starts
+//      sentences ("spaniel. i am"); also, with a morphology in the handle, a
 //      full stop between two known words or after a number of three or more
 //      bytes and before a known word, even if it begins with a small letter ("we left. then
 //      it rained"), the first word being no abbreviation, and a question mark
@@ -43,14 +50,19 @@
 //      sondern ("is it? maybe")
 //   -1 possible end, decided by the procedure that `flags` names: listed
 //      abbreviations that may close a sentence ("etc."), initials, German
-//      ordinals, unlisted acronyms, a glued final "end.The", the last
-//      closer after an abbreviation, and a sentence mark right before an
-//      opening straight quotation mark (" or ')
+//      ordinals of three digits or dates, unlisted acronyms, a glued final
+//      "end.The", the last closer after an abbreviation, a sentence mark
+//      right before an opening straight quotation mark (" or '), and a
+//      sentence mark followed only by blanks (what follows was kept out of
+//      the text, as the emoticon of "her. :)")
 //   0  no sentence end: words, numbers, opening quotes and brackets, a
 //      sentence mark before a small letter (but for the cases above) or
 //      , ; : or at the very end of the text or right after an opening quote
-//      or bracket ("»... Ich"), and abbreviations that never close a sentence (titles such
-//      as "Mr.", and "e.g.", "z.B.")
+//      or bracket ("»... Ich"), a mark glued to a colon or comma ("Dial:?"),
+//      an ellipsis that leads into the next word ("...Now"), list items and
+//      German numbers of one or two digits, the parts of abbreviations of
+//      several parts but the last, and abbreviations that never close a
+//      sentence (titles such as "Mr.", and "e.g.", "z.B.")
 //
 // `flags` (only on tokens marked -1):
 //   0x1 word procedure: the next word's morphology decides (abbreviations,
@@ -105,6 +117,23 @@ QA_TOKENIZER_API void qa_tokenizer_destroy(void* tokenizer);
  * segmentation knows that ends may be missing from it. tokenize_char has no
  * handle to count on. Safe to read while other threads use the handle. */
 QA_TOKENIZER_API uint32_t qa_tokenizer_memory_failures(const void* tokenizer);
+
+/* Adds the abbreviations of a file to a handle; they come before the
+ * language's own. The file is plain text in UTF-8 or Windows-1252, one
+ * abbreviation a line with its full stops, then optionally blanks and its
+ * kind: title (before a name, never a sentence end), inner (never a
+ * sentence end), final (may close a sentence, the next word decides; the
+ * default) or number (an abbreviation only before a number). Several parts
+ * stand apart by blanks ("z. B." inner); a leading "-" makes an ending
+ * ("-str." final: "Hauptstr."). Lines whose first non-blank character is #
+ * are comments; an abbreviation may hold up to 255 bytes. Returns 0 when
+ * every line was read; the number of the first bad line (the lines before
+ * it are kept); or -1 when the file cannot be read, memory is exhausted or
+ * an argument is null. On failure a message ("FILE:LINE: reason") is
+ * written to `message` (at most message_size bytes with its NUL; nothing
+ * when it is null). */
+QA_TOKENIZER_API int32_t qa_tokenizer_load_abbreviations(void* tokenizer, const char* path,
+                                                         char* message, int32_t message_size);
 
 #if defined(__cplusplus)
 }

@@ -7,6 +7,7 @@
 
 #include "api/segmenter_record.h"
 #include "extern/qa_tokenizer.h"
+#include "scanner/trace.h"
 #include "verify/line_feeds.h"
 #include "verify/verify.h"
 
@@ -278,6 +279,7 @@ int verify_sentence_end(char* text, Segmenter* segmenter, int* word_known) {
 
   const ListGuard list(tokenize(text, segmenter));
   if (list.get() == nullptr || list.get()->first == nullptr) return 0;
+  SEGMENTER_TRACE_EVENT(segmenter, tokens, text, list.get());
 
   // Each token is judged in turn. A mark-0 token whose info kind is 2 or 6
   // makes the result -1 if the walk runs past the end on it; every other
@@ -290,13 +292,19 @@ int verify_sentence_end(char* text, Segmenter* segmenter, int* word_known) {
     Token* t = tokens->cursor;
     provisional = t->mark == 0 && has_kind_2_or_6(t) ? -1 : 0;
     const Outcome outcome = walk.judge(tokens, t);
+    if (t->mark == 1 || t->mark == -1) {
+      SEGMENTER_TRACE_EVENT(segmenter, decision, t,
+                            static_cast<int>(outcome.step), outcome.result);
+    }
     switch (outcome.step) {
       case Step::accept:
         segmenter->length += t->end + line_feeds.removed();
         line_feeds.restore(text);
+        SEGMENTER_TRACE_EVENT(segmenter, verified, 1);
         return 1;
       case Step::reject_and_stop:
         t->mark = 0;
+        SEGMENTER_TRACE_EVENT(segmenter, verified, outcome.result);
         return outcome.result;
       case Step::reject_and_go_on:
         t->mark = 0;
@@ -305,5 +313,6 @@ int verify_sentence_end(char* text, Segmenter* segmenter, int* word_known) {
         break;
     }
   }
+  SEGMENTER_TRACE_EVENT(segmenter, verified, provisional);
   return provisional;
 }

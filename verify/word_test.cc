@@ -6,6 +6,7 @@
 #include "api/segmenter_record.h"
 #include "extern/qa_tokenizer.h"
 #include "extern/qal_morph.h"
+#include "scanner/trace.h"
 #include "verify/verify.h"
 
 namespace {
@@ -44,6 +45,10 @@ Lookup look_up(const char* word, Segmenter* segmenter) {
   int32_t extra = 0;
   answer.found = lemma_lookup(segmenter, word, answer.lemma, lemma_buffer_size,
                               &answer.part_of_speech, &extra) == 1;
+  if (segmenter != nullptr) {
+    SEGMENTER_TRACE_EVENT(segmenter, lookup, word, answer.found ? 1 : 0,
+                          answer.lemma, answer.part_of_speech);
+  }
   return answer;
 }
 
@@ -84,7 +89,9 @@ int lemma_lookup(Segmenter* segmenter, const char* word, char* lemma,
              : 0;
 }
 
-int word_test(const char* word, Segmenter* segmenter, int test) {
+namespace {
+
+int answer_word_test(const char* word, Segmenter* segmenter, int test) {
   switch (test) {
     case 1:
       return capitalised_with_lower_case_lemma(word, segmenter) ? 1 : 0;
@@ -97,4 +104,15 @@ int word_test(const char* word, Segmenter* segmenter, int test) {
     default:
       return 0;
   }
+}
+
+}  // namespace
+
+int word_test(const char* word, Segmenter* segmenter, int test) {
+  const int result = answer_word_test(word, segmenter, test);
+  if (segmenter != nullptr) {
+    SEGMENTER_TRACE_EVENT(segmenter, word_test, word != nullptr ? word : "",
+                          test, result);
+  }
+  return result;
 }

@@ -304,31 +304,37 @@ static_assert(rule_state_count < pair_single);
 // few states the automaton must die on a byte of the text, or go on in a
 // state that the memo knows to fail there, without accepting again; the
 // states passed on the way are then known to fail too.
-bool confirm_single_byte(Scanner* scanner, char* q) {
-  InputBuffer* buffer = current_buffer(scanner);
-  uint16_t* memo = buffer->memo;
-  char* storage = buffer->storage;
-  uint32_t state = move(static_cast<uint32_t>(scanner->start_state), column_of(q[0]));
+[[gnu::noinline]] bool confirm_single_byte(char* storage, uint16_t* memo, char* q) {
+  uint32_t state = move(rule_start_state, column_of(q[0]));
   if (rule_accepting[state] != single_byte_rule) return false;
   if (state >= first_final) return true;
 
   constexpr int most_states = 8;
   struct Passed {
-    uint32_t state;
-    char* from;
-    char* to;
+    uint16_t state;
+    int32_t from;
+    int32_t to;
   } passed[most_states];
   int count = 0;
   char* r = q + 1;
   for (int step = 0;; ++step) {
     if (step == most_states) return false;
     const uint8_t kind = rule_state_kind[state];
-    const bool cycle = (kind & kind_cycle) != 0;
-    if (cycle && memo[r - storage] == state) break;
-    char* from = r;
-    if ((kind & kind_loop) != 0) r = end_of_loop(scanner, state, r);
-    if (cycle) passed[count++] = {state, from, r};
-    if (cycle && memo[r - storage] == state) break;
+    const auto at = static_cast<int32_t>(r - storage);
+    if ((kind & kind_loop) != 0 && (kind & kind_cycle) != 0 && memo[at] == state) break;
+    if ((kind & kind_loop) != 0) {
+      // A short run mostly, seen once: no use asking the run cache.
+      const uint32_t exits = rule_loop_exits[rule_loop_index[state]];
+      while (((exits >> column_of(*r)) & 1u) == 0) ++r;
+    }
+    if ((kind & kind_cycle) != 0) {
+      const auto to = static_cast<int32_t>(r - storage);
+      if (memo[to] == state) {
+        if (to > at) passed[count++] = {static_cast<uint16_t>(state), at, to};
+        break;
+      }
+      passed[count++] = {static_cast<uint16_t>(state), at, to};
+    }
     const uint32_t next = move(state, column_of(*r));
     if (next == rule_dead_state) {
       if (*r == '\0') return false;  // the end of the buffered bytes, or a NUL in them
@@ -339,18 +345,54 @@ bool confirm_single_byte(Scanner* scanner, char* q) {
     ++r;
   }
   for (int i = 0; i < count; ++i)
-    std::fill(memo + (passed[i].from - storage), memo + (passed[i].to - storage) + 1,
-              static_cast<uint16_t>(passed[i].state));
+    std::fill_n(memo + passed[i].from, passed[i].to - passed[i].from + 1, passed[i].state);
   return true;
+}
+
+// The common case of the full question, kept short: the pair table left the
+// walk in a loop state at `at` that the memo knows nothing of there, as at
+// the start of each word. The walk crosses the run and at most two states
+// after it, until the memo knows the walk to fail or it dies on a byte of
+// the text; then the run (and the state after it) are known to fail too.
+inline bool word_after(uint32_t state, char* storage, uint16_t* memo, char* at) {
+  if ((rule_state_kind[state] & kind_loop) == 0) return false;
+  const uint32_t exits = rule_loop_exits[rule_loop_index[state]];
+  char* r = at;
+  while (((exits >> column_of(*r)) & 1u) == 0) ++r;
+  bool fails = memo[r - storage] == state;
+  bool mark_next = false;
+  if (!fails) {
+    const uint32_t next = move(state, column_of(*r));
+    if (next == rule_dead_state) {
+      fails = *r != '\0';
+    } else if (next < first_final && rule_accepting[next] == 0) {
+      const uint8_t kind = rule_state_kind[next];
+      mark_next = (kind & kind_cycle) != 0;
+      if (mark_next && memo[r + 1 - storage] == next) {
+        fails = true;
+      } else if ((kind & kind_loop) == 0) {
+        const uint32_t after = move(next, column_of(r[1]));
+        if (after == rule_dead_state) {
+          fails = r[1] != '\0';
+        } else if (after < first_final && rule_accepting[after] == 0 &&
+                   (rule_state_kind[after] & kind_cycle) != 0) {
+          fails = memo[r + 2 - storage] == after;
+        }
+      }
+    }
+    if (fails && mark_next) memo[r + 1 - storage] = static_cast<uint16_t>(next);
+  }
+  if (fails) std::fill(memo + (at - storage), memo + (r - storage) + 1, static_cast<uint16_t>(state));
+  return fails;
 }
 
 }  // namespace
 
 int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
   InputBuffer* buffer = current_buffer(scanner);
-  const uint16_t* memo = buffer->memo;
+  uint16_t* memo = buffer->memo;
   if (memo == nullptr || scanner->start_state != rule_start_state) return 0;
-  const char* storage = buffer->storage;
+  char* storage = buffer->storage;
   char* p = scanner->position;
   *p = scanner->held_byte;
   char* q = p;
@@ -359,9 +401,11 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
   while (q < stop) {
     const uint32_t next = column_of(q[1]);
     const uint16_t verdict = pair_table.entry[here][next];
-    if (verdict != pair_single && (verdict == pair_unsure || memo[q + 2 - storage] != verdict) &&
-        !confirm_single_byte(scanner, q))
-      break;
+    const uint16_t known = memo[q + 2 - storage];
+    const bool sure = verdict == pair_single || (verdict != pair_unsure && verdict == known) ||
+                      (verdict != pair_unsure && word_after(verdict, storage, memo, q + 2)) ||
+                      confirm_single_byte(storage, memo, q);
+    if (!sure) break;
     here = next;
     ++q;
   }

@@ -1,154 +1,357 @@
-// The segment tool as a user runs it: options, exit codes, messages.
+// The segment tool as a user runs it: options, formats, files, NUL bytes,
+// encodings, write errors and exit codes; streaming and bounded memory.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "gtest/gtest.h"
 
 namespace {
 
+const std::string tool = std::string(SEG_TOOL_DIR) + "/segment";
+
 struct Outcome {
-  int status;
-  std::string out;  // standard output and standard error, in that order
+  int status = -1;
+  std::string out;
+  std::string err;
+  long max_rss_kb = 0;
 };
 
-// Runs bin/segment with `arguments` (shell words), `input` on standard input,
-// and `environment` (NAME=value words) set for it.
-Outcome run_segment(const std::string& arguments, const std::string& input = "",
-                    const std::string& environment = "") {
-  const std::string dir = SEG_TOOL_DIR;
-  char input_path[] = "/tmp/segment_cli_inXXXXXX";
-  const int fd = mkstemp(input_path);
+// Where standard output goes.
+enum class Sink { pipe, full_disk, closed_pipe };
+
+std::string temp_file(const std::string& content) {
+  char path[] = "/tmp/segment_cli_XXXXXX";
+  const int fd = mkstemp(path);
   EXPECT_GE(fd, 0);
-  FILE* file = fdopen(fd, "wb");
-  std::fwrite(input.data(), 1, input.size(), file);
-  std::fclose(file);
-  char error_path[] = "/tmp/segment_cli_errXXXXXX";
-  const int error_fd = mkstemp(error_path);
-  EXPECT_GE(error_fd, 0);
-  close(error_fd);
-  const std::string command =
-      environment + " " + dir + "/segment " + arguments + " < " + input_path + " 2>" + error_path;
-  Outcome outcome{};
-  FILE* pipe = popen(command.c_str(), "r");
-  char chunk[4096];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) outcome.out.append(chunk, got);
-  const int raw = pclose(pipe);
+  EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+  close(fd);
+  return path;
+}
+
+std::string read_all(int fd) {
+  std::string out;
+  char chunk[65536];
+  ssize_t got;
+  while ((got = read(fd, chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<size_t>(got));
+  return out;
+}
+
+// Runs `segment ARGUMENTS` through sh, `input` on standard input.
+Outcome run_segment(const std::string& arguments, const std::string& input = "",
+                    Sink sink = Sink::pipe) {
+  const std::string input_path = temp_file(input);
+  const std::string error_path = temp_file("");
+  int out_pipe[2];
+  EXPECT_EQ(pipe(out_pipe), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(input_path.c_str(), O_RDONLY);
+    const int err = open(error_path.c_str(), O_WRONLY | O_TRUNC);
+    dup2(in, 0);
+    dup2(err, 2);
+    if (sink == Sink::full_disk) {
+      dup2(open("/dev/full", O_WRONLY), 1);
+    } else {
+      dup2(out_pipe[1], 1);
+    }
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    // A test runner may ignore SIGPIPE itself; the tool must cope either way.
+    signal(SIGPIPE, SIG_DFL);
+    // Under AddressSanitizer freed memory waits in a quarantine, which would
+    // count as held; the tool's own holding is what is measured.
+    if (const char* asan = getenv("ASAN_OPTIONS"))
+      setenv("ASAN_OPTIONS", (std::string(asan) + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0").c_str(), 1);
+    execl("/bin/sh", "sh", "-c", (tool + " " + arguments).c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  Outcome outcome;
+  if (sink == Sink::closed_pipe) {
+    close(out_pipe[0]);
+  } else {
+    outcome.out = read_all(out_pipe[0]);
+    close(out_pipe[0]);
+  }
+  int raw = 0;
+  rusage usage{};
+  wait4(pid, &raw, 0, &usage);
   outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  FILE* err = std::fopen(error_path, "rb");
-  while ((got = std::fread(chunk, 1, sizeof chunk, err)) > 0) outcome.out.append(chunk, got);
-  std::fclose(err);
-  std::remove(input_path);
-  std::remove(error_path);
+  outcome.max_rss_kb = usage.ru_maxrss;
+  const int err = open(error_path.c_str(), O_RDONLY);
+  outcome.err = read_all(err);
+  close(err);
+  std::remove(input_path.c_str());
+  std::remove(error_path.c_str());
   return outcome;
 }
 
-TEST(SegmentCli, HelpDescribesTheOptions) {
-  const Outcome outcome = run_segment("--help");
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_NE(outcome.out.find("Usage: segment"), std::string::npos);
-  EXPECT_NE(outcome.out.find("--line-mode"), std::string::npos);
-  EXPECT_NE(outcome.out.find("--format"), std::string::npos);
+// Replaces every {a} and {b} in `arguments` by the files a and b.
+std::string with_files(std::string arguments, const std::string& a, const std::string& b) {
+  for (const auto& [name, path] : {std::pair{std::string("{a}"), a}, std::pair{std::string("{b}"), b}}) {
+    for (size_t at; (at = arguments.find(name)) != std::string::npos;)
+      arguments.replace(at, name.size(), path);
+  }
+  return arguments;
 }
 
-TEST(SegmentCli, RejectsBadUsageWithAMessage) {
+TEST(SegmentCli, OptionsFormatsFilesAndExitCodes) {
+  const std::string a = temp_file("One.\n\n\nTwo");
+  const std::string b = temp_file("Three. Four.");
   struct Case {
     int line;
-    const char* arguments;
-    const char* message;
+    std::string arguments;  // {a}, {b}: the files above
+    std::string input;      // standard input
+    int status;
+    std::string out;        // standard output, exactly; "*" followed by text: contains it
+    std::string err;        // contained in standard error
+    Sink sink = Sink::pipe;
   };
+  using namespace std::string_literals;
   const Case cases[] = {
-      {__LINE__, "--bogus", "unknown option '--bogus'"},
-      {__LINE__, "--language", "--language needs a value"},
-      {__LINE__, "--language x", "bad language code 'x'"},
-      {__LINE__, "--format xml", "unknown format 'xml'"},
-      {__LINE__, "a b", "more than one file given"},
+      // Help, version and bad usage.
+      {__LINE__, "--help", "", 0, "*Usage: segment [OPTION]... [FILE]...", ""},
+      {__LINE__, "-h", "", 0, "*Exit status: 0 done", ""},
+      {__LINE__, "--version", "", 0, "*segment ", ""},
+      {__LINE__, "--bogus", "", 2, "", "unknown option '--bogus'"},
+      {__LINE__, "-x", "", 2, "", "unknown option '-x'"},
+      {__LINE__, "--language", "", 2, "", "option '--language' needs a value"},
+      {__LINE__, "--language=klingon", "", 2, "", "invalid value 'klingon' for --language"},
+      {__LINE__, "-l x", "", 2, "", "invalid value 'x' for --language (en, de or a number)"},
+      {__LINE__, "--format xml", "", 2, "", "invalid value 'xml' for --format"},
+      {__LINE__, "--units=words", "", 2, "", "invalid value 'words' for --units"},
+      {__LINE__, "--encoding=latin9", "", 2, "", "invalid value 'latin9' for --encoding"},
+      {__LINE__, "--trace=1", "", 2, "", "option '--trace=1' takes no value"},
+      // The formats; the last sentence is always there.
+      {__LINE__, "", "He left. Then she came.", 0, "He left.\nThen she came.\n", ""},
+      {__LINE__, "-f spans", "He left. Then she came.", 0, "0 8\n9 23\n", ""},
+      {__LINE__, "--format=offsets", "He left. Then she came.", 0, "9\n", ""},
+      {__LINE__, "-f jsonl", "He left. Then she came.", 0,
+       "{\"start\":0,\"end\":8,\"text\":\"He left.\"}\n"
+       "{\"start\":9,\"end\":23,\"text\":\"Then she came.\"}\n", ""},
+      {__LINE__, "--format lines", "Mr. Smith left.  It  rained.\n", 0,
+       "Mr. Smith left.\nIt rained.\n", ""},
+      {__LINE__, "", "just some words\nwrapped  here", 0, "just some words wrapped here\n", ""},
+      {__LINE__, "", "", 0, "", ""},
+      {__LINE__, "-f spans", " \n\t ", 0, "", ""},
+      // JSON stays valid for quotes, backslashes and control bytes.
+      {__LINE__, "-f jsonl", "Say \"a\\b\".\tThen\x01 x", 0,
+       "{\"start\":0,\"end\":18,\"text\":\"Say \\\"a\\\\b\\\".\\tThen\\u0001 x\"}\n", ""},
+      // Line mode and the languages by name or number.
+      {__LINE__, "--format offsets", "one\ntwo", 0, "", ""},
+      {__LINE__, "--line-mode --format offsets", "one\ntwo", 0, "4\n", ""},
+      {__LINE__, "-l de", "Er ging. Dann kam sie.", 0, "Er ging.\nDann kam sie.\n", ""},
+      {__LINE__, "--language=0", "Er ging. Dann kam sie.", 0, "Er ging.\nDann kam sie.\n", ""},
+      {__LINE__, "--language german", "Er ging. Dann kam sie.", 0, "Er ging.\nDann kam sie.\n", ""},
+      // UTF-8 offsets in bytes or characters.
+      {__LINE__, "-f spans", "Grüße. Bis später.", 0, "0 8\n9 21\n", ""},
+      {__LINE__, "-f spans -u characters", "Grüße. Bis später.", 0, "0 6\n7 18\n", ""},
+      {__LINE__, "-f offsets --units=chars", "Grüße. Bis später.", 0, "7\n", ""},
+      {__LINE__, "", "She said \xe2\x80\x9cStop.\xe2\x80\x9d Then she left.", 0,
+       "She said \xe2\x80\x9cStop.\xe2\x80\x9d\nThen she left.\n", ""},
+      // Windows-1252 in, UTF-8 or the input's bytes out.
+      {__LINE__, "-e cp1252 --utf8", "\x93" "Gr\xe4" "n!\x94 It cost 5 \x80.", 0,
+       "\xe2\x80\x9c" "Gr\xc3\xa4" "n!\xe2\x80\x9d\nIt cost 5 \xe2\x82\xac.\n", ""},
+      {__LINE__, "--encoding=cp1252 --output-encoding=cp1252", "Gr\xe4" "n! It cost 5 \x80.", 0,
+       "Gr\xe4" "n!\nIt cost 5 \x80.\n", ""},
+      {__LINE__, "--output-encoding=cp1252", "Gr\xc3\xa4n! Ein \xe2\x98\x83.", 0,
+       "Gr\xe4n!\nEin ?.\n", ""},
+      // Invalid UTF-8: an error with its offset, or replaced.
+      {__LINE__, "", "Fine. Bad \xff byte.", 1, "", "invalid UTF-8 at byte 10"},
+      {__LINE__, "--invalid=replace -f jsonl", "Bad \xff. Fine.", 0,
+       "{\"start\":0,\"end\":6,\"text\":\"Bad \xef\xbf\xbd.\"}\n"
+       "{\"start\":7,\"end\":12,\"text\":\"Fine.\"}\n", ""},
+      // Each NUL ends a text; offsets count in the whole file.
+      {__LINE__, "-f spans", "One. Two\0Three. Four"s, 0, "0 4\n5 8\n9 15\n16 20\n", ""},
+      {__LINE__, "-f offsets", "One. Two\0Three. Four"s, 0, "5\n16\n", ""},
+      {__LINE__, "", "\0\0A b\0"s, 0, "A b\n", ""},
+      // Several files, standard input among them, a missing one.
+      {__LINE__, "{a} {b}", "", 0, "One.\nTwo\nThree.\nFour.\n", ""},
+      {__LINE__, "-f spans {a} {b}", "", 0, "{a}:0 4\n{a}:7 10\n{b}:0 6\n{b}:7 12\n", ""},
+      {__LINE__, "-f jsonl {a} -", "X.", 0,
+       "{\"file\":\"{a}\",\"start\":0,\"end\":4,\"text\":\"One.\"}\n"
+       "{\"file\":\"{a}\",\"start\":7,\"end\":10,\"text\":\"Two\"}\n"
+       "{\"file\":\"-\",\"start\":0,\"end\":2,\"text\":\"X.\"}\n", ""},
+      {__LINE__, "{a} /nonexistent/text.txt {b}", "", 1, "One.\nTwo\nThree.\nFour.\n",
+       "cannot open '/nonexistent/text.txt'"},
+      {__LINE__, "-- -f", "", 1, "", "cannot open '-f'"},
+      // Write errors.
+      {__LINE__, "{a}", "", 3, "", "segment: write error: No space left on device", Sink::full_disk},
+      {__LINE__, "{a}", "", 3, "", "segment: write error: Broken pipe", Sink::closed_pipe},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    const Outcome outcome = run_segment(c.arguments);
-    EXPECT_EQ(outcome.status, 2);
-    EXPECT_NE(outcome.out.find(c.message), std::string::npos) << outcome.out;
+    SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.arguments);
+    const Outcome outcome = run_segment(with_files(c.arguments, a, b), c.input, c.sink);
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    const std::string out = with_files(c.out, a, b);
+    if (!out.empty() && out[0] == '*') {
+      EXPECT_NE(outcome.out.find(out.substr(1)), std::string::npos) << outcome.out;
+    } else {
+      EXPECT_EQ(outcome.out, out);
+    }
+    EXPECT_NE(outcome.err.find(c.err), std::string::npos) << outcome.err;
+    if (c.err.empty()) {
+      EXPECT_EQ(outcome.err, "");
+    }
   }
-}
-
-TEST(SegmentCli, MissingFileExitsWithOne) {
-  const Outcome outcome = run_segment("/nonexistent/text.txt");
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_NE(outcome.out.find("cannot open '/nonexistent/text.txt'"), std::string::npos);
-}
-
-TEST(SegmentCli, EmptyInputPrintsNothing) {
-  const Outcome outcome = run_segment("");
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.out, "");
-}
-
-TEST(SegmentCli, TextWithoutSentenceEndIsOneLine) {
-  const Outcome outcome = run_segment("-", "just some words\nwrapped  here");
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.out, "just some words wrapped here\n");
-}
-
-TEST(SegmentCli, PrintsSentencesOrTheirEnds) {
-  struct Case {
-    int line;
-    const char* arguments;
-    const char* input;
-    const char* output;
-  };
-  const Case cases[] = {
-      {__LINE__, "", "He left. Then she came.", "He left.\nThen she came.\n"},
-      {__LINE__, "--format offsets", "He left. Then she came.", "9\n"},
-      {__LINE__, "--format lines", "Mr. Smith left.  It  rained.\n", "Mr. Smith left.\nIt rained.\n"},
-      // Without line mode a line feed before a small letter ends nothing.
-      {__LINE__, "--format offsets", "one\ntwo", ""},
-      {__LINE__, "--line-mode --format offsets", "one\ntwo", "4\n"},
-      {__LINE__, "--language 0", "Er ging. Dann kam sie.", "Er ging.\nDann kam sie.\n"},
-      // Windows-1252 in, UTF-8 out: the curly quotes, the euro sign, a-umlaut.
-      {__LINE__, "--utf8", "\x93" "Gr\xe4" "n!\x94 It cost 5 \x80.",
-       "\xe2\x80\x9c" "Gr\xc3\xa4" "n!\xe2\x80\x9d\nIt cost 5 \xe2\x82\xac.\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    const Outcome outcome = run_segment(c.arguments, c.input);
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, c.output);
-  }
+  std::remove(a.c_str());
+  std::remove(b.c_str());
 }
 
 TEST(SegmentCli, TraceShowsMatchesAndReportsOnStandardError) {
   const Outcome outcome = run_segment("--trace --format offsets", "He left. Then she came.");
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.out.rfind("9\n", 0), 0u) << outcome.out;  // standard output comes first
-  EXPECT_NE(outcome.out.find("match 3 rule 18 length 10 kept 10\n"), std::string::npos);
-  EXPECT_NE(outcome.out.find("report 9\n"), std::string::npos);
-  EXPECT_NE(outcome.out.find("give-back"), std::string::npos);
+  EXPECT_EQ(outcome.out, "9\n");
+  EXPECT_NE(outcome.err.find("match 3 rule 18 length 10 kept 10\n"), std::string::npos);
+  EXPECT_NE(outcome.err.find("report 9\n"), std::string::npos);
+  EXPECT_NE(outcome.err.find("give-back"), std::string::npos);
+}
+
+// Reads from `fd` until `wanted` has arrived or ten seconds have passed.
+std::string read_until(int fd, const std::string& wanted) {
+  std::string got;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (got.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char chunk[4096];
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n <= 0) break;
+    got.append(chunk, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+TEST(SegmentCli, PrintsFinishedSentencesWhileTheWriterPauses) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+    execl(tool.c_str(), "segment", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  const std::string first = "He left. Then she came.\n\nA new paragraph";
+  ASSERT_EQ(write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  // The paragraph break settles the first two sentences; the third may go on.
+  const std::string early = read_until(out[0], "Then she came.\n");
+  EXPECT_EQ(early, "He left.\nThen she came.\n");
+  const std::string rest = " starts. It ends.";
+  ASSERT_EQ(write(in[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  close(in[1]);
+  const std::string late = read_all(out[0]);
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(early + late, run_segment("", first + rest).out);
+}
+
+// A file of `size` bytes of paragraphs after `head`, written a paragraph at
+// a time: the test itself holds little, so that the tool's memory is what the
+// measure shows (a child starts with its parent's pages).
+std::string long_input_file(const std::string& head, size_t size) {
+  std::string paragraph;
+  for (int k = 0; k < 40; ++k) paragraph += "Mr. Smith went to town. He bought bread, etc. Then he left.\n";
+  paragraph += "\n";
+  const std::string path = temp_file(head);
+  FILE* file = std::fopen(path.c_str(), "ab");
+  for (size_t written = 0; written < size; written += paragraph.size())
+    std::fwrite(paragraph.data(), 1, paragraph.size(), file);
+  std::fclose(file);
+  return path;
+}
+
+TEST(SegmentCli, MemoryStaysBoundedOnALongInput) {
+  const std::string small = long_input_file("", size_t{1} << 20);
+  const std::string large = long_input_file("", size_t{12} << 20);
+  // A marked block that never closes: held up to the bound, then cut.
+  const std::string marked = long_input_file(":t. ", size_t{12} << 20);
+  const Outcome baseline = run_segment("-f offsets " + small);
+  // Holding the text would take twice 12 MiB and more (the input and its
+  // converted copy); the stream holds a paragraph, or with the marked block
+  // the bound of 1 MiB a few times over (the copies, the scanner's buffer).
+  for (const auto& [path, limit_kb] : {std::pair{large, 6 * 1024}, std::pair{marked, 16 * 1024}}) {
+    const Outcome outcome = run_segment("-f offsets " + path);
+    ASSERT_EQ(outcome.status, 0);
+    EXPECT_LT(outcome.max_rss_kb - baseline.max_rss_kb, limit_kb)
+        << baseline.max_rss_kb << " KiB for 1 MiB, " << outcome.max_rss_kb << " KiB for 12 MiB";
+  }
+  for (const std::string& path : {small, large, marked}) std::remove(path.c_str());
+}
+
+// Every candidate gets one block: where and by which rule, the tokens with
+// their marks, the word tests with the morphology's answers, the outcome.
+TEST(SegmentCli, ExplainShowsEachCandidateDecision) {
+  const Outcome outcome = run_segment("--explain --format offsets", "It is etc. The end.");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out.rfind("11\n", 0), 0u) << outcome.out;
+  for (const char* line :
+       {"candidate at 6, rule 18: \"etc. The\"\n",
+        "  token 0 \"etc.\" [0,4) type 6 kind 2 mark 1 flags 0x0 aux_flag 0 blanks after 1\n",
+        "  decision on \"etc.\" (mark 1, sentence end): accept\n",
+        "  outcome: 1, sentence end accepted\n"})
+    EXPECT_NE(outcome.err.find(line), std::string::npos) << line << outcome.err;
+  const Outcome tests = run_segment("--explain", "He met J. Smith. Then");
+  EXPECT_NE(tests.err.find("word test 1 (capital over a lower-case base form) on \"Smith\": fails"),
+            std::string::npos)
+      << tests.err;
+  EXPECT_NE(tests.err.find("morphology: \"Smith\" known, base form \"Smith\", class 21"),
+            std::string::npos)
+      << tests.err;
+}
+
+TEST(SegmentCli, UsersListsChangeTheSplitsAndBadLinesStopIt) {
+  const std::string dir = testing::TempDir();
+  std::ofstream(dir + "segment_cli_abbr.txt") << "Abk.  inner\n";
+  std::ofstream(dir + "segment_cli_bad.txt") << "ok.\nAbk. sometimes\n";
+  std::ofstream(dir + "segment_cli_words.txt") << "Zqx name\n";
+  const std::string text = "Die Abk. Wort steht hier.";
+  EXPECT_EQ(run_segment("--language 0 --format offsets -", text).out, "9\n");
+  EXPECT_EQ(run_segment("--language 0 --format offsets --abbreviations " + dir + "segment_cli_abbr.txt -", text)
+                .out,
+            "");
+  const Outcome bad = run_segment("--language 0 --abbreviations " + dir + "segment_cli_bad.txt -", text);
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("segment_cli_bad.txt:2: unknown kind 'sometimes'"), std::string::npos) << bad.err;
+  EXPECT_EQ(run_segment("--words " + dir + "segment_cli_words.txt -", "x").status, 0);
 }
 
 // With a tokenizer that gets its handle but no memory for any token list,
-// the verified ends are lost; the tool still prints what it found, and says
-// so on standard error with an exit status of its own.
-TEST(SegmentCli, TokenizerOutOfMemoryIsReportedWithStatusThree) {
+// the ends it was to decide are lost; the tool still prints what it found,
+// says so on standard error and exits with the status for exhausted memory.
+TEST(SegmentCli, TokenizerOutOfMemoryIsReported) {
 #ifndef SEG_FAIL_CALLOC_MODULE
   GTEST_SKIP() << "needs the preloaded calloc, which sanitizer builds do not have";
 #else
-  const std::string starved =
-      std::string("LD_PRELOAD=") + SEG_FAIL_CALLOC_MODULE + " SEG_CALLOC_SUCCEEDS=1";
-  const Outcome outcome =
-      run_segment("--format offsets", "He left. Then she came. And went.", starved);
-  EXPECT_EQ(outcome.status, 3);
-  EXPECT_EQ(outcome.out,
-            "segment: memory ran out in the tokenizer 2 time(s); sentence ends may be missing\n");
-  // The same run with memory to spare finds both ends.
-  const Outcome fed = run_segment("--format offsets", "He left. Then she came. And went.",
-                                  std::string("LD_PRELOAD=") + SEG_FAIL_CALLOC_MODULE);
-  EXPECT_EQ(fed.status, 0);
+  const std::string text = "He left. Then she came. And went.";
+  setenv("LD_PRELOAD", SEG_FAIL_CALLOC_MODULE, 1);
+  const Outcome fed = run_segment("--format=offsets", text);
+  setenv("SEG_CALLOC_SUCCEEDS", "1", 1);
+  const Outcome starved = run_segment("--format=offsets", text);
+  unsetenv("SEG_CALLOC_SUCCEEDS");
+  unsetenv("LD_PRELOAD");
+  EXPECT_EQ(fed.status, 0) << fed.err;
   EXPECT_EQ(fed.out, "9\n24\n");
+  EXPECT_EQ(starved.status, 4);
+  EXPECT_EQ(starved.out, "");
+  EXPECT_EQ(starved.err,
+            "segment: memory ran out in the tokenizer 2 time(s); sentence ends may be missing\n");
 #endif
 }
 

@@ -156,8 +156,15 @@ const SplitCase cases[] = {
     {__LINE__,
      german,
      0,
-     "Wir lasen Kap. 3 und 4. Danach ruhten wir.",
-     {"Wir lasen Kap. 3 und 4.", "Danach ruhten wir."}},
+     "Wir lasen Kap. 3 bis S. 140. Danach ruhten wir.",
+     {"Wir lasen Kap. 3 bis S. 140.", "Danach ruhten wir."}},
+    // A German number of one or two digits with its full stop is an
+    // ordinal or a list item's number: the item stays whole.
+    {__LINE__,
+     german,
+     0,
+     "Die Liste:\n1. Das erste\n2. Das zweite",
+     {"Die Liste:\n1. Das erste\n2. Das zweite"}},
     {__LINE__, german, 1, "Erste Zeile\nzweite Zeile", {"Erste Zeile", "zweite Zeile"}},
 };
 

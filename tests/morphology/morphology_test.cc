@@ -7,15 +7,16 @@
 
 #include <string>
 
-#include "morphology/fold.h"
+#include "lang/letters.h"
 
 namespace {
 
 class Morphology : public testing::Test {
  protected:
   void SetUp() override {
-    german_ = qal_morph_create(0);
-    english_ = qal_morph_create(1);
+    // The compiled-in lexicons alone, whatever word lists are installed.
+    german_ = qal_morph_create_embedded(0);
+    english_ = qal_morph_create_embedded(1);
     ASSERT_NE(german_, nullptr);
     ASSERT_NE(english_, nullptr);
   }
@@ -214,8 +215,8 @@ TEST(Folding, LowerCasesExactlyTheWindows1252Capitals) {
     int want = b;
     if (at != std::string::npos) want = static_cast<unsigned char>(smalls[at]);
     if (b == 0x92) want = '\'';
-    EXPECT_EQ(morph::fold(c), want) << "byte " << b;
-    EXPECT_EQ(morph::is_upper(c), at != std::string::npos) << "byte " << b;
+    EXPECT_EQ(lang::fold(c), want) << "byte " << b;
+    EXPECT_EQ(lang::is_upper(c), at != std::string::npos) << "byte " << b;
   }
 }
 

@@ -178,8 +178,9 @@ const Snippet snippets[] = {
         "Hi[0,2) t2 m0 f0 a0 c0 k1", "![2,3) t4 m0 f0 a0 c1 k4", ",[4,5) t9 m0 f0 a0 c1 k8",
         "Then[6,10) t2 m0 f0 a0 c0 k1"}},
     {__LINE__, 1, "Smith.", {"Smith[0,5) t2 m0 f0 a0 c0 k1", ".[5,6) t4 m0 f0 a0 c0 k4"}},
-    // Only blanks after the mark: an end.
-    {__LINE__, 1, "end?  ", {"end[0,3) t1 m0 f0 a0 c0 k1", "?[3,4) t4 m1 f0 a0 c2 k4"}},
+    // Only blanks after the mark: what follows was kept out of the text (an
+    // emoticon as in "her. :)"), so the word procedure leaves it open.
+    {__LINE__, 1, "end?  ", {"end[0,3) t1 m0 f0 a0 c0 k1", "?[3,4) t4 m-1 f1 a0 c2 k4"}},
     // Runs of marks are one token; digits after the mark may begin a sentence.
     {__LINE__, 1, "What?! 50", {
         "What[0,4) t2 m0 f0 a0 c0 k1", "?![4,6) t4 m1 f0 a0 c1 k4", "50[7,9) t3 m0 f0 a0 c0 k3"}},
@@ -222,14 +223,16 @@ const Snippet snippets[] = {
         "No[0,2) t2 m0 f0 a0 c0 k1", ".[2,3) t4 m1 f0 a0 c1 k4", "I[4,5) t2 m0 f0 a0 c0 k1"}},
     // Abbreviations that may close a sentence go to the word procedure; a
     // capitalised word after a possible end carries aux_flag.
-    {__LINE__, 1, "etc. The", {"etc.[0,4) t6 m-1 f1 a0 c1 k2", "The[5,8) t2 m0 f0 a1 c0 k1"}},
+    {__LINE__, 1, "etc. Smith", {"etc.[0,4) t6 m-1 f1 a0 c1 k2", "Smith[5,10) t2 m0 f0 a1 c0 k1"}},
+    // Before a word that starts sentences they end one.
+    {__LINE__, 1, "etc. The", {"etc.[0,4) t6 m1 f0 a0 c1 k2", "The[5,8) t2 m0 f0 a0 c0 k1"}},
     {__LINE__, 0, "usw. und", {"usw.[0,4) t6 m-1 f1 a0 c1 k2", "und[5,8) t1 m0 f0 a0 c0 k1"}},
     {__LINE__, 1, "etc.) The", {
         "etc.[0,4) t6 m0 f0 a0 c0 k2", ")[4,5) t8 m-1 f1 a0 c1 k7", "The[6,9) t2 m0 f0 a1 c0 k1"}},
     // Initials carry aux_flag themselves.
     {__LINE__, 1, "J. Smith", {"J.[0,2) t6 m-1 f1 a1 c1 k2", "Smith[3,8) t2 m0 f0 a1 c0 k1"}},
     // German ordinals and dates hold their full stop; English numbers do not.
-    {__LINE__, 0, "3. Oktober", {"3.[0,2) t6 m-1 f1 a0 c1 k2", "Oktober[3,10) t2 m0 f0 a1 c0 k1"}},
+    {__LINE__, 0, "3. Oktober", {"3.[0,2) t6 m0 f0 a0 c1 k2", "Oktober[3,10) t2 m0 f0 a0 c0 k1"}},
     {__LINE__, 0, "am 3.10. war", {
         "am[0,2) t1 m0 f0 a0 c1 k1", "3.10.[3,8) t6 m-1 f1 a0 c1 k2", "war[9,12) t1 m0 f0 a0 c0 k1"}},
     {__LINE__, 0, "153. Dann", {
@@ -241,8 +244,41 @@ const Snippet snippets[] = {
     {__LINE__, 1, "page 3. The", {
         "page[0,4) t1 m0 f0 a0 c1 k1", "3[5,6) t3 m0 f0 a0 c0 k3", ".[6,7) t4 m1 f0 a0 c1 k4",
         "The[8,11) t2 m0 f0 a0 c0 k1"}},
+    // An ellipsis that leads into the next word belongs to it; a mark glued
+    // to a colon ends nothing; a lone closer after a mark takes the end.
+    {__LINE__, 1, "won! ...Now", {
+        "won[0,3) t1 m0 f0 a0 c0 k1", "![3,4) t4 m1 f0 a0 c1 k4", "...[5,8) t4 m0 f0 a0 c0 k4",
+        "Now[8,11) t2 m0 f0 a0 c0 k1"}},
+    {__LINE__, 1, "Dial:? 203", {
+        "Dial[0,4) t2 m0 f0 a0 c0 k1", ":[4,5) t9 m0 f0 a0 c0 k8", "?[5,6) t4 m0 f0 a0 c1 k4",
+        "203[7,10) t3 m0 f0 a0 c0 k3"}},
+    {__LINE__, 1, "day. )", {
+        "day[0,3) t1 m0 f0 a0 c0 k1", ".[3,4) t4 m0 f0 a0 c1 k4", ")[5,6) t8 m1 f0 a0 c0 k7"}},
+    {__LINE__, 1, "phrase. '", {
+        "phrase[0,6) t1 m0 f0 a0 c0 k1", ".[6,7) t4 m0 f0 a0 c1 k4", "'[8,9) t5 m1 f0 a0 c0 k5"}},
+    // Abbreviations written in capitals are the listed ones.
+    {__LINE__, 1, "GASES PVT. LTD.,", {
+        "GASES[0,5) t2 m0 f0 a0 c1 k1", "PVT.[6,10) t6 m0 f0 a0 c1 k6", "LTD.[11,15) t6 m-1 f1 a0 c0 k2",
+        ",[15,16) t9 m0 f0 a0 c0 k8"}},
+    // A small word that starts sentences after a full stop ends one.
+    {__LINE__, 1, "spaniel. i am", {
+        "spaniel[0,7) t1 m0 f0 a0 c0 k1", ".[7,8) t4 m1 f0 a0 c1 k4", "i[9,10) t1 m0 f0 a0 c1 k1",
+        "am[11,13) t1 m0 f0 a0 c0 k1"}},
+    // German abbreviations of several parts: the first parts end nothing,
+    // the last one ends as its kind says; street names end in "str.".
+    {__LINE__, 0, "z. B. f\xfcr", {
+        "z.[0,2) t6 m0 f0 a0 c1 k2", "B.[3,5) t6 m0 f0 a0 c1 k2", "f\xfcr[6,9) t1 m0 f0 a0 c0 k1"}},
+    {__LINE__, 0, "v. Chr. Danach", {
+        "v.[0,2) t6 m0 f0 a0 c1 k2", "Chr.[3,7) t6 m1 f0 a0 c1 k2", "Danach[8,14) t2 m0 f0 a0 c0 k1"}},
+    {__LINE__, 0, "d. R. Er", {
+        "d.[0,2) t6 m0 f0 a0 c1 k2", "R.[3,5) t6 m0 f0 a0 c1 k2", "Er[6,8) t2 m0 f0 a0 c0 k1"}},
+    {__LINE__, 0, "Hauptstr. 5", {"Hauptstr.[0,9) t6 m-1 f1 a0 c1 k2", "5[10,11) t3 m0 f0 a0 c0 k3"}},
+    {__LINE__, 1, "See 1.) The", {
+        "See[0,3) t2 m0 f0 a0 c1 k1", "1.[4,6) t6 m0 f0 a0 c0 k2", ")[6,7) t8 m0 f0 a0 c1 k7",
+        "The[8,11) t2 m0 f0 a0 c0 k1"}},
     // Unlisted dotted acronyms go to the split procedure.
-    {__LINE__, 1, "A.B.C. The", {"A.B.C.[0,6) t6 m-1 f2 a0 c1 k2", "The[7,10) t2 m0 f0 a1 c0 k1"}},
+    {__LINE__, 1, "A.B.C. Smith", {"A.B.C.[0,6) t6 m-1 f2 a0 c1 k2", "Smith[7,12) t2 m0 f0 a1 c0 k1"}},
+    {__LINE__, 1, "A.B.C. The", {"A.B.C.[0,6) t6 m1 f0 a0 c1 k2", "The[7,10) t2 m0 f0 a0 c0 k1"}},
     // Inner full stops, hyphens, apostrophes and digit separators join.
     {__LINE__, 1, "www.example.com don't O'Brien well-known 1,000 12:30 3.5", {
         "www.example.com[0,15) t1 m0 f0 a0 c1 k1", "don't[16,21) t1 m0 f0 a0 c1 k1",

@@ -29,8 +29,10 @@ int32_t trim_back(const std::string& text, int32_t end) {
 
 void usage() {
   std::fputs(
-      "Usage: seg_eval [--language N] [--line-mode] [--show-errors] TEXT GOLD\n"
-      "Scores the segmenter's sentence ends in TEXT against GOLD.\n",
+      "Usage: seg_eval [--language N] [--line-mode] [--show-errors] [--min-precision P]\n"
+      "                [--min-recall R] TEXT GOLD\n"
+      "Scores the segmenter's sentence ends in TEXT against GOLD; exits 1 when the\n"
+      "precision or recall is below P or R.\n",
       stderr);
 }
 
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
   int32_t language = 1;
   int32_t line_mode = 0;
   bool show_errors = false;
+  double min_precision = 0;
+  double min_recall = 0;
   std::vector<const char*> paths;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--language") == 0 && i + 1 < argc) {
@@ -56,6 +60,10 @@ int main(int argc, char** argv) {
       line_mode = 1;
     } else if (std::strcmp(argv[i], "--show-errors") == 0) {
       show_errors = true;
+    } else if (std::strcmp(argv[i], "--min-precision") == 0 && i + 1 < argc) {
+      min_precision = std::atof(argv[++i]);
+    } else if (std::strcmp(argv[i], "--min-recall") == 0 && i + 1 < argc) {
+      min_recall = std::atof(argv[++i]);
     } else if (argv[i][0] == '-') {
       usage();
       return 2;
@@ -106,5 +114,11 @@ int main(int argc, char** argv) {
       precision + recall == 0 ? 0 : 2 * precision * recall / (precision + recall);
   std::printf("gold %zu found %zu correct %d precision %.4f recall %.4f F1 %.4f\n", gold.size(),
               found.size(), hits, precision, recall, f1);
+  // The accuracy check of the test command: below a floor is a failure.
+  if (precision < min_precision || recall < min_recall) {
+    std::fprintf(stderr, "seg_eval: below the floor (precision %.4f, recall %.4f)\n",
+                 min_precision, min_recall);
+    return 1;
+  }
   return 0;
 }

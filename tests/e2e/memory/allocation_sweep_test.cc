@@ -58,7 +58,9 @@ struct Equipment {
       : with_callback(init_segmenter(language, 0, line_mode, on_sentence)),
         without_callback(init_segmenter(language, 0, line_mode, nullptr)),
         tokenizer(qa_tokenizer_create(language)),
-        morph(qal_morph_create(language)) {
+        // The installed German word lists take tens of thousands of requests
+        // to load; the test below samples those.
+        morph(qal_morph_create_embedded(language)) {
     if (tokenizer == nullptr) return;
     for (Segmenter* segmenter : {with_callback, without_callback}) {
       if (segmenter == nullptr) continue;
@@ -169,6 +171,31 @@ TEST(AllocationSweep, EveryFailedRequestLeavesNoLeakAndAWorkingHandle) {
         EXPECT_EQ(watch.figures().live, 0);
       }
     }
+  }
+}
+
+// Loading the installed word lists, failed at requests spread over all it
+// makes: the morphology comes back whole or not at all, and leaves nothing.
+TEST(AllocationSweep, TheMorphologyLoadingItsWordListsLeavesNothingWhenMemoryRunsOut) {
+  int requests = 0;
+  {
+    const c_alloc::Watch watch;
+    qal_morph_destroy(qal_morph_create(0));
+    requests = watch.figures().requests;
+    ASSERT_EQ(watch.figures().live, 0);
+  }
+  for (int fail_at = 1; fail_at <= requests; fail_at += 1 + fail_at / 2) {
+    SCOPED_TRACE(testing::Message() << "failing request " << fail_at << " of " << requests);
+    c_alloc::Watch watch(fail_at);
+    void* morph = qal_morph_create(0);
+    watch.stop_failing();
+    if (morph != nullptr) {
+      char lemma[256];
+      int32_t part_of_speech = 0, extra = 0;
+      EXPECT_EQ(QalMorph_HasLemma(morph, "Haus", lemma, sizeof lemma, &part_of_speech, &extra), 0);
+    }
+    qal_morph_destroy(morph);
+    EXPECT_EQ(watch.figures().live, 0);
   }
 }
 

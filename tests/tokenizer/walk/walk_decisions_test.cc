@@ -121,12 +121,14 @@ const Decision decisions[] = {
     {__LINE__, 1, "J. Xqzt", 0},
     {__LINE__, 1, "B. Then", 1, 2},
     {__LINE__, 1, "B. the", 0},
-    // German ordinals.
-    {__LINE__, 0, "3. Oktober", 0, 0, 0},
-    {__LINE__, 0, "19. Jahrhundert", 0, 0, 0},
+    // German ordinals: a number of one or two digits is an ordinal or the
+    // number of a list item and stays with what follows, whatever it is;
+    // longer numbers and Roman ordinals are judged by the next word.
+    {__LINE__, 0, "3. Oktober", 0},
+    {__LINE__, 0, "19. Jahrhundert", 0},
     {__LINE__, 0, "3. und", 0},
+    {__LINE__, 0, "1. Das", 0},
     {__LINE__, 0, "Seite 153. Nebenan", 1, 10},
-    {__LINE__, 0, "war 3. Die", 1, 6},
     {__LINE__, 0, "XIV. Der", 1, 4},
     {__LINE__, 0, "XIV. Ludwig", 0, 0, 0},
     {__LINE__, 1, "Chapter 3. The", 1, 10},

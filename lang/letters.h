@@ -1,17 +1,17 @@
-// Windows-1252 case folding for the lexicon keys: the generator folds every
-// form with it at build time and the library folds every looked-up word with
-// it, so both sides agree byte for byte. Folding is a plain byte map: it
-// lower-cases A-Z, the accented capitals 0xC0-0xDE (not the multiplication
-// sign 0xD7) and the four capitals of the 0x80 row, and turns the right
-// single quotation mark 0x92 into the apostrophe so that "don't" written with
-// either finds the same entry.
-#ifndef SEGMENTER_MORPHOLOGY_FOLD_H_
-#define SEGMENTER_MORPHOLOGY_FOLD_H_
+// Windows-1252 letter classes and case folding, shared by the tokenizer, the
+// morphology and the lexicon generator so that all of them agree byte for
+// byte on what a letter, a capital and a folded key are. Folding is a plain
+// byte map: it lower-cases A-Z, the accented capitals 0xC0-0xDE (not the
+// multiplication sign 0xD7) and the four capitals of the 0x80 row, and turns
+// the right single quotation mark 0x92 into the apostrophe so that "don't"
+// written with either finds the same entry.
+#ifndef SEGMENTER_LANG_LETTERS_H_
+#define SEGMENTER_LANG_LETTERS_H_
 
 #include <array>
 #include <cstdint>
 
-namespace morph {
+namespace lang {
 
 constexpr std::array<uint8_t, 256> make_fold_table() {
   std::array<uint8_t, 256> table{};
@@ -27,7 +27,7 @@ constexpr std::array<uint8_t, 256> make_fold_table() {
   return table;
 }
 
-inline constexpr std::array<uint8_t, 256> fold_table = make_fold_table();
+constexpr std::array<uint8_t, 256> fold_table = make_fold_table();
 
 constexpr uint8_t fold(char c) { return fold_table[static_cast<uint8_t>(c)]; }
 
@@ -63,6 +63,6 @@ constexpr bool is_letter(char c) {
 
 constexpr bool is_lower(char c) { return is_letter(c) && !is_upper(c); }
 
-}  // namespace morph
+}  // namespace lang
 
-#endif  // SEGMENTER_MORPHOLOGY_FOLD_H_
+#endif  // SEGMENTER_LANG_LETTERS_H_

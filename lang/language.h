@@ -1,0 +1,94 @@
+// What the tokenizer knows about one language, in one descriptor per
+// language: its abbreviations by kind (single words, several parts with
+// inner blanks, and endings such as the "str." of German street names), the
+// words that start sentences after an abbreviation that may close one, and
+// how it reads numbers with a full stop. The tables come from the lexicon
+// files (morphology/lexicon), which the morphology compiles too, so both
+// libraries agree on what an abbreviation is.
+#ifndef SEGMENTER_LANG_LANGUAGE_H_
+#define SEGMENTER_LANG_LANGUAGE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace lang {
+
+// How the full stop of an abbreviation behaves.
+enum class AbbreviationKind : uint8_t {
+  title = 1,   // before a name (Mr., Dr.): never a sentence end
+  inner = 2,   // always followed by more (e.g., z. B.): never a sentence end
+  final = 3,   // may close a sentence (etc., usw.): the next word decides
+  number = 4,  // an abbreviation only before a number (No. 5, Nr. 3)
+};
+
+// The kind of a class name of the lexicon files ("abbr:final"), also
+// accepted without its "abbr:" prefix; 0 for any other name.
+inline AbbreviationKind abbreviation_kind_named(const char* name) {
+  if (std::strncmp(name, "abbr:", 5) == 0) name += 5;
+  constexpr struct {
+    const char* name;
+    AbbreviationKind kind;
+  } kinds[] = {{"title", AbbreviationKind::title},
+               {"inner", AbbreviationKind::inner},
+               {"final", AbbreviationKind::final},
+               {"number", AbbreviationKind::number}};
+  for (const auto& k : kinds)
+    if (std::strcmp(name, k.name) == 0) return k.kind;
+  return AbbreviationKind(0);
+}
+
+struct Abbreviation {
+  const char* text;  // with its full stops, in its usual case
+  AbbreviationKind kind;
+};
+
+// A sorted table of abbreviations (by unsigned byte value of `text`).
+struct AbbreviationTable {
+  const Abbreviation* entries;
+  size_t count;
+};
+
+// Which endings the morphology tries on words that it does not list.
+enum class Inflection : uint8_t { none, english, german };
+
+struct Language {
+  int32_t code;
+  // Single words with their full stop: "etc.", "z.B.".
+  AbbreviationTable words;
+  // Abbreviations of several parts, each with its full stop, written with
+  // one space between the parts: "z. B.", "v. Chr.", "Dr. med.".
+  AbbreviationTable parts;
+  // Endings that make any longer word an abbreviation: "str." for
+  // "Hauptstr.".
+  AbbreviationTable endings;
+  // Lower-case words that begin a sentence after an abbreviation that may
+  // close one ("I live in the U.S. How about you?"), sorted.
+  const char* const* starters;
+  size_t starter_count;
+  // Those of them that begin a sentence even written small, after a full
+  // stop or question mark that follows a word ("you should get a spaniel.
+  // i am not kidding"), sorted.
+  const char* const* lower_starters;
+  size_t lower_starter_count;
+  // Conjunctions that go on with a sentence after a question mark ("can
+  // you? or what"), sorted.
+  const char* const* coordinators;
+  size_t coordinator_count;
+  // File names of installed word lists that the morphology reads at run
+  // time from the build's word-list folder, if they are there.
+  const char* const* word_lists;
+  size_t word_list_count;
+  Inflection inflection;
+  // Whether a number of one or two digits with a full stop is an ordinal or
+  // the number of a list item ("3. Oktober", "1. Das erste"), never the end
+  // of a sentence on its own.
+  bool ordinal_numbers;
+};
+
+// The descriptor of a language code, or null for a language we do not know.
+const Language* language_for(int32_t code);
+
+}  // namespace lang
+
+#endif  // SEGMENTER_LANG_LANGUAGE_H_

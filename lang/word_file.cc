@@ -1,0 +1,139 @@
+#include "lang/word_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "tools/common/cp1252.h"
+
+namespace lang {
+namespace {
+
+// The length of the UTF-8 sequence that starts at `at`, with its code point,
+// or 0 when the bytes there are no valid sequence.
+size_t utf8_sequence(std::string_view text, size_t at, char32_t* code_point) {
+  const auto b = static_cast<unsigned char>(text[at]);
+  size_t n;
+  char32_t cp;
+  if (b < 0x80) {
+    *code_point = b;
+    return 1;
+  } else if ((b & 0xE0) == 0xC0 && b >= 0xC2) {
+    n = 2;
+    cp = b & 0x1F;
+  } else if ((b & 0xF0) == 0xE0) {
+    n = 3;
+    cp = b & 0x0F;
+  } else if ((b & 0xF8) == 0xF0 && b <= 0xF4) {
+    n = 4;
+    cp = b & 0x07;
+  } else {
+    return 0;
+  }
+  if (at + n > text.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    const auto c = static_cast<unsigned char>(text[at + k]);
+    if ((c & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return 0;
+  *code_point = cp;
+  return n;
+}
+
+bool is_utf8(std::string_view text) {
+  char32_t cp;
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = utf8_sequence(text, i, &cp);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+bool utf8_to_cp1252(std::string_view utf8, std::string* out) {
+  out->clear();
+  char32_t cp;
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t n = utf8_sequence(utf8, i, &cp);
+    if (n == 0) return false;
+    const int byte = cp1252_byte(cp);
+    if (byte < 0) return false;
+    out->push_back(static_cast<char>(byte));
+    i += n;
+  }
+  return true;
+}
+
+bool WordFile::open(const char* path, std::string* error) {
+  text_.clear();
+  position_ = 0;
+  line_number_ = 0;
+  // Closed however the reading ends, running out of memory included.
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+      path != nullptr ? std::fopen(path, "rb") : nullptr, &std::fclose);
+  if (file == nullptr) {
+    *error = std::string(path != nullptr ? path : "(null)") + ": " +
+             (path != nullptr ? std::strerror(errno) : "no file name");
+    return false;
+  }
+  char chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) text_.append(chunk, got);
+  if (std::ferror(file.get()) != 0) {
+    *error = std::string(path) + ": read error";
+    return false;
+  }
+  if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0) position_ = 3;
+  utf8_ = is_utf8(std::string_view(text_).substr(position_));
+  return true;
+}
+
+bool WordFile::next(std::string* line) {
+  while (position_ < text_.size()) {
+    size_t end = text_.find('\n', position_);
+    if (end == std::string::npos) end = text_.size();
+    size_t first = position_;
+    size_t last = end;
+    position_ = end + 1;
+    ++line_number_;
+    while (first < last && is_blank(text_[first])) ++first;
+    while (last > first && is_blank(text_[last - 1])) --last;
+    if (first == last || text_[first] == '#') continue;
+    const std::string_view raw(text_.data() + first, last - first);
+    unencodable_ = false;
+    if (!utf8_) {
+      line->assign(raw);
+    } else if (!utf8_to_cp1252(raw, line)) {
+      line->assign(raw);
+      unencodable_ = true;
+    }
+    return true;
+  }
+  return false;
+}
+
+std::string decimal(long value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%ld", value);
+  return text;
+}
+
+std::string line_message(const char* path, int line, const std::string& message) {
+  return std::string(path) + ":" + decimal(line) + ": " + message;
+}
+
+void write_message(const std::string& message, char* buffer, int32_t size) {
+  if (buffer == nullptr || size < 1) return;
+  const size_t length = std::min(message.size(), static_cast<size_t>(size) - 1);
+  std::memcpy(buffer, message.data(), length);
+  buffer[length] = '\0';
+}
+
+}  // namespace lang

@@ -1,0 +1,56 @@
+// The word lists that the tokenizer and the morphology read at run time
+// (users' own abbreviations and words, installed word lists), and the
+// lexicon files that lexgen compiles: plain text, one entry a line, in UTF-8
+// or Windows-1252. A file that is valid UTF-8 throughout is read as UTF-8;
+// any other file as Windows-1252 bytes. A byte order mark is skipped, CR LF
+// ends a line like LF, and a line whose first non-blank byte is "#" is a
+// comment.
+#ifndef SEGMENTER_LANG_WORD_FILE_H_
+#define SEGMENTER_LANG_WORD_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lang {
+
+// Converts UTF-8 text to Windows-1252; false when it is no UTF-8 or holds a
+// character that Windows-1252 lacks.
+bool utf8_to_cp1252(std::string_view utf8, std::string* out);
+
+class WordFile {
+ public:
+  // Reads the whole file; false, with the reason in `error`, when it cannot.
+  bool open(const char* path, std::string* error);
+  // The next line with an entry, in Windows-1252, without its leading and
+  // trailing blanks; false at the end of the file.
+  bool next(std::string* line);
+  // The number of the line that next() returned last, counted from 1.
+  int line_number() const { return line_number_; }
+  // Whether that line holds a character that Windows-1252 lacks (it is then
+  // returned as it stands in the file).
+  bool unencodable() const { return unencodable_; }
+
+ private:
+  std::string text_;
+  size_t position_ = 0;
+  int line_number_ = 0;
+  bool utf8_ = false;
+  bool unencodable_ = false;
+};
+
+// "PATH:LINE: message", the form of every complaint about a line.
+std::string line_message(const char* path, int line, const std::string& message);
+
+// A number as decimal text (std::to_string would leave a symbol in the
+// library that keeps it from ever being unloaded).
+std::string decimal(long value);
+
+// Writes `message` into the caller's buffer of `size` bytes, cut to fit and
+// NUL-terminated; nothing when the buffer is null or `size` below 1.
+void write_message(const std::string& message, char* buffer, int32_t size);
+
+}  // namespace lang
+
+#endif  // SEGMENTER_LANG_WORD_FILE_H_

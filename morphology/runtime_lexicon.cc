@@ -1,0 +1,126 @@
+#include "morphology/runtime_lexicon.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "lang/letters.h"
+#include "lang/word_file.h"
+#include "morphology/word_classes.h"
+
+namespace morph {
+namespace {
+
+constexpr size_t longest_word = 254;  // the morphology looks up shorter words only
+
+// Splits a line into at most `n` fields separated by blanks; returns the
+// number of fields, n + 1 when there are more.
+size_t split_fields(std::string_view line, std::string_view* fields, size_t n) {
+  size_t count = 0;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i == line.size()) break;
+    const size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (count == n) return n + 1;
+    fields[count++] = line.substr(start, i - start);
+  }
+  return count;
+}
+
+// Parses a comma-separated class list into class bits; false on a name
+// that is no class.
+bool parse_classes(std::string_view list, uint32_t* classes, std::string* bad) {
+  *classes = 0;
+  while (!list.empty()) {
+    const size_t comma = std::min(list.find(','), list.size());
+    const std::string name(list.substr(0, comma));
+    list.remove_prefix(std::min(comma + 1, list.size()));
+    const int code = word_class_code(name.c_str());
+    if (code == 0) {
+      *bad = name;
+      return false;
+    }
+    *classes |= 1u << code;
+  }
+  return *classes != 0;
+}
+
+}  // namespace
+
+uint32_t RuntimeLexicon::add_string(std::string_view text, bool fold) {
+  const auto offset = static_cast<uint32_t>(pool_.size());
+  for (const char c : text) pool_.push_back(fold ? static_cast<char>(lang::fold(c)) : c);
+  pool_.push_back('\0');
+  return offset;
+}
+
+bool RuntimeLexicon::add_file(const char* path, int default_code, bool capitals_are_nouns,
+                              std::string* error, int* bad_line) {
+  *bad_line = 0;
+  lang::WordFile file;
+  if (!file.open(path, error)) return false;
+  std::string line;
+  while (file.next(&line)) {
+    auto fail = [&](const std::string& message) {
+      *bad_line = file.line_number();
+      *error = lang::line_message(path, *bad_line, message);
+      return false;
+    };
+    if (file.unencodable()) return fail("a character that Windows-1252 lacks");
+    std::string_view fields[3];
+    const size_t count = split_fields(line, fields, 3);
+    if (count > 3) return fail("expected a word, its classes and its base form");
+    const std::string_view form = fields[0];
+    const std::string_view class_list = count > 1 ? fields[1] : std::string_view();
+    const std::string_view lemma = count > 2 ? fields[2] : form;
+    if (form.size() > longest_word)
+      return fail("a word of more than " + lang::decimal(longest_word) + " bytes");
+    uint32_t classes = 0;
+    if (class_list.empty()) {
+      classes = 1u << (capitals_are_nouns && lang::is_upper(form[0]) ? QAL_MORPH_NOUN : default_code);
+    } else {
+      std::string bad;
+      if (!parse_classes(class_list, &classes, &bad)) return fail("unknown class '" + bad + "'");
+    }
+    if (lemma.size() > longest_word)
+      return fail("a base form of more than " + lang::decimal(longest_word) + " bytes");
+    const uint32_t key_offset = add_string(form, true);
+    const bool same = std::string_view(pool_).substr(key_offset, form.size()) == lemma;
+    const uint32_t lemma_offset = same ? key_offset : add_string(lemma, false);
+    entries_.push_back({key_offset, lemma_offset, classes});
+  }
+  return true;
+}
+
+void RuntimeLexicon::build() {
+  const char* pool = pool_.c_str();
+  std::stable_sort(entries_.begin(), entries_.end(), [pool](const Entry& a, const Entry& b) {
+    return std::strcmp(pool + a.key, pool + b.key) < 0;
+  });
+  keys_.clear();
+  senses_.clear();
+  for (size_t i = 0; i < entries_.size();) {
+    size_t j = i;
+    const auto first = static_cast<uint32_t>(senses_.size());
+    for (; j < entries_.size() && std::strcmp(pool + entries_[j].key, pool + entries_[i].key) == 0;
+         ++j) {
+      const Entry& entry = entries_[j];
+      auto same = std::find_if(senses_.begin() + first, senses_.end(), [&](const LexiconSense& s) {
+        return std::strcmp(pool + s.lemma, pool + entry.lemma) == 0;
+      });
+      if (same != senses_.end()) {
+        same->classes |= entry.classes;
+      } else if (senses_.size() - first < max_senses) {
+        senses_.push_back({entry.lemma, entry.classes});
+      }
+    }
+    const auto count = static_cast<uint32_t>(senses_.size()) - first;
+    keys_.push_back({entries_[i].key, first << 4 | count});
+    i = j;
+  }
+  lexicon_ = {pool, keys_.data(), static_cast<uint32_t>(keys_.size()), senses_.data()};
+}
+
+}  // namespace morph

@@ -1,0 +1,51 @@
+// A lexicon built at run time from word lists, in the layout of the compiled
+// ones, so that the same search serves both: the installed German word lists
+// and the words that users add.
+#ifndef SEGMENTER_MORPHOLOGY_RUNTIME_LEXICON_H_
+#define SEGMENTER_MORPHOLOGY_RUNTIME_LEXICON_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "morphology/lexicon_table.h"
+
+namespace morph {
+
+class RuntimeLexicon {
+ public:
+  // Adds the entries of a word list, one a line: "form", "form classes" or
+  // "form classes lemma", separated by blanks, classes a comma-separated
+  // list of the class names of lexicon files (noun, verb, name, ...). A form
+  // without classes is of class `default_code`, or a noun when it begins
+  // with a capital and `capitals_are_nouns` is set. Words longer than the
+  // morphology looks up are refused. Returns false with the message (and
+  // the file and line) in `error` and the number of the bad line in
+  // `bad_line` (0 when the file could not be read); the entries of the
+  // lines before a bad line are kept.
+  bool add_file(const char* path, int default_code, bool capitals_are_nouns, std::string* error,
+                int* bad_line);
+  // Builds the search tables from everything added so far.
+  void build();
+  const Lexicon& lexicon() const { return lexicon_; }
+  bool empty() const { return lexicon_.key_count == 0; }
+
+ private:
+  struct Entry {
+    uint32_t key;    // pool offset of the folded form
+    uint32_t lemma;  // pool offset of the base form
+    uint32_t classes;
+  };
+  uint32_t add_string(std::string_view text, bool fold);
+
+  std::string pool_;
+  std::vector<Entry> entries_;
+  std::vector<LexiconKey> keys_;
+  std::vector<LexiconSense> senses_;
+  Lexicon lexicon_{"", nullptr, 0, nullptr};
+};
+
+}  // namespace morph
+
+#endif  // SEGMENTER_MORPHOLOGY_RUNTIME_LEXICON_H_

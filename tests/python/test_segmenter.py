@@ -1,0 +1,146 @@
+"""The Python module from the build tree: its results, its errors, and its
+agreement with the segment tool and the C++ header on a shared set of texts.
+
+Run by ctest with PYTHONPATH at the built module, SEG_TOOL_DIR at the built
+programs and SEG_TEST_DATA_DIR at tests/data."""
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import segmenter
+
+TOOL_DIR = os.environ["SEG_TOOL_DIR"]
+DATA_DIR = os.environ["SEG_TEST_DATA_DIR"]
+
+
+def shared_texts():
+    with open(os.path.join(DATA_DIR, "shared-texts.txt"), encoding="utf-8") as f:
+        return f.read().split("\n=====\n")
+
+
+def tool_spans(paths, language, extra=()):
+    """{path: [(start, end, text)]} from segment --format=jsonl in characters."""
+    out = subprocess.run([os.path.join(TOOL_DIR, "segment"), "--format=jsonl", "--units=characters",
+                          "--language=" + language, *extra, *paths],
+                         check=True, capture_output=True).stdout.decode("utf-8")
+    found = {path: [] for path in paths}
+    for line in out.split("\n")[:-1]:
+        record = json.loads(line)
+        found[record.get("file", paths[0])].append((record["start"], record["end"], record["text"]))
+    return found
+
+
+class SegmentAndSpans(unittest.TestCase):
+    def test_sentences_and_spans(self):
+        s = segmenter.Segmenter("en")
+        self.assertEqual(s.segment("She said \u201cStop.\u201d Then she left."),
+                         ["She said \u201cStop.\u201d", "Then she left."])
+        self.assertEqual(s.spans("He left. Then she came."), [(0, 8), (9, 23)])
+        self.assertEqual(s.spans("He left.  \n"), [(0, 8)])
+        self.assertEqual(s.spans(""), [])
+        self.assertEqual(s.spans(" \n "), [])
+        # A NUL ends one text and starts another.
+        self.assertEqual(s.spans("One. Two\0Three"), [(0, 4), (5, 8), (9, 14)])
+
+    def test_character_offsets_of_any_unicode_text(self):
+        s = segmenter.Segmenter("en")
+        # An emoji outside the BMP is one character of a Python string.
+        text = "Done. \U0001F600 Next one. \u4ed6\u8d70\u4e86\u3002\u5979\u6765\u4e86\u3002"
+        spans = s.spans(text)
+        self.assertEqual([text[a:b] for a, b in spans],
+                         ["Done.", "\U0001F600 Next one.", "\u4ed6\u8d70\u4e86\u3002",
+                          "\u5979\u6765\u4e86\u3002"])
+        # A lone surrogate (from surrogateescape) is taken as a symbol.
+        self.assertEqual(s.segment("Bad \udcff. Then."), ["Bad \udcff.", "Then."])
+
+    def test_languages_by_name_or_number(self):
+        for language in ("de", "german", 0):
+            self.assertEqual(segmenter.Segmenter(language).segment("Er ging. Dann kam sie."),
+                             ["Er ging.", "Dann kam sie."])
+        self.assertEqual(segmenter.segment("One. Two.", language=5), ["One.", "Two."])
+        with self.assertRaisesRegex(ValueError, "unknown language 'fr'"):
+            segmenter.Segmenter("fr")
+        with self.assertRaises(TypeError):
+            segmenter.Segmenter(1.5)
+
+    def test_misuse_raises_instead_of_crashing(self):
+        s = segmenter.Segmenter()
+        with self.assertRaises(TypeError):
+            s.spans(b"bytes")
+        with self.assertRaises(TypeError):
+            s.spans(None)
+        s.close()
+        s.close()
+        with self.assertRaisesRegex(ValueError, "closed"):
+            s.spans("text")
+        with segmenter.Segmenter() as t:
+            self.assertEqual(t.segment("A b."), ["A b."])
+
+    def test_missing_libraries_give_a_clear_error(self):
+        with tempfile.TemporaryDirectory() as folder:
+            package = os.path.join(folder, "segmenter")
+            shutil.copytree(os.path.dirname(segmenter.__file__), package)
+            with open(os.path.join(package, "_location.py"), "w") as f:
+                f.write('LIBRARY_DIR = "/nonexistent"\nSEGMENTER = "libsegmenter.so.1"\n'
+                        'TOKENIZER = "libqatokenizer.so.1"\nMORPHOLOGY = "qlmorphNol.dll"\n')
+            env = dict(os.environ, PYTHONPATH=folder, SEGMENTER_LIBRARY_DIR="/also/nonexistent")
+            result = subprocess.run([sys.executable, "-c", "import segmenter; segmenter.Segmenter()"],
+                                    env=env, capture_output=True, text=True)
+            self.assertNotEqual(result.returncode, 0)
+            self.assertIn("segmenter.LibraryNotFound: cannot find the segmenter libraries",
+                          result.stderr)
+            self.assertIn("/also/nonexistent", result.stderr)
+            self.assertIn("SEGMENTER_LIBRARY_DIR", result.stderr)
+
+
+class Agreement(unittest.TestCase):
+    """The module, the C++ header and the tool give the same spans."""
+
+    def check_agreement(self, texts, language, line_mode=False):
+        module = segmenter.Segmenter(language, line_mode=line_mode)
+        with tempfile.TemporaryDirectory() as folder:
+            paths = []
+            for k, text in enumerate(texts):
+                path = os.path.join(folder, "text%03d" % k)
+                with open(path, "w", encoding="utf-8", newline="") as f:
+                    f.write(text)
+                paths.append(path)
+            extra = ["--line-mode"] if line_mode else []
+            by_tool = tool_spans(paths, language, extra)
+            for path, text in zip(paths, texts):
+                with self.subTest(text=text, language=language, line_mode=line_mode):
+                    spans = module.spans(text)
+                    self.assertEqual([(a, b, text[a:b]) for a, b in spans], by_tool[path])
+                    if line_mode:
+                        continue
+                    cxx = subprocess.run([os.path.join(TOOL_DIR, "seg_cxx_spans"), language],
+                                         input=text.encode("utf-8"), check=True,
+                                         capture_output=True).stdout.decode()
+                    self.assertEqual([tuple(map(int, line.split())) for line in cxx.splitlines()],
+                                     spans)
+
+    def test_shared_texts(self):
+        for language in ("en", "de"):
+            self.check_agreement(shared_texts(), language)
+
+    def test_random_texts_streamed_and_whole(self):
+        # The tool streams, cutting at blank lines; the module takes each text
+        # whole. Random texts heavy in line breaks, marks and blocks.
+        atoms = ["\n", "\n\n", "\r\n", " ", ".", ". ", "?", "!", ":t.", ":et.", "A", "The", "he",
+                 "Mr.", "etc.", "(", ")", '"', "\u201c", "\u201d", "3", "12.", "\t", "  \n \n",
+                 "Dr. Smith", "E.", "\u00e4h", "\u0416\u0436", "\U0001F600", "\u3002", "\xa0"]
+        rng = random.Random(20261230)
+        texts = ["".join(rng.choice(atoms) for _ in range(rng.randint(0, 400)))
+                 for _ in range(60)]
+        for language in ("en", "de"):
+            for line_mode in (False, True):
+                self.check_agreement(texts, language, line_mode)
+
+
+if __name__ == "__main__":
+    unittest.main()
