@@ -261,7 +261,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Segmenter* silent = init_segmenter(language, 0, line_mode, nullptr);
   check(reporting != nullptr && silent != nullptr);
   void* tokenizer = equipped ? qa_tokenizer_create(language) : nullptr;
-  void* morph = equipped ? qal_morph_create(language) : nullptr;
+  // The compiled-in lexicon: loading the installed word lists per input would
+  // leave no time for fuzzing.
+  void* morph = equipped ? qal_morph_create_embedded(language) : nullptr;
   for (Segmenter* segmenter : {reporting, silent}) {
     if (tokenizer != nullptr) check(segmenter_use_tokenizer(segmenter, tokenizer) == 0);
     if (tokenizer != nullptr && morph != nullptr)
