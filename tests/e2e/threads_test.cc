@@ -1,8 +1,10 @@
 // Eight handles on eight threads at once, English and German, over the same
 // and different texts, each with our tokenizer and morphology: once with a
-// tokenizer of its own per handle, once with one read-only pair per language
-// shared by all handles of that language. Every thread must get what the
-// same calls give on one thread; the ThreadSanitizer build checks the rest.
+// pair of its own per handle (the morphology's compiled-in lexicon), once
+// with one read-only pair per language (German with its installed word
+// lists) shared by all handles of that language. Every thread must get what
+// the same calls give on one thread; the ThreadSanitizer build checks the
+// rest.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -111,8 +113,11 @@ void destroy(const Handles& handles) {
   deinit_segmenter(handles.listing);
 }
 
-Tools make_tools(int32_t language) {
-  return Tools{qa_tokenizer_create(language), qal_morph_create(language)};
+// Loading the installed word lists takes seconds under ThreadSanitizer, so
+// only the shared pair has them.
+Tools make_tools(int32_t language, bool word_lists) {
+  return Tools{qa_tokenizer_create(language), word_lists ? qal_morph_create(language)
+                                                          : qal_morph_create_embedded(language)};
 }
 
 void destroy(const Tools& tools) {
@@ -133,23 +138,22 @@ TEST(Threads, EightHandlesAtOnceGetTheirOwnResults) {
     return i < 4 ? samples[i % 2] : own_texts[static_cast<size_t>(i)];
   };
 
-  // What each thread's calls give when nothing else runs.
-  std::vector<std::vector<int32_t>> expected;
-  for (int i = 0; i < thread_count; ++i) {
-    const Tools tools = make_tools(i % 2);
-    const Handles handles = make_handles(i % 2, tools);
-    expected.push_back(work(text_of(i), handles.reporting, handles.silent, handles.listing));
-    destroy(handles);
-    destroy(tools);
-  }
-
   for (const bool shared : {false, true}) {
     SCOPED_TRACE(shared ? "one tokenizer and morphology per language" : "one tokenizer per handle");
-    const Tools shared_tools[2] = {make_tools(0), make_tools(1)};
+    const Tools shared_tools[2] = {make_tools(0, shared), make_tools(1, shared)};
+
+    // What each thread's calls give when nothing else runs.
+    std::vector<std::vector<int32_t>> expected;
+    for (int i = 0; i < thread_count; ++i) {
+      const Handles handles = make_handles(i % 2, shared_tools[i % 2]);
+      expected.push_back(work(text_of(i), handles.reporting, handles.silent, handles.listing));
+      destroy(handles);
+    }
+
     std::vector<Tools> tools;
     std::vector<Handles> handles;
     for (int i = 0; i < thread_count; ++i) {
-      tools.push_back(shared ? shared_tools[i % 2] : make_tools(i % 2));
+      tools.push_back(shared ? shared_tools[i % 2] : make_tools(i % 2, false));
       handles.push_back(make_handles(i % 2, tools.back()));
     }
 
