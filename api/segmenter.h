@@ -5,6 +5,20 @@
  * needs lives in the Segmenter handle, so different handles may be used from
  * different threads. One handle serves one thread at a time, and a
  * SentenceCallback must not start a segmentation on the handle that calls it.
+ *
+ * Threads: a text may be segmented by several handles on several threads at
+ * once, since it is only read. Our tokenizer and morphology handles may
+ * serve handles on several threads at once too, once equipped:
+ * segmenter_use_morph writes the tokenizer handle's morphology slot, so call
+ * it before the tokenizer is shared, not while another thread uses it. A
+ * FragmentList has its cursor written, so it serves one call at a time.
+ *
+ * Memory: a scan that runs out of memory writes "Custom error handler
+ * invoked: <message>" to stderr and the call returns 0. A tokenizer call that
+ * fails, for want of memory or otherwise, reads as "no sentence end here":
+ * that end goes unreported and the call returns as usual. Our tokenizer
+ * counts such failures on its handle (qa_tokenizer_memory_failures in
+ * tokenizer/tokenizer.h); without a tokenizer handle they cannot be seen.
  */
 #ifndef SEGMENTER_SEGMENTER_H_
 #define SEGMENTER_SEGMENTER_H_

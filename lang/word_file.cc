@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "tools/common/cp1252.h"
 
@@ -74,7 +75,9 @@ bool WordFile::open(const char* path, std::string* error) {
   text_.clear();
   position_ = 0;
   line_number_ = 0;
-  std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+  // Closed however the reading ends, running out of memory included.
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+      path != nullptr ? std::fopen(path, "rb") : nullptr, &std::fclose);
   if (file == nullptr) {
     *error = std::string(path != nullptr ? path : "(null)") + ": " +
              (path != nullptr ? std::strerror(errno) : "no file name");
@@ -82,10 +85,8 @@ bool WordFile::open(const char* path, std::string* error) {
   }
   char chunk[65536];
   size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text_.append(chunk, got);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) {
+  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) text_.append(chunk, got);
+  if (std::ferror(file.get()) != 0) {
     *error = std::string(path) + ": read error";
     return false;
   }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 
 #include <new>
 #include <string>
@@ -499,7 +500,10 @@ MorphHandle* create(int32_t language, bool system_lists) {
   const lang::Language* descriptor = lang::language_for(language);
   if (lexicon == nullptr || descriptor == nullptr) return nullptr;
   try {
-    auto* handle = new MorphHandle{descriptor->inflection, lexicon, {}, {}, {}};
+    // Owned until it is complete: running out of memory while the lists
+    // load must not lose the handle and what it holds already.
+    std::unique_ptr<MorphHandle> handle(
+        new MorphHandle{descriptor->inflection, lexicon, {}, {}, {}});
     if (system_lists && descriptor->word_list_count > 0) {
       std::string ignored;  // a list that is missing or unreadable is left out
       int line = 0;
@@ -510,7 +514,7 @@ MorphHandle* create(int32_t language, bool system_lists) {
       handle->system.build();
     }
     handle->order();
-    return handle;
+    return handle.release();
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

@@ -9,6 +9,7 @@
 #include "tokenizer/tokenizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -60,6 +61,9 @@ struct Knowledge {
 struct HandleFields {
   int32_t language;
   Knowledge knowledge;
+  // Calls that failed for exhausted memory, read by qa_tokenizer_memory_failures.
+  // Hosts may share a handle across threads, so it is only touched atomically.
+  uint32_t memory_failures;
 };
 
 struct TokenizerHandle {
@@ -883,7 +887,10 @@ class Marker {
 
 // ---- Lists ---------------------------------------------------------------
 
-TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph) {
+// A null result with *out_of_memory still false means the text was refused.
+TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph,
+                    bool* out_of_memory) {
+  *out_of_memory = false;
   if (text == nullptr) return nullptr;
   size_t count = 0;
   size_t bytes = 0;
@@ -896,7 +903,10 @@ TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph) {
   const size_t header = sizeof(Block);
   const size_t records = count * sizeof(Record);
   auto* block = static_cast<Block*>(std::calloc(1, header + records + bytes));
-  if (block == nullptr) return nullptr;
+  if (block == nullptr) {
+    *out_of_memory = true;
+    return nullptr;
+  }
   auto* record = reinterpret_cast<Record*>(reinterpret_cast<char*>(block) + header);
   char* copy = reinterpret_cast<char*>(record) + records;
 
@@ -1044,16 +1054,36 @@ EXPORT int32_t qa_tokenizer_load_abbreviations(void* tokenizer, const char* path
 EXPORT int32_t QaTokenizer_ProcessString(void* tokenizer, char* text, TokenList** list,
                                          int32_t /*options*/, int32_t /*mode*/) {
   if (tokenizer == nullptr || list == nullptr) return 1;
-  const auto* handle = static_cast<const tok::TokenizerHandle*>(tokenizer);
-  TokenList* result = tok::tokenize(text, handle->fields.knowledge, handle->morph);
-  if (result == nullptr) return 1;
+  auto* handle = static_cast<tok::TokenizerHandle*>(tokenizer);
+  bool out_of_memory = false;
+  TokenList* result =
+      tok::tokenize(text, handle->fields.knowledge, handle->morph, &out_of_memory);
+  if (result == nullptr) {
+    if (out_of_memory) {
+      // Saturates rather than wrapping back to "no failure".
+      std::atomic_ref<uint32_t> failures(handle->fields.memory_failures);
+      uint32_t seen = failures.load(std::memory_order_relaxed);
+      while (seen != UINT32_MAX &&
+             !failures.compare_exchange_weak(seen, seen + 1, std::memory_order_relaxed)) {
+      }
+    }
+    return 1;
+  }
   *list = result;
   return 0;
 }
 
 EXPORT TokenList* tokenize_char(void* /*handle*/, char* text, int32_t /*options*/, int32_t language,
                                 int32_t /*mode*/) {
-  return tok::tokenize(text, {lang::language_for(language), nullptr}, nullptr);
+  bool out_of_memory = false;
+  return tok::tokenize(text, {lang::language_for(language), nullptr}, nullptr, &out_of_memory);
+}
+
+EXPORT uint32_t qa_tokenizer_memory_failures(const void* tokenizer) {
+  if (tokenizer == nullptr) return 0;
+  auto* handle = static_cast<tok::TokenizerHandle*>(const_cast<void*>(tokenizer));
+  return std::atomic_ref<uint32_t>(handle->fields.memory_failures)
+      .load(std::memory_order_relaxed);
 }
 
 // The list is the head of the one block that holds its tokens and texts.

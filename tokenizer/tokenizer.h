@@ -87,7 +87,8 @@
 //
 // QaTokenizer_ProcessString and tokenize_char accept any `options` and
 // `mode`; the segmenter passes 0 and 2. A text longer than INT32_MAX - 1
-// bytes, a null text or exhausted memory is a failure.
+// bytes, a null text or exhausted memory is a failure; the handle counts the
+// last kind (qa_tokenizer_memory_failures).
 #ifndef SEGMENTER_TOKENIZER_TOKENIZER_H_
 #define SEGMENTER_TOKENIZER_TOKENIZER_H_
 
@@ -113,6 +114,13 @@ QA_TOKENIZER_API void* qa_tokenizer_create(int32_t language);
 /* Destroys a handle; NULL is a harmless no-op. Its morphology slot is the
  * host's and stays untouched. */
 QA_TOKENIZER_API void qa_tokenizer_destroy(void* tokenizer);
+/* How many QaTokenizer_ProcessString calls on this handle have failed
+ * because memory was exhausted, since it was created (it stops counting at
+ * UINT32_MAX); 0 for NULL. The segmenter's verification treats a failed call
+ * as "no sentence end", so a host that sees this number grow during a
+ * segmentation knows that ends may be missing from it. tokenize_char has no
+ * handle to count on. Safe to read while other threads use the handle. */
+QA_TOKENIZER_API uint32_t qa_tokenizer_memory_failures(const void* tokenizer);
 
 /* Adds the abbreviations of a file to a handle; they come before the
  * language's own. The file is plain text in UTF-8 or Windows-1252, one

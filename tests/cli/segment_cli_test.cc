@@ -335,4 +335,27 @@ TEST(SegmentCli, UsersListsChangeTheSplitsAndBadLinesStopIt) {
   EXPECT_EQ(run_segment("--words " + dir + "segment_cli_words.txt -", "x").status, 0);
 }
 
+// With a tokenizer that gets its handle but no memory for any token list,
+// the ends it was to decide are lost; the tool still prints what it found,
+// says so on standard error and exits with the status for exhausted memory.
+TEST(SegmentCli, TokenizerOutOfMemoryIsReported) {
+#ifndef SEG_FAIL_CALLOC_MODULE
+  GTEST_SKIP() << "needs the preloaded calloc, which sanitizer builds do not have";
+#else
+  const std::string text = "He left. Then she came. And went.";
+  setenv("LD_PRELOAD", SEG_FAIL_CALLOC_MODULE, 1);
+  const Outcome fed = run_segment("--format=offsets", text);
+  setenv("SEG_CALLOC_SUCCEEDS", "1", 1);
+  const Outcome starved = run_segment("--format=offsets", text);
+  unsetenv("SEG_CALLOC_SUCCEEDS");
+  unsetenv("LD_PRELOAD");
+  EXPECT_EQ(fed.status, 0) << fed.err;
+  EXPECT_EQ(fed.out, "9\n24\n");
+  EXPECT_EQ(starved.status, 4);
+  EXPECT_EQ(starved.out, "");
+  EXPECT_EQ(starved.err,
+            "segment: memory ran out in the tokenizer 2 time(s); sentence ends may be missing\n");
+#endif
+}
+
 }  // namespace

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-// The platforms' ways to map pages and make the last one inaccessible.
+// The platforms' ways to map pages and make some of them inaccessible.
 namespace {
 
 #if defined(_WIN32)
@@ -50,15 +50,16 @@ void unmap_pages(void* mapping, size_t size) { munmap(mapping, size); }
 
 }  // namespace
 
-GuardedText::GuardedText(std::string_view bytes) {
+GuardedText::GuardedText(std::string_view bytes, Against against) {
   const size_t page = page_size();
   const size_t readable = (bytes.size() + page - 1) / page * page + page;
-  mapping_size_ = readable + page;
+  mapping_size_ = page + readable + page;
   mapping_ = map_pages(mapping_size_);
   if (mapping_ == nullptr) std::abort();
-  char* guard = static_cast<char*>(mapping_) + readable;
-  if (!forbid_access(guard, page)) std::abort();
-  data_ = guard - bytes.size();
+  char* const first_guard = static_cast<char*>(mapping_);
+  char* const last_guard = first_guard + page + readable;
+  if (!forbid_access(first_guard, page) || !forbid_access(last_guard, page)) std::abort();
+  data_ = against == Against::end ? last_guard - bytes.size() : first_guard + page;
   std::memcpy(data_, bytes.data(), bytes.size());
 }
 

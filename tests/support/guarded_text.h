@@ -1,6 +1,6 @@
-// Bytes placed at the very end of a readable page, with an inaccessible page
-// right after them: reading one byte past them faults at once, in every
-// build, sanitizer or not.
+// Bytes between two inaccessible pages, placed against one of them: reading
+// one byte before or after the bytes, on the side they touch, faults at once,
+// in every build, sanitizer or not.
 #ifndef SEGMENTER_TESTS_SUPPORT_GUARDED_TEXT_H_
 #define SEGMENTER_TESTS_SUPPORT_GUARDED_TEXT_H_
 
@@ -9,9 +9,13 @@
 
 class GuardedText {
  public:
+  // Which guard page the bytes touch: the one after them (a read past the
+  // text's end faults) or the one before them (a read before its start does).
+  enum class Against { end, start };
+
   // `bytes` should end with the text's NUL where the code under test needs
-  // one; nothing follows them but the guard page.
-  explicit GuardedText(std::string_view bytes);
+  // one.
+  explicit GuardedText(std::string_view bytes, Against against = Against::end);
   GuardedText(const GuardedText&) = delete;
   GuardedText& operator=(const GuardedText&) = delete;
   ~GuardedText();

@@ -165,6 +165,16 @@ int main(int argc, char** argv) {
       }
       if (file_status != exit_ok) status = file_status;
     }
+    // The library cannot say so itself: a tokenizer call without memory
+    // reads as "no sentence end here".
+    if (const uint32_t failures = qa_tokenizer_memory_failures(segmenter.tokenizer());
+        failures != 0) {
+      std::fprintf(stderr,
+                   "segment: memory ran out in the tokenizer %u time(s); sentence ends may be "
+                   "missing\n",
+                   failures);
+      if (status == exit_ok) status = exit_memory;
+    }
     return status;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "segment: out of memory\n");
