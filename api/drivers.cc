@@ -33,8 +33,7 @@ extern "C" SEGMENTER_API int32_t segmentation(const char* text, int32_t position
       segmenter->text_base = text + *start;
       // A scan that would start past the terminating NUL reads nothing: the
       // reader is told so instead of being pointed beyond the text.
-      const bool past_end =
-          segmenter->text_end != nullptr && *start > segmenter->text_end - text;
+      const bool past_end = segmenter->text_end != nullptr && *start > segmenter->text_end - text;
       segmenter->cursor = past_end ? nullptr : segmenter->text_base;
       const int32_t result = guarded_scan(segmenter);
       reset_scanner_input(segmenter);
@@ -47,8 +46,7 @@ extern "C" SEGMENTER_API int32_t segmentation(const char* text, int32_t position
   return 1;
 }
 
-extern "C" SEGMENTER_API int32_t segmentationSH(FragmentList* list,
-                                                Segmenter* segmenter) noexcept {
+extern "C" SEGMENTER_API int32_t segmentationSH(FragmentList* list, Segmenter* segmenter) noexcept {
   if (list == nullptr || segmenter == nullptr) return 0;
   scanner_set_reader(read_fragments, segmenter->scanner);
   segmenter->input_ended = 0;

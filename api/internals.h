@@ -40,8 +40,7 @@ void end_fragment_scan(Segmenter* segmenter, FragmentList* list);
 
 // Runs body(segmenter, context) under the handle's recovery point. Returns 0,
 // or 99 when a fatal scanner error unwound out of the body.
-int32_t guarded_call(Segmenter* segmenter,
-                     void (*body)(Segmenter* segmenter, void* context),
+int32_t guarded_call(Segmenter* segmenter, void (*body)(Segmenter* segmenter, void* context),
                      void* context);
 
 #endif  // SEGMENTER_API_INTERNALS_H_

@@ -13,9 +13,9 @@ namespace {
 // returns the length of its folder part, separator included; 0 when unknown.
 size_t own_folder(wchar_t* path, DWORD capacity) {
   HMODULE self = nullptr;
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          reinterpret_cast<LPCWSTR>(&own_folder), &self)) {
+  if (!GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCWSTR>(&own_folder), &self)) {
     return 0;
   }
   DWORD length = GetModuleFileNameW(self, path, capacity);
@@ -29,8 +29,8 @@ HMODULE load_quietly(const wchar_t* path, const char* name, DWORD flags) {
   DWORD previous_mode = 0;
   const bool mode_set =
       SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous_mode);
-  HMODULE module = path != nullptr ? LoadLibraryExW(path, nullptr, flags)
-                                   : LoadLibraryExA(name, nullptr, flags);
+  HMODULE module =
+      path != nullptr ? LoadLibraryExW(path, nullptr, flags) : LoadLibraryExA(name, nullptr, flags);
   if (mode_set) SetThreadErrorMode(previous_mode, nullptr);
   return module;
 }
@@ -46,8 +46,8 @@ void* module_load(const char* name) noexcept {
     for (size_t i = 0; i <= name_length; ++i)
       path[folder + i] = static_cast<unsigned char>(name[i]);
     // The module's own imports resolve from its folder and the system's.
-    if (HMODULE module = load_quietly(path, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR |
-                                                         LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    if (HMODULE module = load_quietly(
+            path, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32)) {
       return module;
     }
   }

@@ -7,9 +7,7 @@
 #include "scanner/scanner.h"
 
 namespace {
-Segmenter* owner(Scanner* scanner) {
-  return static_cast<Segmenter*>(scanner_get_extra(scanner));
-}
+Segmenter* owner(Scanner* scanner) { return static_cast<Segmenter*>(scanner_get_extra(scanner)); }
 }  // namespace
 
 // Delivers the text from `cursor` up to and including its NUL. A null cursor
@@ -152,8 +150,8 @@ ListProgress* progress_slot(Segmenter* segmenter, const FragmentList* list) {
 bool still_valid(const ListProgress& record, const FragmentList* list, const Fragment* fragment) {
   return record.text == list->text && record.fragment == fragment &&
          fragment->start == record.start && fragment->end == record.end &&
-         fragment->next == record.next && servable(fragment, -1) && record.resume > fragment->start &&
-         record.resume < serve_end(fragment);
+         fragment->next == record.next && servable(fragment, -1) &&
+         record.resume > fragment->start && record.resume < serve_end(fragment);
 }
 }  // namespace
 
@@ -224,8 +222,7 @@ void end_fragment_scan(Segmenter* segmenter, FragmentList* list) {
   const int64_t checked_from = fragment == scan.origin_fragment ? scan.origin : fragment->start;
   const bool padded_before = fragment == scan.origin_fragment && scan.origin_padded != 0;
   const size_t span = static_cast<size_t>(resume - checked_from);
-  const bool padded =
-      padded_before || strnlen(list->text + checked_from, span) < span;
+  const bool padded = padded_before || strnlen(list->text + checked_from, span) < span;
   ListProgress* record = progress_slot(segmenter, list);
   *record = ListProgress{list,
                          list->text,

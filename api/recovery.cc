@@ -26,8 +26,7 @@ void adopt_scanner(Segmenter* segmenter, Scanner* scanner) {
   scanner_set_fatal_handler(unwind_to_recovery_point, scanner);
 }
 
-int32_t guarded_call(Segmenter* segmenter,
-                     void (*body)(Segmenter* segmenter, void* context),
+int32_t guarded_call(Segmenter* segmenter, void (*body)(Segmenter* segmenter, void* context),
                      void* context) {
   const int32_t was_armed = segmenter->recovery_point.armed;
   segmenter->recovery_point.armed = 1;

@@ -70,8 +70,7 @@ extern "C" SEGMENTER_API int32_t segmenter_use_tokenizer(Segmenter* segmenter,
   return 0;
 }
 
-extern "C" SEGMENTER_API int32_t segmenter_use_morph(Segmenter* segmenter,
-                                                     void* morph) noexcept {
+extern "C" SEGMENTER_API int32_t segmenter_use_morph(Segmenter* segmenter, void* morph) noexcept {
   if (segmenter == nullptr || segmenter->tokenizer == nullptr) return -1;
   if (morph == nullptr) return -2;
   void* slot = static_cast<char*>(segmenter->tokenizer) + QA_TOKENIZER_MORPH_SLOT_OFFSET;

@@ -100,10 +100,8 @@ typedef struct FragmentList {
  * break end a sentence. `callback` may be NULL: every scan then stops at the
  * first sentence end. Returns NULL when memory is exhausted, leaving nothing
  * allocated. */
-SEGMENTER_API Segmenter* init_segmenter(int32_t language, int32_t option,
-                                        int32_t line_mode,
-                                        SentenceCallback callback)
-    SEGMENTER_NOEXCEPT;
+SEGMENTER_API Segmenter* init_segmenter(int32_t language, int32_t option, int32_t line_mode,
+                                        SentenceCallback callback) SEGMENTER_NOEXCEPT;
 
 /* Destroys a handle and releases the morphology module it holds. NULL is a
  * harmless no-op. The tokenizer and morphology handles stay the host's. */
@@ -113,15 +111,13 @@ SEGMENTER_API void deinit_segmenter(Segmenter* segmenter) SEGMENTER_NOEXCEPT;
  * releasing it. Returns 0 done, -1 `segmenter` is NULL, -2 `tokenizer` is
  * NULL (the earlier tokenizer stays attached). */
 SEGMENTER_API int32_t segmenter_use_tokenizer(Segmenter* segmenter,
-                                              void* tokenizer)
-    SEGMENTER_NOEXCEPT;
+                                              void* tokenizer) SEGMENTER_NOEXCEPT;
 
 /* Stores the host's morphology handle in the attached tokenizer handle's
  * morphology slot (byte offset 1104 of its record). Attach the tokenizer
  * first, and again after changing it. Returns 0 done, -1 `segmenter` is
  * NULL or has no tokenizer, -2 `morph` is NULL. */
-SEGMENTER_API int32_t segmenter_use_morph(Segmenter* segmenter, void* morph)
-    SEGMENTER_NOEXCEPT;
+SEGMENTER_API int32_t segmenter_use_morph(Segmenter* segmenter, void* morph) SEGMENTER_NOEXCEPT;
 
 /* Segments one NUL-terminated text.
  * With a callback, every sentence end is reported while the call runs; the
@@ -132,9 +128,8 @@ SEGMENTER_API int32_t segmenter_use_morph(Segmenter* segmenter, void* morph)
  * with *start = *end = 0), 0 when a scan consumed nothing (empty text, a
  * position past the end) or failed; then *start == *end. The text stays the
  * host's and is only read. */
-SEGMENTER_API int32_t segmentation(const char* text, int32_t position,
-                                   Segmenter* segmenter, int32_t* start,
-                                   int32_t* end) SEGMENTER_NOEXCEPT;
+SEGMENTER_API int32_t segmentation(const char* text, int32_t position, Segmenter* segmenter,
+                                   int32_t* start, int32_t* end) SEGMENTER_NOEXCEPT;
 
 /* Runs one scan over a FragmentList, continuing where the previous call on
  * the list stopped; call it until `cursor` is NULL again for a complete
@@ -152,8 +147,7 @@ SEGMENTER_API int32_t segmentation(const char* text, int32_t position,
  * interleaved on one handle; a list left longer than the last 8 others
  * starts its current fragment again.
  * Returns 1 when the scan consumed text, 0 when there was nothing left. */
-SEGMENTER_API int32_t segmentationSH(FragmentList* list, Segmenter* segmenter)
-    SEGMENTER_NOEXCEPT;
+SEGMENTER_API int32_t segmentationSH(FragmentList* list, Segmenter* segmenter) SEGMENTER_NOEXCEPT;
 
 #if defined(__cplusplus)
 } /* extern "C" */

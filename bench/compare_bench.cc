@@ -126,7 +126,8 @@ void BM_CompareIcuSentenceIterator(benchmark::State& state) {
   for (auto _ : state) {
     iterator->setText(unicode);
     ends = 0;
-    for (int32_t at = iterator->first(); at != icu::BreakIterator::DONE; at = iterator->next()) ++ends;
+    for (int32_t at = iterator->first(); at != icu::BreakIterator::DONE; at = iterator->next())
+      ++ends;
     benchmark::DoNotOptimize(ends);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
@@ -140,7 +141,8 @@ BENCHMARK(BM_CompareIcuSentenceIterator)->Arg(english)->Arg(german)->ArgName("la
 // short lines that each open a marked block that never closes.
 std::string lower_case_line(size_t size) {
   std::string text;
-  for (size_t i = 0; text.size() < size; ++i) text += i % 6 == 5 ? ' ' : static_cast<char>('a' + i % 17);
+  for (size_t i = 0; text.size() < size; ++i)
+    text += i % 6 == 5 ? ' ' : static_cast<char>('a' + i % 17);
   return text + "\n";
 }
 

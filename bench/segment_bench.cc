@@ -33,11 +33,20 @@ const std::string& real_text() {
 // up to the last ":et." of the text, which would make the run quadratic.
 std::string generated_text(size_t size) {
   static const char* const pieces[] = {
-      "He left. ",         "Then she came. ",      "Mr. Smith said so. ",
-      "A. B. Miller won. ", "(It rained.) ",        "\x93Stop!\x94 she cried. ",
-      "See p. 4 ff. ",     "It cost 3.50 in all. ", "Was it? ",
-      "e.g. this one. ",   "\n",                   "\n\n",
-      "U.S. forces left. ", "word, word; word: ",
+      "He left. ",
+      "Then she came. ",
+      "Mr. Smith said so. ",
+      "A. B. Miller won. ",
+      "(It rained.) ",
+      "\x93Stop!\x94 she cried. ",
+      "See p. 4 ff. ",
+      "It cost 3.50 in all. ",
+      "Was it? ",
+      "e.g. this one. ",
+      "\n",
+      "\n\n",
+      "U.S. forces left. ",
+      "word, word; word: ",
   };
   std::mt19937 random(1);
   std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
@@ -71,7 +80,8 @@ void BM_SpansThroughTheHeader(benchmark::State& state) {
   std::string text;
   if (utf8) {
     for (const char c : real_text()) {
-      segmenter::text::append_utf8(&text, segmenter::text::cp1252_code_point(static_cast<unsigned char>(c)));
+      segmenter::text::append_utf8(
+          &text, segmenter::text::cp1252_code_point(static_cast<unsigned char>(c)));
       if (c == '.') text += "\xf0\x9f\x98\x80";  // an emoji after each full stop
     }
   } else {
@@ -83,7 +93,9 @@ void BM_SpansThroughTheHeader(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(segmenter.spans(text, unit).size());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_SpansThroughTheHeader)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"utf8", "characters"});
+BENCHMARK(BM_SpansThroughTheHeader)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"utf8", "characters"});
 
 // The real text as a FragmentList of fragments of range(0) bytes: one reader
 // call per fragment, so refill runs far more often than with the plain reader.

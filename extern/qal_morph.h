@@ -19,9 +19,8 @@ extern "C" {
  * `lemma` (`lemma_size` bytes, 256 from the segmenter) and its class into
  * *part_of_speech; *extra is written too and never read by the segmenter.
  * Any other value: the word is unknown and the outputs are not to be read. */
-int32_t QalMorph_HasLemma(void* morph, const char* word, char* lemma,
-                          int32_t lemma_size, int32_t* part_of_speech,
-                          int32_t* extra);
+int32_t QalMorph_HasLemma(void* morph, const char* word, char* lemma, int32_t lemma_size,
+                          int32_t* part_of_speech, int32_t* extra);
 
 #if defined(__cplusplus)
 } /* extern "C" */

@@ -40,10 +40,10 @@ struct HostList {
   FragmentList list{};
   std::vector<Fragment> fragments;
   bool cyclic = false;
-  bool in_order = true;  // starts from 0 up, within the text, no cycle
-  bool has_gap = false;  // an empty fragment leaves bytes out
-  bool covers_text = false;  // serves the whole text, from 0 to its NUL
-  bool pass_clean = true;  // nothing changed since the pass began
+  bool in_order = true;            // starts from 0 up, within the text, no cycle
+  bool has_gap = false;            // an empty fragment leaves bytes out
+  bool covers_text = false;        // serves the whole text, from 0 to its NUL
+  bool pass_clean = true;          // nothing changed since the pass began
   std::vector<int32_t> pass_ends;  // this pass
 };
 
@@ -266,8 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   void* morph = equipped ? qal_morph_create_embedded(language) : nullptr;
   for (Segmenter* segmenter : {reporting, silent}) {
     if (tokenizer != nullptr) check(segmenter_use_tokenizer(segmenter, tokenizer) == 0);
-    if (tokenizer != nullptr && morph != nullptr)
-      check(segmenter_use_morph(segmenter, morph) == 0);
+    if (tokenizer != nullptr && morph != nullptr) check(segmenter_use_morph(segmenter, morph) == 0);
   }
 
   int32_t start = 0, end = 0;

@@ -85,14 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text[length] = '\0';
 
   const bool with_callback = (flags & 2) != 0;
-  Segmenter* segmenter = init_segmenter(language, 0, flags & 1, with_callback ? on_sentence : nullptr);
+  Segmenter* segmenter =
+      init_segmenter(language, 0, flags & 1, with_callback ? on_sentence : nullptr);
   void* tokenizer = (flags & 4) != 0 ? qa_tokenizer_create(language) : nullptr;
   // The compiled-in lexicon only: reading the installed German word lists
   // for every input would slow the fuzzing down a hundredfold.
   void* morph = (flags & 8) != 0 ? qal_morph_create_embedded(language) : nullptr;
   check(segmenter != nullptr);
   if (tokenizer != nullptr) check(segmenter_use_tokenizer(segmenter, tokenizer) == 0);
-  if (morph != nullptr) check(segmenter_use_morph(segmenter, morph) == (tokenizer != nullptr ? 0 : -1));
+  if (morph != nullptr)
+    check(segmenter_use_morph(segmenter, morph) == (tokenizer != nullptr ? 0 : -1));
 
   const auto text_length = static_cast<int32_t>(length);
   segment_and_check(text, text_length, position, segmenter, with_callback);

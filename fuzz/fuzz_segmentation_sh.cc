@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (start > text_length) start = text_length;
     const int32_t span = cuts[2 * i + 1] & 0x7f;
     int32_t end = (cuts[2 * i + 1] & 0x80) != 0 ? start - span
-                  : span == 0x7f                 ? text_length
-                                                 : start + span;
+                  : span == 0x7f                ? text_length
+                                                : start + span;
     if (end > text_length) end = text_length;
     fragments[i] = Fragment{0, end, start, {}, i + 1 < count ? &fragments[i + 1] : nullptr};
   }

@@ -34,8 +34,7 @@ void check_list(const TokenList* list, const char* text, int32_t length, void* m
     if (morph != nullptr) {
       char lemma[256];
       int32_t part_of_speech = -1, extra = -1;
-      if (QalMorph_HasLemma(morph, token->text, lemma, sizeof lemma, &part_of_speech, &extra) ==
-          0)
+      if (QalMorph_HasLemma(morph, token->text, lemma, sizeof lemma, &part_of_speech, &extra) == 0)
         check(std::memchr(lemma, '\0', sizeof lemma) != nullptr);
     }
     previous_end = token->end;

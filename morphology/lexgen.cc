@@ -244,9 +244,9 @@ class Builder {
   }
 
   std::map<std::string, std::vector<Sense>> entries_;  // folded form -> senses
-  std::map<std::string, int> words_;    // single-word abbreviation -> kind
-  std::map<std::string, int> parts_;    // abbreviation of several parts -> kind
-  std::map<std::string, int> endings_;  // abbreviation ending -> kind
+  std::map<std::string, int> words_;                   // single-word abbreviation -> kind
+  std::map<std::string, int> parts_;                   // abbreviation of several parts -> kind
+  std::map<std::string, int> endings_;                 // abbreviation ending -> kind
   std::set<std::string> starters_;
   std::set<std::string> lower_starters_;
   std::set<std::string> coordinating_;

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
-
 #include <new>
 #include <string>
 
@@ -508,7 +507,8 @@ MorphHandle* create(int32_t language, bool system_lists) {
       std::string ignored;  // a list that is missing or unreadable is left out
       int line = 0;
       for (size_t i = 0; i < descriptor->word_list_count; ++i) {
-        const std::string path = std::string(SEG_SYSTEM_WORD_LIST_DIR "/") + descriptor->word_lists[i];
+        const std::string path =
+            std::string(SEG_SYSTEM_WORD_LIST_DIR "/") + descriptor->word_lists[i];
         handle->system.add_file(path.c_str(), QAL_MORPH_WORD, true, &ignored, &line);
       }
       handle->system.build();
@@ -525,9 +525,7 @@ MorphHandle* create(int32_t language, bool system_lists) {
 
 EXPORT void* qal_morph_create(int32_t language) { return morph::create(language, true); }
 
-EXPORT void* qal_morph_create_embedded(int32_t language) {
-  return morph::create(language, false);
-}
+EXPORT void* qal_morph_create_embedded(int32_t language) { return morph::create(language, false); }
 
 EXPORT void qal_morph_destroy(void* morph) { delete static_cast<morph::MorphHandle*>(morph); }
 

@@ -60,8 +60,9 @@ extern "C" {
 #define QAL_MORPH_INTERJECTION 12 /* "oh", "ach" */
 #define QAL_MORPH_PARTICLE 13     /* "not", "zu", "nicht" */
 #define QAL_MORPH_ABBREVIATION 14 /* with its full stops: "etc.", "z.B." */
-#define QAL_MORPH_WORD 15         /* a word of a plain word list, its class \
-                                     not told apart */
+#define QAL_MORPH_WORD                         \
+  15 /* a word of a plain word list, its class \
+        not told apart */
 #define QAL_MORPH_NAME                        \
   21 /* personal name, given name or surname: \
         "Elizabeth", "Smith", "Müller" */

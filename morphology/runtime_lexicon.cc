@@ -79,7 +79,8 @@ bool RuntimeLexicon::add_file(const char* path, int default_code, bool capitals_
       return fail("a word of more than " + lang::decimal(longest_word) + " bytes");
     uint32_t classes = 0;
     if (class_list.empty()) {
-      classes = 1u << (capitals_are_nouns && lang::is_upper(form[0]) ? QAL_MORPH_NOUN : default_code);
+      classes =
+          1u << (capitals_are_nouns && lang::is_upper(form[0]) ? QAL_MORPH_NOUN : default_code);
     } else {
       std::string bad;
       if (!parse_classes(class_list, &classes, &bad)) return fail("unknown class '" + bad + "'");

@@ -15,14 +15,14 @@ struct WordClassName {
 };
 
 constexpr WordClassName word_class_names[] = {
-    {"noun", QAL_MORPH_NOUN},         {"proper", QAL_MORPH_PROPER},
-    {"verb", QAL_MORPH_VERB},         {"aux", QAL_MORPH_AUXILIARY},
-    {"adj", QAL_MORPH_ADJECTIVE},     {"adv", QAL_MORPH_ADVERB},
-    {"pron", QAL_MORPH_PRONOUN},      {"det", QAL_MORPH_DETERMINER},
-    {"prep", QAL_MORPH_PREPOSITION},  {"conj", QAL_MORPH_CONJUNCTION},
-    {"num", QAL_MORPH_NUMERAL},       {"intj", QAL_MORPH_INTERJECTION},
-    {"part", QAL_MORPH_PARTICLE},     {"name", QAL_MORPH_NAME},
-    {"word", QAL_MORPH_WORD},         {"abbr", QAL_MORPH_ABBREVIATION},
+    {"noun", QAL_MORPH_NOUN},        {"proper", QAL_MORPH_PROPER},
+    {"verb", QAL_MORPH_VERB},        {"aux", QAL_MORPH_AUXILIARY},
+    {"adj", QAL_MORPH_ADJECTIVE},    {"adv", QAL_MORPH_ADVERB},
+    {"pron", QAL_MORPH_PRONOUN},     {"det", QAL_MORPH_DETERMINER},
+    {"prep", QAL_MORPH_PREPOSITION}, {"conj", QAL_MORPH_CONJUNCTION},
+    {"num", QAL_MORPH_NUMERAL},      {"intj", QAL_MORPH_INTERJECTION},
+    {"part", QAL_MORPH_PARTICLE},    {"name", QAL_MORPH_NAME},
+    {"word", QAL_MORPH_WORD},        {"abbr", QAL_MORPH_ABBREVIATION},
 };
 
 // The code of a class name; names beginning "abbr:" (the abbreviation kinds

@@ -74,13 +74,13 @@ struct Segmenter {
   const char* cursor;  // read position of read_plain_text in the host's text
   void* user_data;     // first argument of every callback call
   void (*callback)(void* user_data, int32_t end);  // the host's, or null
-  const char* text_base;  // host's text at the start of this scan:
-                          // text_base + length follows the bytes consumed
+  const char* text_base;                           // host's text at the start of this scan:
+                                                   // text_base + length follows the bytes consumed
   int32_t bracket_depth;
   int32_t input_ended;  // 1 once the end-of-input action ran in this call
   Scanner* scanner;     // owned
-  int32_t cut_reason;  // 1: line-feed limit, 2: byte limit; never cleared
-  void* tokenizer;     // the host's tokenizer handle, or null
+  int32_t cut_reason;   // 1: line-feed limit, 2: byte limit; never cleared
+  void* tokenizer;      // the host's tokenizer handle, or null
   RecoveryPoint recovery_point;
   // Where the plain text's terminating NUL stands once read_plain_text has
   // delivered it (null before), so that no later scan reads past it.
@@ -91,7 +91,7 @@ struct Segmenter {
   FragmentScan fragment_scan;
   ListProgress list_progress[list_progress_slots];
   uint32_t progress_clock;  // orders the slots by last use
-  const TraceSink* trace;  // read only by the tracing build of the core
+  const TraceSink* trace;   // read only by the tracing build of the core
 };
 
 #endif  // SEGMENTER_RECORD_SEGMENTER_RECORD_H_

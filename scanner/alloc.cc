@@ -6,8 +6,6 @@
 
 void* yy_alloc(size_t size, Scanner*) { return std::malloc(size); }
 
-void* yy_realloc(void* pointer, size_t size, Scanner*) {
-  return std::realloc(pointer, size);
-}
+void* yy_realloc(void* pointer, size_t size, Scanner*) { return std::realloc(pointer, size); }
 
 void yy_free(void* pointer, Scanner*) { std::free(pointer); }

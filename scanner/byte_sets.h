@@ -12,9 +12,7 @@
 #include "scanner/rules/rule_tables.h"
 
 // Whether `c` is one of the bytes of the NUL-terminated `set`; NUL never is.
-inline bool in_set(char c, const char* set) {
-  return c != '\0' && std::strchr(set, c) != nullptr;
-}
+inline bool in_set(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
 
 // A set and a few more bytes as one NUL-terminated string, made at compile
 // time: join_sets(rule_set_mark, ",").data().

@@ -54,7 +54,6 @@ int scanner_destroy(Scanner* scanner) {
   return 0;
 }
 
-
 void yy_load_buffer_state(Scanner* scanner) {
   InputBuffer* buffer = current_buffer(scanner);
   scanner->byte_count = buffer->count;
@@ -103,8 +102,7 @@ void buffer_flush(InputBuffer* buffer, Scanner* scanner) {
 
 void buffer_delete(InputBuffer* buffer, Scanner* scanner) {
   if (buffer == nullptr) return;
-  if (buffer == current_buffer(scanner))
-    scanner->buffer_stack[scanner->stack_top] = nullptr;
+  if (buffer == current_buffer(scanner)) scanner->buffer_stack[scanner->stack_top] = nullptr;
   if (buffer->owned) yy_free(buffer->storage, scanner);
   if (buffer->memo != nullptr) yy_free(buffer->memo, scanner);
   yy_free(buffer, scanner);
@@ -134,8 +132,7 @@ void yyensure_buffer_stack(Scanner* scanner) {
 void restart_input(Scanner* scanner) {
   if (current_buffer(scanner) == nullptr) {
     yyensure_buffer_stack(scanner);
-    scanner->buffer_stack[scanner->stack_top] =
-        yy_create_buffer(input_buffer_size, scanner);
+    scanner->buffer_stack[scanner->stack_top] = yy_create_buffer(input_buffer_size, scanner);
   }
   buffer_flush(current_buffer(scanner), scanner);
   yy_load_buffer_state(scanner);
@@ -146,8 +143,8 @@ void restart_input(Scanner* scanner) {
 // when the storage cannot be had, which leaves the old storage in place.
 static void grow_storage(InputBuffer* buffer, int64_t text_size, const char* message,
                          Scanner* scanner) {
-  auto* grown = static_cast<char*>(
-      yy_realloc(buffer->storage, static_cast<size_t>(text_size) + 2, scanner));
+  auto* grown =
+      static_cast<char*>(yy_realloc(buffer->storage, static_cast<size_t>(text_size) + 2, scanner));
   if (grown == nullptr) scanner_fatal_error(message, scanner);
   buffer->storage = grown;
   buffer->size = static_cast<int32_t>(text_size);

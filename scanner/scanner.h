@@ -25,7 +25,7 @@ inline constexpr uint32_t buffer_stack_growth = 8;
 inline constexpr int32_t scanner_start_state = 1;
 
 enum BufferStatus : int32_t {
-  buffer_new = 0,          // emptied, not yet read into
+  buffer_new = 0,  // emptied, not yet read into
   buffer_normal = 1,
   buffer_eof_pending = 2,  // the reader reported the end while a match was
                            // pending; it is not called again for this buffer
@@ -38,16 +38,16 @@ enum RefillOutcome : int32_t {
 };
 
 struct InputBuffer {
-  char* storage;     // owned; size + 2 bytes: text area and two NUL sentinels
+  char* storage;  // owned; size + 2 bytes: text area and two NUL sentinels
   // Owned, size + 2 entries, null when it could not be allocated: per byte
   // of the storage, a state from which the matching step has seen that no
   // longer match can start there (0: nothing known). Only ever a shortcut.
   uint16_t* memo;
-  char* position;    // where scanning resumes when the buffer becomes current
-  int32_t size;      // bytes of text area, sentinels not counted
-  int32_t count;     // text bytes held, saved while the buffer is not current
-  int32_t owned;     // always 1: the scanner may enlarge and frees the storage
-  int32_t status;    // BufferStatus
+  char* position;  // where scanning resumes when the buffer becomes current
+  int32_t size;    // bytes of text area, sentinels not counted
+  int32_t count;   // text bytes held, saved while the buffer is not current
+  int32_t owned;   // always 1: the scanner may enlarge and frees the storage
+  int32_t status;  // BufferStatus
 };
 
 // A run of bytes on which one loop state of the automaton stays, as offsets
@@ -61,16 +61,16 @@ struct LoopRun {
 inline constexpr int32_t max_loop_states = 64;
 
 struct Scanner {
-  void* extra;              // the owner: the context of the two below
-  InputReader reader;       // where the refill pulls bytes from
-  FatalHandler on_fatal;    // null: a fatal error aborts
-  uint32_t stack_top;       // index of the current entry of buffer_stack
-  uint32_t stack_capacity;  // entries allocated
+  void* extra;                 // the owner: the context of the two below
+  InputReader reader;          // where the refill pulls bytes from
+  FatalHandler on_fatal;       // null: a fatal error aborts
+  uint32_t stack_top;          // index of the current entry of buffer_stack
+  uint32_t stack_capacity;     // entries allocated
   InputBuffer** buffer_stack;  // owned; entries above the top are null
-  char held_byte;           // the byte a NUL replaced after the current match
-  int32_t byte_count;       // text bytes in the current buffer (in force)
+  char held_byte;              // the byte a NUL replaced after the current match
+  int32_t byte_count;          // text bytes in the current buffer (in force)
   int32_t match_length;
-  char* position;           // where the next matching step starts
+  char* position;  // where the next matching step starts
   int32_t initialised;
   int32_t start_state;
   int32_t last_accepting_state;

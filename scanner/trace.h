@@ -15,8 +15,7 @@ struct TraceSink {
   void* context;
   // One match: `offset` of its first byte counted like Segmenter::length,
   // its rule, its length and the bytes kept after the fixed shortening.
-  void (*match)(void* context, int32_t offset, int32_t rule,
-                int32_t match_length, int32_t kept);
+  void (*match)(void* context, int32_t offset, int32_t rule, int32_t match_length, int32_t kept);
   // A sentence end reported at `length` (with or without a callback).
   void (*report)(void* context, int32_t length);
   // An action kept `kept` bytes of its match and gave `given_back` back.
@@ -42,11 +41,10 @@ inline void segmenter_set_trace(Segmenter* segmenter, const TraceSink* sink) {
 }
 
 #if defined(SEGMENTER_TRACE)
-#define SEGMENTER_TRACE_EVENT(segmenter, event, ...)                      \
-  do {                                                                    \
-    const TraceSink* sink_ = (segmenter)->trace;                          \
-    if (sink_ != nullptr && sink_->event != nullptr)                      \
-      sink_->event(sink_->context, __VA_ARGS__);                          \
+#define SEGMENTER_TRACE_EVENT(segmenter, event, ...)                                            \
+  do {                                                                                          \
+    const TraceSink* sink_ = (segmenter)->trace;                                                \
+    if (sink_ != nullptr && sink_->event != nullptr) sink_->event(sink_->context, __VA_ARGS__); \
   } while (0)
 #else
 #define SEGMENTER_TRACE_EVENT(segmenter, event, ...) \

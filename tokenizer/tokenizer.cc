@@ -217,7 +217,8 @@ AbbreviationTable table_of(const std::vector<lang::Abbreviation>& entries) {
 AbbreviationKind find_listed(const Knowledge& knowledge, const char* word, size_t length,
                              char first) {
   AbbreviationKind kind = AbbreviationKind(0);
-  if (knowledge.user != nullptr) kind = find_word(table_of(knowledge.user->words), word, length, first);
+  if (knowledge.user != nullptr)
+    kind = find_word(table_of(knowledge.user->words), word, length, first);
   if (kind == AbbreviationKind(0) && knowledge.language != nullptr)
     kind = find_word(knowledge.language->words, word, length, first);
   return kind;
@@ -399,10 +400,11 @@ Abbrev covered_by(const char* entry, const char* text, size_t start, size_t end,
   return Abbrev::none;
 }
 
-Abbrev in_several_parts(const AbbreviationTable& table, const char* text, size_t start,
-                        size_t end, const Neighbours& n) {
+Abbrev in_several_parts(const AbbreviationTable& table, const char* text, size_t start, size_t end,
+                        const Neighbours& n) {
   for (size_t i = 0; i < table.count; ++i) {
-    const Abbrev role = covered_by(table.entries[i].text, text, start, end, n, table.entries[i].kind);
+    const Abbrev role =
+        covered_by(table.entries[i].text, text, start, end, n, table.entries[i].kind);
     if (role != Abbrev::none) return role;
   }
   return Abbrev::none;
@@ -709,8 +711,8 @@ class Marker {
         return Follow::digit;
       case abbreviation:
         return lang::is_upper(r_[w].token.text[0]) ? Follow::upper
-               : is_digit(r_[w].token.text[0])      ? Follow::digit
-                                                    : Follow::lower;
+               : is_digit(r_[w].token.text[0])     ? Follow::digit
+                                                   : Follow::lower;
       default:
         return Follow::other;
     }
@@ -983,8 +985,7 @@ int32_t read_abbreviations(const char* path, UserAbbreviations* lists, std::stri
     if (text.size() < 2 || (ending && fields.size() > 1))
       return fail("an abbreviation holds letters before its full stop");
     if (text.size() > longest_abbreviation)
-      return fail("an abbreviation of more than " + lang::decimal(longest_abbreviation) +
-                  " bytes");
+      return fail("an abbreviation of more than " + lang::decimal(longest_abbreviation) + " bytes");
     lists->texts.push_back({text});
     auto& table = ending ? lists->endings : fields.size() > 1 ? lists->parts : lists->words;
     table.push_back({lists->texts.back().text.c_str(), kind});
@@ -994,9 +995,8 @@ int32_t read_abbreviations(const char* path, UserAbbreviations* lists, std::stri
 
 // Sorts a table for the search; of equal entries the one read last wins.
 void sort_table(std::vector<lang::Abbreviation>* table) {
-  std::stable_sort(table->begin(), table->end(), [](const auto& a, const auto& b) {
-    return std::strcmp(a.text, b.text) < 0;
-  });
+  std::stable_sort(table->begin(), table->end(),
+                   [](const auto& a, const auto& b) { return std::strcmp(a.text, b.text) < 0; });
   std::vector<lang::Abbreviation> unique;
   for (const auto& entry : *table) {
     if (!unique.empty() && std::strcmp(unique.back().text, entry.text) == 0)
@@ -1056,8 +1056,7 @@ EXPORT int32_t QaTokenizer_ProcessString(void* tokenizer, char* text, TokenList*
   if (tokenizer == nullptr || list == nullptr) return 1;
   auto* handle = static_cast<tok::TokenizerHandle*>(tokenizer);
   bool out_of_memory = false;
-  TokenList* result =
-      tok::tokenize(text, handle->fields.knowledge, handle->morph, &out_of_memory);
+  TokenList* result = tok::tokenize(text, handle->fields.knowledge, handle->morph, &out_of_memory);
   if (result == nullptr) {
     if (out_of_memory) {
       // Saturates rather than wrapping back to "no failure".
@@ -1082,8 +1081,7 @@ EXPORT TokenList* tokenize_char(void* /*handle*/, char* text, int32_t /*options*
 EXPORT uint32_t qa_tokenizer_memory_failures(const void* tokenizer) {
   if (tokenizer == nullptr) return 0;
   auto* handle = static_cast<tok::TokenizerHandle*>(const_cast<void*>(tokenizer));
-  return std::atomic_ref<uint32_t>(handle->fields.memory_failures)
-      .load(std::memory_order_relaxed);
+  return std::atomic_ref<uint32_t>(handle->fields.memory_failures).load(std::memory_order_relaxed);
 }
 
 // The list is the head of the one block that holds its tokens and texts.

@@ -101,9 +101,7 @@ const unsigned char high_byte_table[128] = {
     0xB0, 0xA8, 0xB7, 0xB9, 0xB3, 0xB2, 0xA6, 0xA0,  // F8
 };
 
-unsigned char normalised_byte(unsigned char b) {
-  return b < 0x80 ? b : high_byte_table[b - 0x80];
-}
+unsigned char normalised_byte(unsigned char b) { return b < 0x80 ? b : high_byte_table[b - 0x80]; }
 
 bool changed_by_lower_casing(unsigned char b) {
   const unsigned char n = normalised_byte(b);

@@ -23,8 +23,7 @@ bool LineFeedRemoval::remove(char* text) {
   if (length < saved_copy_size) {
     std::memcpy(frame_copy_, text, length + 1);
     kept_ = Kept::frame_copy;
-  } else if ((heap_copy_ = static_cast<char*>(allocate_(length + 1))) !=
-             nullptr) {
+  } else if ((heap_copy_ = static_cast<char*>(allocate_(length + 1))) != nullptr) {
     std::memcpy(heap_copy_, text, length + 1);
     kept_ = Kept::heap_copy;
   } else if (count <= position_capacity && length <= UINT32_MAX) {

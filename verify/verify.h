@@ -28,8 +28,8 @@ bool changed_by_lower_casing(unsigned char b);  // of the normalised byte
 bool changed_by_upper_casing(unsigned char b);  // of the normalised byte
 
 // Asks the morphology behind the segmenter's tokenizer. Returns 1 found, 0 not.
-int lemma_lookup(Segmenter* segmenter, const char* word, char* lemma,
-                 int32_t lemma_size, int32_t* part_of_speech, int32_t* extra);
+int lemma_lookup(Segmenter* segmenter, const char* word, char* lemma, int32_t lemma_size,
+                 int32_t* part_of_speech, int32_t* extra);
 
 // Word tests: 1 capitalised with a lower-case base form, 2 known, 10 not a
 // known word of class 21, 11 a known word of class 21. Returns 1 pass, 0 fail.

@@ -19,7 +19,7 @@ constexpr int part_size = 1024;  // a part keeps part_size - 1 bytes and a NUL
 // The token types that the walk tests; the tokenizer owns their meaning.
 constexpr int32_t word_type = 1;         // glued to a mark, keeps it inside
 constexpr int32_t punctuation_type = 3;  // rejects before a sentence mark
-constexpr int32_t type_6 = 6;  // never accepted by a procedure's last steps
+constexpr int32_t type_6 = 6;            // never accepted by a procedure's last steps
 
 constexpr auto marks_and_comma = join_sets(rule_set_mark, ",");
 
@@ -34,9 +34,7 @@ bool holds_byte_of(const char* text, const char* set) {
 
 // The tokenizer's records are read as it left them; a missing text reads as
 // an empty one.
-const char* text_of(const Token* token) {
-  return token->text != nullptr ? token->text : "";
-}
+const char* text_of(const Token* token) { return token->text != nullptr ? token->text : ""; }
 
 bool text_is(const Token* token, const char* literal) {
   return std::strcmp(text_of(token), literal) == 0;
@@ -47,8 +45,7 @@ unsigned char first_byte(const Token* token) {
 }
 
 bool has_kind_2_or_6(const Token* token) {
-  return token->info != nullptr &&
-         (token->info->kind == 2 || token->info->kind == 6);
+  return token->info != nullptr && (token->info->kind == 2 || token->info->kind == 6);
 }
 
 // Where a sentence mark closes a quotation in the text: the first byte of
@@ -80,9 +77,7 @@ struct Outcome {
 constexpr Outcome go_on{Step::go_on};
 constexpr Outcome reject_and_go_on{Step::reject_and_go_on};
 constexpr Outcome accept{Step::accept};
-constexpr Outcome reject_and_stop(int result = 0) {
-  return {Step::reject_and_stop, result};
-}
+constexpr Outcome reject_and_stop(int result = 0) { return {Step::reject_and_stop, result}; }
 
 // The state of one walk: the text as the tokenizer saw it, the handle, the
 // caller's word_known and the two part buffers of the split procedure.
@@ -106,12 +101,8 @@ class Walk {
   }
 
  private:
-  bool passes(const char* word, int test) {
-    return word_test(word, segmenter_, test) == 1;
-  }
-  bool passes(const Token* token, int test) {
-    return passes(text_of(token), test);
-  }
+  bool passes(const char* word, int test) { return word_test(word, segmenter_, test) == 1; }
+  bool passes(const Token* token, int test) { return passes(text_of(token), test); }
   void set_word_known(int value) {
     if (word_known_ != nullptr) *word_known_ = value;
   }
@@ -120,8 +111,7 @@ class Walk {
   Outcome sentence_end(const TokenList* list, Token* t, Token* u, Token* v) {
     // A full stop that the tokenizer split off at the very end, with no
     // following token to judge it by.
-    if (u == nullptr && t != list->first && text_is(t, ".") &&
-        t->aux_count == 0) {
+    if (u == nullptr && t != list->first && text_is(t, ".") && t->aux_count == 0) {
       return go_on;
     }
     if (u != nullptr && (text_is(u, "\"") || text_is(u, "'"))) {
@@ -132,14 +122,12 @@ class Walk {
     // A quoted exclamation or question followed by a comma: the sentence
     // goes on after the quotation. This and the quote close are looked for
     // in the whole text, wherever the tokenizer cut the quotation marks off.
-    if (std::strstr(text_, "!\",") != nullptr ||
-        std::strstr(text_, "?\",") != nullptr) {
+    if (std::strstr(text_, "!\",") != nullptr || std::strstr(text_, "?\",") != nullptr) {
       return reject_and_stop(has_kind_2_or_6(t) ? -1 : 0);
     }
     const bool quote_close = has_quote_close(text_);
     if (u != nullptr && (text_is(t, ".") || quote_close)) {
-      if (v != nullptr && changed_by_upper_casing(first_byte(v)) &&
-          quote_close) {
+      if (v != nullptr && changed_by_upper_casing(first_byte(v)) && quote_close) {
         return reject_and_stop();
       }
       if (passes(u, 1)) return accept;
@@ -166,8 +154,7 @@ class Walk {
     if (u == nullptr) return go_on;
     const char c = static_cast<char>(normalised_byte(first_byte(u)));
     const bool t_short = std::strlen(text_of(t)) < 3;
-    if (u->type == punctuation_type && v != nullptr &&
-        holds_byte_of(text_of(v), "!.?")) {
+    if (u->type == punctuation_type && v != nullptr && holds_byte_of(text_of(v), "!.?")) {
       return reject_and_stop();
     }
     if (passes(u, 1)) return accept;
@@ -207,8 +194,7 @@ class Walk {
     copy_part(first_part_, first);
     copy_part(second_part_, second);
     if (second_part_[0] == '\0') return go_on;
-    if ((passes(first_part_, 2) && passes(second_part_, 2)) ||
-        passes(second_part_, 1)) {
+    if ((passes(first_part_, 2) && passes(second_part_, 2)) || passes(second_part_, 1)) {
       // The sentence ends at the full stop. Only a last token gives up the
       // bytes after it; a token with a successor keeps the end that the
       // tokenizer gave it.
@@ -255,8 +241,7 @@ class ListGuard {
 TokenList* tokenize(char* text, const Segmenter* segmenter) {
   if (segmenter->tokenizer != nullptr) {
     TokenList* list = nullptr;
-    if (QaTokenizer_ProcessString(segmenter->tokenizer, text, &list, 0, 2) !=
-        0) {
+    if (QaTokenizer_ProcessString(segmenter->tokenizer, text, &list, 0, 2) != 0) {
       return nullptr;
     }
     return list;
@@ -289,8 +274,7 @@ int verify_sentence_end(char* text, Segmenter* segmenter, int* word_known) {
     provisional = t->mark == 0 && has_kind_2_or_6(t) ? -1 : 0;
     const Outcome outcome = walk.judge(tokens, t);
     if (t->mark == 1 || t->mark == -1) {
-      SEGMENTER_TRACE_EVENT(segmenter, decision, t,
-                            static_cast<int>(outcome.step), outcome.result);
+      SEGMENTER_TRACE_EVENT(segmenter, decision, t, static_cast<int>(outcome.step), outcome.result);
     }
     switch (outcome.step) {
       case Step::accept:

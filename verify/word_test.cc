@@ -3,9 +3,9 @@
 // questions that the verification and the rule actions ask about one word.
 #include <cstring>
 
-#include "record/segmenter_record.h"
 #include "extern/qa_tokenizer.h"
 #include "extern/qal_morph.h"
+#include "record/segmenter_record.h"
 #include "scanner/trace.h"
 #include "verify/verify.h"
 
@@ -22,9 +22,7 @@ constexpr int32_t class_21 = 21;
 // alignment and aliasing assumptions.
 void* morphology_slot(const void* tokenizer) {
   void* morph = nullptr;
-  std::memcpy(&morph,
-              static_cast<const unsigned char*>(tokenizer) +
-                  QA_TOKENIZER_MORPH_SLOT_OFFSET,
+  std::memcpy(&morph, static_cast<const unsigned char*>(tokenizer) + QA_TOKENIZER_MORPH_SLOT_OFFSET,
               sizeof morph);
   return morph;
 }
@@ -46,28 +44,24 @@ Lookup look_up(const char* word, Segmenter* segmenter) {
   answer.found = lemma_lookup(segmenter, word, answer.lemma, lemma_buffer_size,
                               &answer.part_of_speech, &extra) == 1;
   if (segmenter != nullptr) {
-    SEGMENTER_TRACE_EVENT(segmenter, lookup, word, answer.found ? 1 : 0,
-                          answer.lemma, answer.part_of_speech);
+    SEGMENTER_TRACE_EVENT(segmenter, lookup, word, answer.found ? 1 : 0, answer.lemma,
+                          answer.part_of_speech);
   }
   return answer;
 }
 
-bool is_class_21(const Lookup& answer) {
-  return answer.found && answer.part_of_speech == class_21;
-}
+bool is_class_21(const Lookup& answer) { return answer.found && answer.part_of_speech == class_21; }
 
 // Test 1: a capital initial over a lower-case base form.
 bool capitalised_with_lower_case_lemma(const char* word, Segmenter* segmenter) {
-  if (word == nullptr ||
-      !changed_by_lower_casing(static_cast<unsigned char>(word[0]))) {
+  if (word == nullptr || !changed_by_lower_casing(static_cast<unsigned char>(word[0]))) {
     return false;
   }
   const Lookup answer = look_up(word, segmenter);
   if (!answer.found) return false;
   const unsigned char lemma_first = static_cast<unsigned char>(answer.lemma[0]);
   if (answer.part_of_speech == class_failing_test_1) return false;
-  if (segmenter->language == 0 &&
-      answer.part_of_speech == class_failing_test_1_in_german) {
+  if (segmenter->language == 0 && answer.part_of_speech == class_failing_test_1_in_german) {
     return false;
   }
   if (changed_by_lower_casing(lemma_first)) return false;
@@ -78,15 +72,12 @@ bool capitalised_with_lower_case_lemma(const char* word, Segmenter* segmenter) {
 
 }  // namespace
 
-int lemma_lookup(Segmenter* segmenter, const char* word, char* lemma,
-                 int32_t lemma_size, int32_t* part_of_speech, int32_t* extra) {
+int lemma_lookup(Segmenter* segmenter, const char* word, char* lemma, int32_t lemma_size,
+                 int32_t* part_of_speech, int32_t* extra) {
   if (segmenter == nullptr || segmenter->tokenizer == nullptr) return 0;
   void* morph = morphology_slot(segmenter->tokenizer);
   if (morph == nullptr) return 1;
-  return QalMorph_HasLemma(morph, word, lemma, lemma_size, part_of_speech,
-                           extra) == 0
-             ? 1
-             : 0;
+  return QalMorph_HasLemma(morph, word, lemma, lemma_size, part_of_speech, extra) == 0 ? 1 : 0;
 }
 
 namespace {
@@ -111,8 +102,7 @@ int answer_word_test(const char* word, Segmenter* segmenter, int test) {
 int word_test(const char* word, Segmenter* segmenter, int test) {
   const int result = answer_word_test(word, segmenter, test);
   if (segmenter != nullptr) {
-    SEGMENTER_TRACE_EVENT(segmenter, word_test, word != nullptr ? word : "",
-                          test, result);
+    SEGMENTER_TRACE_EVENT(segmenter, word_test, word != nullptr ? word : "", test, result);
   }
   return result;
 }

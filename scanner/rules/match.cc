@@ -370,7 +370,8 @@ inline bool word_after(uint32_t state, char* storage, uint16_t* memo, char* at) 
     }
     if (fails && mark_next) memo[r + 1 - storage] = static_cast<uint16_t>(next);
   }
-  if (fails) std::fill(memo + (at - storage), memo + (r - storage) + 1, static_cast<uint16_t>(state));
+  if (fails)
+    std::fill(memo + (at - storage), memo + (r - storage) + 1, static_cast<uint16_t>(state));
   return fails;
 }
 

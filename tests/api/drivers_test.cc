@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "api/segmenter.h"
 #include "api/internals.h"
+#include "api/segmenter.h"
 #include "scanner/messages.h"
 #include "scanner/scanner.h"
 #include "tests/support/driver_helpers.h"
@@ -55,7 +55,8 @@ class DriverTest : public testing::Test {
 
 std::string lower_case_words(size_t size) {
   std::string text;
-  for (size_t i = 0; i < size; ++i) text.push_back(i % 7 == 6 ? ' ' : static_cast<char>('a' + i % 23));
+  for (size_t i = 0; i < size; ++i)
+    text.push_back(i % 7 == 6 ? ' ' : static_cast<char>('a' + i % 23));
   return text;
 }
 
@@ -87,7 +88,8 @@ TEST_F(DriverTest, SegmentationFindsTheStretchAroundThePosition) {
       {__LINE__, "a", 2, 0, 2, 2},
       {__LINE__, "so it goes on", 12, 1, 0, 14},
   };
-  for (const SentenceCallback callback : {record_sentence, static_cast<SentenceCallback>(nullptr)}) {
+  for (const SentenceCallback callback :
+       {record_sentence, static_cast<SentenceCallback>(nullptr)}) {
     Segmenter* segmenter = make(callback);
     for (const SegmentationCase& c : cases) {
       SCOPED_TRACE(c.line);
@@ -135,7 +137,8 @@ TEST_F(DriverTest, NullArgumentsReturnZeroWithoutAScan) {
 // before ended, and the last of them is the one that holds the last byte.
 TEST_F(DriverTest, SegmentationOfALongTextLosesAndRepeatsNothing) {
   const std::string text = lower_case_words(20000);
-  for (const SentenceCallback callback : {record_sentence, static_cast<SentenceCallback>(nullptr)}) {
+  for (const SentenceCallback callback :
+       {record_sentence, static_cast<SentenceCallback>(nullptr)}) {
     SCOPED_TRACE(callback != nullptr ? "with a callback" : "without a callback");
     Segmenter* segmenter = make(callback);
     int32_t start = -1, end = -1;
@@ -318,7 +321,8 @@ TEST_F(DriverTest, ListsOutOfOrderEndWithoutHangingOrGrowing) {
     for (size_t i = 0; i < fragments.size(); ++i) {
       fragments[i].start = shape.spans[i].start;
       fragments[i].end = shape.spans[i].end;
-      fragments[i].next = shape.next[i] < 0 ? nullptr : &fragments[static_cast<size_t>(shape.next[i])];
+      fragments[i].next =
+          shape.next[i] < 0 ? nullptr : &fragments[static_cast<size_t>(shape.next[i])];
     }
     FragmentList list{words.c_str(), {}, fragments.data(), 0, nullptr};
     Segmenter* segmenter = make();
@@ -402,8 +406,9 @@ TEST_F(DriverTest, SegmentationShEndsTheCallAtAFatalError) {
     Segmenter* segmenter = make();
     HostList host("xxabc def", {{2, 9}});
     int32_t result = -1;
-    EXPECT_EQ(stderr_with_failure(c.fail_at, [&] { result = segmentationSH(host.list(), segmenter); }),
-              handler_output(c.message));
+    EXPECT_EQ(
+        stderr_with_failure(c.fail_at, [&] { result = segmentationSH(host.list(), segmenter); }),
+        handler_output(c.message));
     EXPECT_EQ(result, 0);  // nothing was read before the failure
     EXPECT_EQ(host.list()->cursor, host.list()->first);
     EXPECT_EQ(segmentationSH(host.list(), segmenter), 1);

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "api/segmenter.h"
 #include "api/internals.h"
+#include "api/segmenter.h"
 #include "extern/qa_tokenizer.h"
 #include "scanner/scanner.h"
 #include "tests/support/failing_alloc.h"
@@ -138,10 +138,8 @@ TEST(SegmenterUseTokenizer, ChecksTheHandleBeforeTheTokenizer) {
     void* attached_after;  // with a handle that had `earlier` attached
   };
   const Case cases[] = {
-      {__LINE__, false, &later, -1, nullptr},
-      {__LINE__, false, nullptr, -1, nullptr},
-      {__LINE__, true, nullptr, -2, &earlier},
-      {__LINE__, true, &later, 0, &later},
+      {__LINE__, false, &later, -1, nullptr},  {__LINE__, false, nullptr, -1, nullptr},
+      {__LINE__, true, nullptr, -2, &earlier}, {__LINE__, true, &later, 0, &later},
       {__LINE__, true, &earlier, 0, &earlier},
   };
   for (const Case& c : cases) {
@@ -170,12 +168,9 @@ TEST(SegmenterUseMorph, WritesTheSlotOfTheAttachedTokenizerOnly) {
     int32_t want;
   };
   const Case cases[] = {
-      {__LINE__, false, false, &morph_handle, -1},
-      {__LINE__, false, false, nullptr, -1},
-      {__LINE__, true, false, &morph_handle, -1},
-      {__LINE__, true, false, nullptr, -1},
-      {__LINE__, true, true, nullptr, -2},
-      {__LINE__, true, true, &morph_handle, 0},
+      {__LINE__, false, false, &morph_handle, -1}, {__LINE__, false, false, nullptr, -1},
+      {__LINE__, true, false, &morph_handle, -1},  {__LINE__, true, false, nullptr, -1},
+      {__LINE__, true, true, nullptr, -2},         {__LINE__, true, true, &morph_handle, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

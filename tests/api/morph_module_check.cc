@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "api/internals.h"
 #include "api/module_loader.h"
 #include "api/segmenter.h"
-#include "api/internals.h"
 #include "extern/qal_morph.h"
 #include "tests/support/driver_helpers.h"
 #include "tests/support/failing_alloc.h"

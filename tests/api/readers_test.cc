@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "api/segmenter.h"
 #include "api/internals.h"
+#include "api/segmenter.h"
 #include "tests/support/driver_helpers.h"
 #include "tests/support/guarded_text.h"
 
@@ -47,7 +47,7 @@ class ReaderTest : public testing::Test {
 
 struct PlainCase {
   int line;
-  size_t rest;     // bytes before the NUL
+  size_t rest;  // bytes before the NUL
   int32_t maximum;
   std::vector<size_t> pieces;
 };
@@ -133,7 +133,7 @@ struct FragmentCase {
   int32_t maximum;
   std::vector<std::string> pieces;
   std::vector<int> cursor_after;  // fragment index after each piece, -1 null
-  int32_t origin;  // the scan's first byte, where text_base stands
+  int32_t origin;                 // the scan's first byte, where text_base stands
 };
 
 TEST_F(FragmentReaderTest, ServesEachFragmentWithTheGapAfterIt) {
@@ -200,8 +200,7 @@ TEST_F(FragmentReaderTest, ReadsNothingPastTheFragments) {
     segmenter_->length = 0;
     begin_fragment_scan(segmenter_, &list);
     std::string delivered;
-    for (std::string piece; !(piece = call(read_fragments, maximum)).empty();)
-      delivered += piece;
+    for (std::string piece; !(piece = call(read_fragments, maximum)).empty();) delivered += piece;
     EXPECT_EQ(delivered, "abcdef\0"s);
   }
 }
@@ -216,8 +215,8 @@ struct ContinueCase {
   std::string text;
   std::vector<Span> spans;
   int32_t maximum;
-  int first_scan_calls;  // reader calls of the first scan
-  int32_t consumed;      // bytes the first scan consumed
+  int first_scan_calls;           // reader calls of the first scan
+  int32_t consumed;               // bytes the first scan consumed
   std::vector<std::string> next;  // what the next scan is served
   int32_t next_origin;            // where its text_base stands
 };

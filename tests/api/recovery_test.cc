@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "api/segmenter.h"
 #include "api/internals.h"
+#include "api/segmenter.h"
 #include "scanner/messages.h"
 #include "tests/support/driver_helpers.h"
 #include "tests/support/run_program.h"
@@ -13,7 +13,7 @@
 namespace {
 
 struct Body {
-  const char* message;  // raised by the body, or null for a body that returns
+  const char* message;   // raised by the body, or null for a body that returns
   bool went_on = false;  // the body ran past the error
 };
 

@@ -2,16 +2,15 @@
 // its own, as the README describes: the six functions resolve by name, the
 // DLLs it needs come from beside it, not from beside the program, and a
 // German handle holds qlmorphNol.dll while it lives and lets go after.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <string>
 
 #include "api/segmenter.h"
-#include "record/segmenter_record.h"
 #include "extern/qal_morph.h"
+#include "record/segmenter_record.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 int main(int argc, char** argv) {
   segmenter::Options options;
   if (argc > 1 && !segmenter::parse_language(argv[1], &options.language)) return 2;
-  const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  const std::string text{std::istreambuf_iterator<char>(std::cin),
+                         std::istreambuf_iterator<char>()};
   try {
     segmenter::Segmenter s(options);
     for (const segmenter::Span& span : s.spans(text, segmenter::Unit::characters))

@@ -42,7 +42,9 @@ TEST(Text, Utf8AndCp1252GiveTheSameBoundariesInTheirOwnOffsets) {
   const Case cases[] = {
       {1, "She said \xe2\x80\x9cStop.\xe2\x80\x9d Then she left."},
       {1, "It cost 5 \xe2\x82\xac. The caf\xc3\xa9 closed\xe2\x80\xa6 Later."},
-      {0, "Er sagte: \xe2\x80\x9eHalt.\xe2\x80\x9c Dann ging er. Stra\xc3\x9f" "e 3. Ende."},
+      {0,
+       "Er sagte: \xe2\x80\x9eHalt.\xe2\x80\x9c Dann ging er. Stra\xc3\x9f"
+       "e 3. Ende."},
       {0, "\xc2\xbbJa!\xc2\xab rief sie. \xc3\x84pfel und Birnen."},
       {1, "Mr. M\xc3\xbcller left.\n\nA new one. Na\xc3\xafve? Yes."},
   };
@@ -80,7 +82,9 @@ const std::vector<Kind> kinds = {
     {'U', {"\xc3\x96", "\xd0\x96", "\xce\xa9", "\xc5\x81", "\xd4\xb1", "\xce\x94"}},
     {'l', {"\xc3\xb6", "\xd0\xb6", "\xcf\x89", "\xc5\x82", "\xd5\xa1", "\xc4\x9f"}},
     {'o', {"\xc3\x96", "\xe4\xbb\x96", "\xd8\xb9", "\xd7\x90", "\xe0\xb8\x81", "\xe3\x81\x82"}},
-    {'s', {"\xc2\xa9", "\xf0\x9f\x98\x80", "\xe2\x98\x83", "\xe2\x88\x9e", "\xe2\x82\xb9", "\xe2\x91\xa0"}},
+    {'s',
+     {"\xc2\xa9", "\xf0\x9f\x98\x80", "\xe2\x98\x83", "\xe2\x88\x9e", "\xe2\x82\xb9",
+      "\xe2\x91\xa0"}},
     {'d', {"7", "\xd9\xa3", "\xe0\xa5\xa8", "\xef\xbc\x95" /* full-width 5 */}},
     {'m', {"\xcc\x81", "\xcc\x88", "\xd6\xb8", "\xe2\x80\x8d" /* ZWJ */}},
     {'z', {" ", "\xe2\x80\x83", "\xe3\x80\x80", "\xe2\x80\x89"}},
@@ -150,12 +154,16 @@ TEST(Text, StandInsSplitAsTheLettersAndMarksTheyStandFor) {
       {"\xd0\x9e\xd0\xbd \xd1\x83\xd1\x88\xd1\x91\xd0\xbb. \xd0\x9e\xd0\xbd\xd0\xb0 "
        "\xd0\xbe\xd1\x81\xd1\x82\xd0\xb0\xd0\xbb\xd0\xb0\xd1\x81\xd1\x8c.",
        {"\xd0\x9e\xd0\xbd \xd1\x83\xd1\x88\xd1\x91\xd0\xbb.",
-        "\xd0\x9e\xd0\xbd\xd0\xb0 \xd0\xbe\xd1\x81\xd1\x82\xd0\xb0\xd0\xbb\xd0\xb0\xd1\x81\xd1\x8c."}},
+        "\xd0\x9e\xd0\xbd\xd0\xb0 "
+        "\xd0\xbe\xd1\x81\xd1\x82\xd0\xb0\xd0\xbb\xd0\xb0\xd1\x81\xd1\x8c."}},
       // A small letter after a full stop goes on with the sentence.
-      {"\xd0\xb4\xd0\xbe \xd0\xbd. \xd1\x8d. \xd1\x82\xd0\xb0\xd0\xba", {"\xd0\xb4\xd0\xbe \xd0\xbd. \xd1\x8d. \xd1\x82\xd0\xb0\xd0\xba"}},
+      {"\xd0\xb4\xd0\xbe \xd0\xbd. \xd1\x8d. \xd1\x82\xd0\xb0\xd0\xba",
+       {"\xd0\xb4\xd0\xbe \xd0\xbd. \xd1\x8d. \xd1\x82\xd0\xb0\xd0\xba"}},
       // Ideographic full stops end sentences without a space.
-      {"\xe4\xbb\x96\xe8\xb5\xb0\xe4\xba\x86\xe3\x80\x82\xe5\xa5\xb9\xe6\x9d\xa5\xe4\xba\x86\xe3\x80\x82",
-       {"\xe4\xbb\x96\xe8\xb5\xb0\xe4\xba\x86\xe3\x80\x82", "\xe5\xa5\xb9\xe6\x9d\xa5\xe4\xba\x86\xe3\x80\x82"}},
+      {"\xe4\xbb\x96\xe8\xb5\xb0\xe4\xba\x86\xe3\x80\x82\xe5\xa5\xb9\xe6\x9d\xa5\xe4\xba\x86\xe3"
+       "\x80\x82",
+       {"\xe4\xbb\x96\xe8\xb5\xb0\xe4\xba\x86\xe3\x80\x82",
+        "\xe5\xa5\xb9\xe6\x9d\xa5\xe4\xba\x86\xe3\x80\x82"}},
       // An emoji after a full stop starts the next sentence, as a symbol does.
       {"Done. \xf0\x9f\x98\x80 Next one.", {"Done.", "\xf0\x9f\x98\x80 Next one."}},
       // A decomposed accent stays with its letter.
@@ -176,8 +184,8 @@ TEST(Text, InvalidUtf8IsAnErrorWithItsOffsetOrReplaced) {
   };
   const Case cases[] = {
       {"Fine. \xff here.", 6},
-      {"ab\xc3", 2},                    // cut short at the end
-      {"ab\xe2\x82 cd", 2},             // cut short before a space
+      {"ab\xc3", 2},         // cut short at the end
+      {"ab\xe2\x82 cd", 2},  // cut short before a space
       {"\xc0\xaf overlong", 0},
       {"x \xed\xa0\x80 surrogate", 2},
       {"x \xf4\x90\x80\x80 too high", 2},
@@ -240,11 +248,37 @@ void expect_cover(const std::string& text, const std::vector<Span>& bytes,
 }
 
 TEST(Text, SpansCoverEveryTextWithoutOverlapInBytesAndCharacters) {
-  const std::vector<std::string> atoms = {
-      "He", "left", ".", " ", "\n", "\n\n", "Mr.", "\xe2\x80\x9c", "\xe2\x80\x9d", "!", "?",
-      "\xc3\xa9", "\xd0\x96", "\xd0\xb6", "\xf0\x9f\x98\x80", "\xcc\x81", "\xe3\x80\x82",
-      "\xe4\xbb\x96", "3", "(", ")", "\t", std::string(1, '\0'), "\xc2\xa0", "etc.", "A.", ":t.",
-      ":et.", "\r\n", "\xe2\x80\xa8", "\xe2\x80\xa9"};
+  const std::vector<std::string> atoms = {"He",
+                                          "left",
+                                          ".",
+                                          " ",
+                                          "\n",
+                                          "\n\n",
+                                          "Mr.",
+                                          "\xe2\x80\x9c",
+                                          "\xe2\x80\x9d",
+                                          "!",
+                                          "?",
+                                          "\xc3\xa9",
+                                          "\xd0\x96",
+                                          "\xd0\xb6",
+                                          "\xf0\x9f\x98\x80",
+                                          "\xcc\x81",
+                                          "\xe3\x80\x82",
+                                          "\xe4\xbb\x96",
+                                          "3",
+                                          "(",
+                                          ")",
+                                          "\t",
+                                          std::string(1, '\0'),
+                                          "\xc2\xa0",
+                                          "etc.",
+                                          "A.",
+                                          ":t.",
+                                          ":et.",
+                                          "\r\n",
+                                          "\xe2\x80\xa8",
+                                          "\xe2\x80\xa9"};
   std::mt19937 random(20261230);
   for (const int language : {0, 1}) {
     auto s = make(language);
@@ -252,7 +286,8 @@ TEST(Text, SpansCoverEveryTextWithoutOverlapInBytesAndCharacters) {
       std::string text;
       const int length = static_cast<int>(random() % 80);
       for (int k = 0; k < length; ++k) text += atoms[random() % atoms.size()];
-      SCOPED_TRACE(testing::Message() << "language " << language << ": " << testing::PrintToString(text));
+      SCOPED_TRACE(testing::Message()
+                   << "language " << language << ": " << testing::PrintToString(text));
       expect_cover(text, s.spans(text, Unit::bytes), s.spans(text, Unit::characters));
     }
   }

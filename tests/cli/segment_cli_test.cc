@@ -71,7 +71,10 @@ Outcome run_segment(const std::string& arguments, const std::string& input = "",
     // Under AddressSanitizer freed memory waits in a quarantine, which would
     // count as held; the tool's own holding is what is measured.
     if (const char* asan = getenv("ASAN_OPTIONS"))
-      setenv("ASAN_OPTIONS", (std::string(asan) + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0").c_str(), 1);
+      setenv(
+          "ASAN_OPTIONS",
+          (std::string(asan) + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0").c_str(),
+          1);
     execl("/bin/sh", "sh", "-c", (tool + " " + arguments).c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -98,7 +101,8 @@ Outcome run_segment(const std::string& arguments, const std::string& input = "",
 
 // Replaces every {a} and {b} in `arguments` by the files a and b.
 std::string with_files(std::string arguments, const std::string& a, const std::string& b) {
-  for (const auto& [name, path] : {std::pair{std::string("{a}"), a}, std::pair{std::string("{b}"), b}}) {
+  for (const auto& [name, path] :
+       {std::pair{std::string("{a}"), a}, std::pair{std::string("{b}"), b}}) {
     for (size_t at; (at = arguments.find(name)) != std::string::npos;)
       arguments.replace(at, name.size(), path);
   }
@@ -113,8 +117,8 @@ TEST(SegmentCli, OptionsFormatsFilesAndExitCodes) {
     std::string arguments;  // {a}, {b}: the files above
     std::string input;      // standard input
     int status;
-    std::string out;        // standard output, exactly; "*" followed by text: contains it
-    std::string err;        // contained in standard error
+    std::string out;  // standard output, exactly; "*" followed by text: contains it
+    std::string err;  // contained in standard error
     Sink sink = Sink::pipe;
   };
   using namespace std::string_literals;
@@ -141,7 +145,8 @@ TEST(SegmentCli, OptionsFormatsFilesAndExitCodes) {
       {__LINE__, "--format=offsets", "He left. Then she came.", 0, "9\n", ""},
       {__LINE__, "-f jsonl", "He left. Then she came.", 0,
        "{\"start\":0,\"end\":8,\"text\":\"He left.\"}\n"
-       "{\"start\":9,\"end\":23,\"text\":\"Then she came.\"}\n", ""},
+       "{\"start\":9,\"end\":23,\"text\":\"Then she came.\"}\n",
+       ""},
       {__LINE__, "--format lines", "Mr. Smith left.  It  rained.\n", 0,
        "Mr. Smith left.\nIt rained.\n", ""},
       {__LINE__, "", "just some words\nwrapped  here", 0, "just some words wrapped here\n", ""},
@@ -163,17 +168,30 @@ TEST(SegmentCli, OptionsFormatsFilesAndExitCodes) {
       {__LINE__, "", "She said \xe2\x80\x9cStop.\xe2\x80\x9d Then she left.", 0,
        "She said \xe2\x80\x9cStop.\xe2\x80\x9d\nThen she left.\n", ""},
       // Windows-1252 in, UTF-8 or the input's bytes out.
-      {__LINE__, "-e cp1252 --utf8", "\x93" "Gr\xe4" "n!\x94 It cost 5 \x80.", 0,
-       "\xe2\x80\x9c" "Gr\xc3\xa4" "n!\xe2\x80\x9d\nIt cost 5 \xe2\x82\xac.\n", ""},
-      {__LINE__, "--encoding=cp1252 --output-encoding=cp1252", "Gr\xe4" "n! It cost 5 \x80.", 0,
-       "Gr\xe4" "n!\nIt cost 5 \x80.\n", ""},
+      {__LINE__, "-e cp1252 --utf8",
+       "\x93"
+       "Gr\xe4"
+       "n!\x94 It cost 5 \x80.",
+       0,
+       "\xe2\x80\x9c"
+       "Gr\xc3\xa4"
+       "n!\xe2\x80\x9d\nIt cost 5 \xe2\x82\xac.\n",
+       ""},
+      {__LINE__, "--encoding=cp1252 --output-encoding=cp1252",
+       "Gr\xe4"
+       "n! It cost 5 \x80.",
+       0,
+       "Gr\xe4"
+       "n!\nIt cost 5 \x80.\n",
+       ""},
       {__LINE__, "--output-encoding=cp1252", "Gr\xc3\xa4n! Ein \xe2\x98\x83.", 0,
        "Gr\xe4n!\nEin ?.\n", ""},
       // Invalid UTF-8: an error with its offset, or replaced.
       {__LINE__, "", "Fine. Bad \xff byte.", 1, "", "invalid UTF-8 at byte 10"},
       {__LINE__, "--invalid=replace -f jsonl", "Bad \xff. Fine.", 0,
        "{\"start\":0,\"end\":6,\"text\":\"Bad \xef\xbf\xbd.\"}\n"
-       "{\"start\":7,\"end\":12,\"text\":\"Fine.\"}\n", ""},
+       "{\"start\":7,\"end\":12,\"text\":\"Fine.\"}\n",
+       ""},
       // Each NUL ends a text; offsets count in the whole file.
       {__LINE__, "-f spans", "One. Two\0Three. Four"s, 0, "0 4\n5 8\n9 15\n16 20\n", ""},
       {__LINE__, "-f offsets", "One. Two\0Three. Four"s, 0, "5\n16\n", ""},
@@ -184,12 +202,14 @@ TEST(SegmentCli, OptionsFormatsFilesAndExitCodes) {
       {__LINE__, "-f jsonl {a} -", "X.", 0,
        "{\"file\":\"{a}\",\"start\":0,\"end\":4,\"text\":\"One.\"}\n"
        "{\"file\":\"{a}\",\"start\":7,\"end\":10,\"text\":\"Two\"}\n"
-       "{\"file\":\"-\",\"start\":0,\"end\":2,\"text\":\"X.\"}\n", ""},
+       "{\"file\":\"-\",\"start\":0,\"end\":2,\"text\":\"X.\"}\n",
+       ""},
       {__LINE__, "{a} /nonexistent/text.txt {b}", "", 1, "One.\nTwo\nThree.\nFour.\n",
        "cannot open '/nonexistent/text.txt'"},
       {__LINE__, "-- -f", "", 1, "", "cannot open '-f'"},
       // Write errors.
-      {__LINE__, "{a}", "", 3, "", "segment: write error: No space left on device", Sink::full_disk},
+      {__LINE__, "{a}", "", 3, "", "segment: write error: No space left on device",
+       Sink::full_disk},
       {__LINE__, "{a}", "", 3, "", "segment: write error: Broken pipe", Sink::closed_pipe},
   };
   for (const Case& c : cases) {
@@ -270,7 +290,8 @@ TEST(SegmentCli, PrintsFinishedSentencesWhileTheWriterPauses) {
 // measure shows (a child starts with its parent's pages).
 std::string long_input_file(const std::string& head, size_t size) {
   std::string paragraph;
-  for (int k = 0; k < 40; ++k) paragraph += "Mr. Smith went to town. He bought bread, etc. Then he left.\n";
+  for (int k = 0; k < 40; ++k)
+    paragraph += "Mr. Smith went to town. He bought bread, etc. Then he left.\n";
   paragraph += "\n";
   const std::string path = temp_file(head);
   FILE* file = std::fopen(path.c_str(), "ab");
@@ -326,12 +347,16 @@ TEST(SegmentCli, UsersListsChangeTheSplitsAndBadLinesStopIt) {
   std::ofstream(dir + "segment_cli_words.txt") << "Zqx name\n";
   const std::string text = "Die Abk. Wort steht hier.";
   EXPECT_EQ(run_segment("--language 0 --format offsets -", text).out, "9\n");
-  EXPECT_EQ(run_segment("--language 0 --format offsets --abbreviations " + dir + "segment_cli_abbr.txt -", text)
-                .out,
-            "");
-  const Outcome bad = run_segment("--language 0 --abbreviations " + dir + "segment_cli_bad.txt -", text);
+  EXPECT_EQ(
+      run_segment("--language 0 --format offsets --abbreviations " + dir + "segment_cli_abbr.txt -",
+                  text)
+          .out,
+      "");
+  const Outcome bad =
+      run_segment("--language 0 --abbreviations " + dir + "segment_cli_bad.txt -", text);
   EXPECT_EQ(bad.status, 1);
-  EXPECT_NE(bad.err.find("segment_cli_bad.txt:2: unknown kind 'sometimes'"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("segment_cli_bad.txt:2: unknown kind 'sometimes'"), std::string::npos)
+      << bad.err;
   EXPECT_EQ(run_segment("--words " + dir + "segment_cli_words.txt -", "x").status, 0);
 }
 

@@ -109,9 +109,9 @@ TEST_F(UserLists, AddedAbbreviationsChangeTheSplits) {
       write("error_classes_abbreviations.txt",
             "# ours\nAbk.  inner\n  Zvb.\ttitle\nDonaudampfschifffahrtsges.\tinner\n");
   HostSession session(german, 0);
-  ASSERT_EQ(qa_tokenizer_load_abbreviations(session.tokenizer(), path.c_str(), message,
-                                            sizeof message),
-            0);
+  ASSERT_EQ(
+      qa_tokenizer_load_abbreviations(session.tokenizer(), path.c_str(), message, sizeof message),
+      0);
   EXPECT_EQ(session.segment(text), (std::vector<int32_t>{26, 43}));
   const std::string longer = "Die Donaudampfschifffahrtsges. Wien kam.";
   EXPECT_EQ(session.segment(longer).size(), 0u);
@@ -139,14 +139,14 @@ TEST_F(UserLists, BadLinesAreReportedWithTheirNumber) {
         << message;
     EXPECT_NE(std::string(message).find(b.reason), std::string::npos) << message;
   }
-  EXPECT_EQ(qa_tokenizer_load_abbreviations(tokenizer, "/nonexistent/list", message,
-                                            sizeof message),
-            -1);
+  EXPECT_EQ(
+      qa_tokenizer_load_abbreviations(tokenizer, "/nonexistent/list", message, sizeof message), -1);
   EXPECT_EQ(qa_tokenizer_load_abbreviations(nullptr, "x", nullptr, 0), -1);
   qa_tokenizer_destroy(tokenizer);
 
   void* morph = qal_morph_create_embedded(german);
-  const std::string words = write("error_classes_words.txt", "Innstetten name\nKessin proper\nxyz badclass\n");
+  const std::string words =
+      write("error_classes_words.txt", "Innstetten name\nKessin proper\nxyz badclass\n");
   EXPECT_EQ(qal_morph_load_words(morph, words.c_str(), message, sizeof message), 3);
   EXPECT_NE(std::string(message).find("unknown class 'badclass'"), std::string::npos) << message;
   char lemma[256];

@@ -108,7 +108,8 @@ TEST(FragmentPass, FindsTheEndsOfSegmentationOverTheSameStretch) {
                                           << ", fragment size " << size);
           std::vector<int32_t> placed;
           for (const int32_t end : expected) placed.push_back(end + shift);
-          EXPECT_EQ(complete_pass(t.language, line_mode, text, tiling(text, from, to, size)), placed);
+          EXPECT_EQ(complete_pass(t.language, line_mode, text, tiling(text, from, to, size)),
+                    placed);
         }
       }
     }

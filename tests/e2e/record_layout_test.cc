@@ -136,8 +136,8 @@ TEST(RecordLayout, TokensCarryTheirFieldsAtTheStatedOffsets) {
   ASSERT_NE(tokens, nullptr);
   std::vector<std::string> words;
   std::vector<int16_t> marks;
-  const auto* token = get<const unsigned char*>(reinterpret_cast<unsigned char*>(tokens),
-                                                at::token_list_first);
+  const auto* token =
+      get<const unsigned char*>(reinterpret_cast<unsigned char*>(tokens), at::token_list_first);
   for (; token != nullptr; token = get<const unsigned char*>(token, at::token_next)) {
     const int32_t start = get<int32_t>(token, at::token_start);
     const int32_t end = get<int32_t>(token, at::token_end);

@@ -64,8 +64,8 @@ std::vector<int32_t> work(const std::string& text, Segmenter* reporting, Segment
   std::vector<int32_t> out;
   collected = &out;
   int32_t start = 0, end = 0;
-  out.push_back(segmentation(text.c_str(), static_cast<int32_t>(text.size()), reporting, &start,
-                             &end));
+  out.push_back(
+      segmentation(text.c_str(), static_cast<int32_t>(text.size()), reporting, &start, &end));
   collected = nullptr;
 
   std::vector<Fragment> fragments = paragraphs_of(text);
@@ -77,8 +77,7 @@ std::vector<int32_t> work(const std::string& text, Segmenter* reporting, Segment
   }
 
   for (size_t position = 0; position < text.size(); position += text.size() / 7 + 1) {
-    out.push_back(segmentation(text.c_str(), static_cast<int32_t>(position), silent, &start,
-                               &end));
+    out.push_back(segmentation(text.c_str(), static_cast<int32_t>(position), silent, &start, &end));
     out.push_back(start);
     out.push_back(end);
   }
@@ -116,8 +115,8 @@ void destroy(const Handles& handles) {
 // Loading the installed word lists takes seconds under ThreadSanitizer, so
 // only the shared pair has them.
 Tools make_tools(int32_t language, bool word_lists) {
-  return Tools{qa_tokenizer_create(language), word_lists ? qal_morph_create(language)
-                                                          : qal_morph_create_embedded(language)};
+  return Tools{qa_tokenizer_create(language),
+               word_lists ? qal_morph_create(language) : qal_morph_create_embedded(language)};
 }
 
 void destroy(const Tools& tools) {
@@ -162,8 +161,8 @@ TEST(Threads, EightHandlesAtOnceGetTheirOwnResults) {
     for (int i = 0; i < thread_count; ++i) {
       threads.emplace_back([&, i] {
         for (int round = 0; round < rounds; ++round)
-          got[i].push_back(work(text_of(i), handles[i].reporting, handles[i].silent,
-                                handles[i].listing));
+          got[i].push_back(
+              work(text_of(i), handles[i].reporting, handles[i].silent, handles[i].listing));
       });
     }
     for (std::thread& thread : threads) thread.join();

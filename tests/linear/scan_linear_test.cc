@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "api/segmenter.h"
 #include "api/internals.h"
+#include "api/segmenter.h"
 #include "morphology/morphology.h"
 #include "scanner/rules/match.h"
 #include "scanner/scanner.h"
@@ -29,7 +29,8 @@ std::string sample(const char* name) {
 
 std::string lower_case_line(size_t size) {
   std::string text;
-  for (size_t i = 0; text.size() < size; ++i) text += i % 5 == 4 ? ' ' : static_cast<char>('a' + i % 19);
+  for (size_t i = 0; text.size() < size; ++i)
+    text += i % 5 == 4 ? ' ' : static_cast<char>('a' + i % 19);
   return text;
 }
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "api/segmenter.h"
 #include "api/internals.h"
+#include "api/segmenter.h"
 #include "scanner/messages.h"
 #include "scanner/scanner.h"
 #include "tests/support/driver_helpers.h"
@@ -20,8 +20,7 @@ using Step = void (*)(Scanner* scanner);
 // Runs `step` on the handle's scanner under the recovery point.
 int32_t run_guarded(Segmenter* segmenter, Step step) {
   return guarded_call(
-      segmenter,
-      [](Segmenter* s, void* context) { reinterpret_cast<Step>(context)(s->scanner); },
+      segmenter, [](Segmenter* s, void* context) { reinterpret_cast<Step>(context)(s->scanner); },
       reinterpret_cast<void*>(step));
 }
 
@@ -140,7 +139,8 @@ TEST_F(BufferTest, TheStackStartsWithOneEntryAndGrowsByEight) {
   ASSERT_EQ(run_guarded(segmenter_, yyensure_buffer_stack), 0);
   EXPECT_EQ(scanner()->stack_capacity, 1u + buffer_stack_growth);
   EXPECT_EQ(scanner()->stack_top, 0u);
-  for (uint32_t i = 0; i < scanner()->stack_capacity; ++i) EXPECT_EQ(scanner()->buffer_stack[i], nullptr);
+  for (uint32_t i = 0; i < scanner()->stack_capacity; ++i)
+    EXPECT_EQ(scanner()->buffer_stack[i], nullptr);
   // With room above the top, nothing changes.
   reset_allocation_counts();
   ASSERT_EQ(run_guarded(segmenter_, yyensure_buffer_stack), 0);
@@ -163,8 +163,9 @@ TEST_F(BufferTest, EachFailedAllocationOfTheSetUpIsFatal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     int32_t result = 0;
-    EXPECT_EQ(stderr_with_failure(c.fail_at, [&] { result = run_guarded(segmenter_, restart_input); }),
-              handler_output(c.message));
+    EXPECT_EQ(
+        stderr_with_failure(c.fail_at, [&] { result = run_guarded(segmenter_, restart_input); }),
+        handler_output(c.message));
     EXPECT_EQ(result, 99);
     EXPECT_EQ(current_buffer(scanner()), nullptr);
   }
@@ -176,7 +177,8 @@ TEST_F(BufferTest, EachFailedAllocationOfTheSetUpIsFatal) {
 TEST_F(BufferTest, AFailedStackEnlargementKeepsTheStack) {
   ASSERT_EQ(run_guarded(segmenter_, yyensure_buffer_stack), 0);
   InputBuffer** stack = scanner()->buffer_stack;
-  EXPECT_EQ(stderr_with_failure(1, [&] { EXPECT_EQ(run_guarded(segmenter_, yyensure_buffer_stack), 99); }),
+  EXPECT_EQ(stderr_with_failure(
+                1, [&] { EXPECT_EQ(run_guarded(segmenter_, yyensure_buffer_stack), 99); }),
             handler_output(msg_ensure_stack));
   EXPECT_EQ(scanner()->buffer_stack, stack);
   EXPECT_EQ(scanner()->stack_capacity, 1u);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "api/segmenter.h"
 #include "api/internals.h"
+#include "api/segmenter.h"
 #include "scanner/messages.h"
 #include "scanner/scanner.h"
 #include "tests/support/driver_helpers.h"
@@ -40,7 +40,9 @@ class RefillTest : public testing::Test {
 
   Scanner* scanner() { return segmenter_->scanner; }
   InputBuffer* buffer() { return current_buffer(scanner()); }
-  std::string held() { return std::string(buffer()->storage, static_cast<size_t>(scanner()->byte_count)); }
+  std::string held() {
+    return std::string(buffer()->storage, static_cast<size_t>(scanner()->byte_count));
+  }
 
   // The matching step ran into the sentinel (and one byte past it) with a
   // match pending from `match_offset`. Returns the outcome, or 99 when the
@@ -54,7 +56,9 @@ class RefillTest : public testing::Test {
     int32_t outcome = -1;
     const int32_t result = guarded_call(
         segmenter_,
-        [](Segmenter* s, void* out) { *static_cast<int32_t*>(out) = yy_get_next_buffer(s->scanner); },
+        [](Segmenter* s, void* out) {
+          *static_cast<int32_t*>(out) = yy_get_next_buffer(s->scanner);
+        },
         &outcome);
     return result != 0 ? result : outcome;
   }

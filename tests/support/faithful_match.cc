@@ -107,7 +107,6 @@ MatchStep faithful_match(Scanner* scanner) {
   return {rule, length, scanner->match_length};
 }
 
-
 int32_t faithful_run(Scanner* scanner, Segmenter* segmenter) {
   yy_prepare_scan(scanner);
   while (!yy_take_action(faithful_match(scanner).rule, scanner, segmenter)) {

@@ -37,8 +37,7 @@ void unmap_pages(void* mapping, size_t) { VirtualFree(mapping, 0, MEM_RELEASE); 
 size_t page_size() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
 
 void* map_pages(size_t size) {
-  void* mapping =
-      mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return mapping == MAP_FAILED ? nullptr : mapping;
 }
 

@@ -72,8 +72,8 @@ HANDLE open_inheritable(const std::string& path, bool write) {
                      write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-int run_with_files(const std::vector<std::string>& command, const TempFile& in,
-                   const TempFile& out, const TempFile& err) {
+int run_with_files(const std::vector<std::string>& command, const TempFile& in, const TempFile& out,
+                   const TempFile& err) {
   std::string line;
   for (const std::string& word : command) append_quoted(&line, word);
   std::string program = command.front();
@@ -123,8 +123,8 @@ std::string new_temp_path() {
   return path;
 }
 
-int run_with_files(const std::vector<std::string>& command, const TempFile& in,
-                   const TempFile& out, const TempFile& err) {
+int run_with_files(const std::vector<std::string>& command, const TempFile& in, const TempFile& out,
+                   const TempFile& err) {
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);

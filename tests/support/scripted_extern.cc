@@ -76,21 +76,18 @@ struct ScriptedTokenizer::HandedOut {
       const ScriptedToken& want = script[i];
       const Token* next = i + 1 < tokens.size() ? tokens[i + 1].get() : nullptr;
       const TokenInfo* info = infos[i].get();
-      if (token.type != want.type || token.start != want.start ||
-          token.flags != want.flags || token.aux_flag != want.aux_flag ||
-          token.aux_count != want.aux_count || token.next != next ||
-          token.info != info || token.text != texts[i].get() ||
+      if (token.type != want.type || token.start != want.start || token.flags != want.flags ||
+          token.aux_flag != want.aux_flag || token.aux_count != want.aux_count ||
+          token.next != next || token.info != info || token.text != texts[i].get() ||
           (info != nullptr && info->kind != *want.info)) {
-        ADD_FAILURE() << "a read-only field of token " << i << " ("
-                      << quoted(want.text) << ") was overwritten";
+        ADD_FAILURE() << "a read-only field of token " << i << " (" << quoted(want.text)
+                      << ") was overwritten";
       }
     }
   }
 };
 
-ScriptedTokenizer::ScriptedTokenizer() {
-  install(installed_tokenizer, this, "ScriptedTokenizer");
-}
+ScriptedTokenizer::ScriptedTokenizer() { install(installed_tokenizer, this, "ScriptedTokenizer"); }
 
 ScriptedTokenizer::~ScriptedTokenizer() {
   uninstall(installed_tokenizer, this);
@@ -100,15 +97,14 @@ ScriptedTokenizer::~ScriptedTokenizer() {
   }
 }
 
-void ScriptedTokenizer::on(std::string_view text,
-                           std::vector<ScriptedToken> tokens) {
+void ScriptedTokenizer::on(std::string_view text, std::vector<ScriptedToken> tokens) {
   int32_t previous_end = 0;
   for (ScriptedToken& token : tokens) {
     if (token.start < 0) {
       const size_t at = text.find(token.text, static_cast<size_t>(previous_end));
       if (at == std::string_view::npos) {
-        ADD_FAILURE() << "token " << quoted(token.text) << " is not in "
-                      << quoted(text) << " after offset " << previous_end;
+        ADD_FAILURE() << "token " << quoted(token.text) << " is not in " << quoted(text)
+                      << " after offset " << previous_end;
         token.start = previous_end;
       } else {
         token.start = static_cast<int32_t>(at);
@@ -119,13 +115,11 @@ void ScriptedTokenizer::on(std::string_view text,
     }
     previous_end = token.end;
   }
-  script_[std::string(text)] = {.kind = Answer::Kind::tokens,
-                                .tokens = std::move(tokens)};
+  script_[std::string(text)] = {.kind = Answer::Kind::tokens, .tokens = std::move(tokens)};
 }
 
 void ScriptedTokenizer::fail(std::string_view text, int32_t result) {
-  script_[std::string(text)] = {.kind = Answer::Kind::failure,
-                                .result = result};
+  script_[std::string(text)] = {.kind = Answer::Kind::failure, .result = result};
 }
 
 void ScriptedTokenizer::no_list(std::string_view text) {
@@ -142,8 +136,7 @@ int ScriptedTokenizer::lists_outstanding() const {
 
 std::vector<TokenState> ScriptedTokenizer::tokens(size_t n) const {
   if (n >= lists_.size()) {
-    ADD_FAILURE() << "no token list " << n << "; " << lists_.size()
-                  << " handed out";
+    ADD_FAILURE() << "no token list " << n << "; " << lists_.size() << " handed out";
     return {};
   }
   const HandedOut& handed_out = *lists_[n];
@@ -164,8 +157,7 @@ std::vector<int16_t> ScriptedTokenizer::last_marks() const {
   return marks;
 }
 
-const ScriptedTokenizer::Answer* ScriptedTokenizer::answer_for(
-    const char* text) {
+const ScriptedTokenizer::Answer* ScriptedTokenizer::answer_for(const char* text) {
   static const Answer failure{.kind = Answer::Kind::failure, .result = 1};
   if (text == nullptr) {
     ADD_FAILURE() << "the tokenizer was given a null text";
@@ -220,9 +212,8 @@ TokenList* ScriptedTokenizer::hand_out(const Answer& answer) {
   return list;
 }
 
-int32_t ScriptedTokenizer::process_string(void* tokenizer, char* text,
-                                          TokenList** list, int32_t options,
-                                          int32_t mode) {
+int32_t ScriptedTokenizer::process_string(void* tokenizer, char* text, TokenList** list,
+                                          int32_t options, int32_t mode) {
   calls_.push_back({.function = TokenizeCall::Function::process_string,
                     .text = text != nullptr ? text : "",
                     .handle = tokenizer,
@@ -247,9 +238,8 @@ int32_t ScriptedTokenizer::process_string(void* tokenizer, char* text,
   return 0;
 }
 
-TokenList* ScriptedTokenizer::tokenize_char(void* handle, char* text,
-                                            int32_t options, int32_t language,
-                                            int32_t mode) {
+TokenList* ScriptedTokenizer::tokenize_char(void* handle, char* text, int32_t options,
+                                            int32_t language, int32_t mode) {
   calls_.push_back({.function = TokenizeCall::Function::tokenize_char,
                     .text = text != nullptr ? text : "",
                     .handle = handle,
@@ -296,14 +286,10 @@ ScriptedMorphology::ScriptedMorphology() {
   install(installed_morphology, this, "ScriptedMorphology");
 }
 
-ScriptedMorphology::~ScriptedMorphology() {
-  uninstall(installed_morphology, this);
-}
+ScriptedMorphology::~ScriptedMorphology() { uninstall(installed_morphology, this); }
 
 void ScriptedMorphology::knows(std::string_view word, MorphAnswer answer) {
-  script_[std::string(word)] = {.known = true,
-                                .result = 0,
-                                .known_answer = std::move(answer)};
+  script_[std::string(word)] = {.known = true, .result = 0, .known_answer = std::move(answer)};
 }
 
 void ScriptedMorphology::unknown(std::string_view word, int32_t result) {
@@ -316,10 +302,8 @@ std::vector<std::string> ScriptedMorphology::words() const {
   return out;
 }
 
-int32_t ScriptedMorphology::has_lemma(void* morph, const char* word,
-                                      char* lemma, int32_t lemma_size,
-                                      int32_t* part_of_speech,
-                                      int32_t* extra) {
+int32_t ScriptedMorphology::has_lemma(void* morph, const char* word, char* lemma,
+                                      int32_t lemma_size, int32_t* part_of_speech, int32_t* extra) {
   if (morph == nullptr) ADD_FAILURE() << "QalMorph_HasLemma with a null handle";
   if (word == nullptr) {
     ADD_FAILURE() << "QalMorph_HasLemma with a null word";
@@ -337,8 +321,7 @@ int32_t ScriptedMorphology::has_lemma(void* morph, const char* word,
   if (!answer.known) return answer.result;
   const std::string& text = answer.known_answer.lemma;
   if (lemma != nullptr && lemma_size > 0) {
-    const size_t kept =
-        std::min(text.size(), static_cast<size_t>(lemma_size) - 1);
+    const size_t kept = std::min(text.size(), static_cast<size_t>(lemma_size) - 1);
     std::memcpy(lemma, text.data(), kept);
     lemma[kept] = '\0';
   }
@@ -361,25 +344,22 @@ void FakeTokenizerHandle::set_morph(void* morph) {
 
 extern "C" {
 
-int32_t QaTokenizer_ProcessString(void* tokenizer, char* text,
-                                  TokenList** list, int32_t options,
+int32_t QaTokenizer_ProcessString(void* tokenizer, char* text, TokenList** list, int32_t options,
                                   int32_t mode) {
   if (installed_tokenizer == nullptr) {
     ADD_FAILURE() << "QaTokenizer_ProcessString without a ScriptedTokenizer";
     return 1;
   }
-  return installed_tokenizer->process_string(tokenizer, text, list, options,
-                                             mode);
+  return installed_tokenizer->process_string(tokenizer, text, list, options, mode);
 }
 
-TokenList* tokenize_char(void* handle, char* text, int32_t options,
-                         int32_t language, int32_t mode) {
+TokenList* tokenize_char(void* handle, char* text, int32_t options, int32_t language,
+                         int32_t mode) {
   if (installed_tokenizer == nullptr) {
     ADD_FAILURE() << "tokenize_char without a ScriptedTokenizer";
     return nullptr;
   }
-  return installed_tokenizer->tokenize_char(handle, text, options, language,
-                                            mode);
+  return installed_tokenizer->tokenize_char(handle, text, options, language, mode);
 }
 
 int32_t freeTokenHandle(TokenList* list) {
@@ -391,15 +371,13 @@ int32_t freeTokenHandle(TokenList* list) {
   return 0;
 }
 
-int32_t QalMorph_HasLemma(void* morph, const char* word, char* lemma,
-                          int32_t lemma_size, int32_t* part_of_speech,
-                          int32_t* extra) {
+int32_t QalMorph_HasLemma(void* morph, const char* word, char* lemma, int32_t lemma_size,
+                          int32_t* part_of_speech, int32_t* extra) {
   if (installed_morphology == nullptr) {
     ADD_FAILURE() << "QalMorph_HasLemma without a ScriptedMorphology";
     return 1;
   }
-  return installed_morphology->has_lemma(morph, word, lemma, lemma_size,
-                                         part_of_speech, extra);
+  return installed_morphology->has_lemma(morph, word, lemma, lemma_size, part_of_speech, extra);
 }
 
 }  // extern "C"

@@ -122,10 +122,10 @@ class ScriptedTokenizer {
   std::vector<int16_t> last_marks() const;  // just the marks of last_tokens()
 
   // Entry points of the imported functions; not for tests.
-  int32_t process_string(void* tokenizer, char* text, TokenList** list,
-                         int32_t options, int32_t mode);
-  TokenList* tokenize_char(void* handle, char* text, int32_t options,
-                           int32_t language, int32_t mode);
+  int32_t process_string(void* tokenizer, char* text, TokenList** list, int32_t options,
+                         int32_t mode);
+  TokenList* tokenize_char(void* handle, char* text, int32_t options, int32_t language,
+                           int32_t mode);
   void free_list(TokenList* list);
 
  private:
@@ -180,9 +180,8 @@ class ScriptedMorphology {
   size_t lookup_count() const { return lookups_.size(); }
 
   // Entry point of the imported function; not for tests.
-  int32_t has_lemma(void* morph, const char* word, char* lemma,
-                    int32_t lemma_size, int32_t* part_of_speech,
-                    int32_t* extra);
+  int32_t has_lemma(void* morph, const char* word, char* lemma, int32_t lemma_size,
+                    int32_t* part_of_speech, int32_t* extra);
 
  private:
   struct Answer {
@@ -208,8 +207,8 @@ class FakeTokenizerHandle {
   void set_morph(void* morph);
 
  private:
-  alignas(std::max_align_t) unsigned char
-      record_[QA_TOKENIZER_MORPH_SLOT_OFFSET + sizeof(void*) + 64] = {};
+  alignas(std::max_align_t) unsigned char record_[QA_TOKENIZER_MORPH_SLOT_OFFSET + sizeof(void*) +
+                                                  64] = {};
 };
 
 #endif  // SEGMENTER_TESTS_SUPPORT_SCRIPTED_EXTERN_H_

@@ -83,12 +83,11 @@ TEST(CaseTables, UpperCaseTableHoldsEveryEntry) {
 // The block and box-drawing characters of code page 858, which Windows-1252
 // has no byte for.
 const std::map<int, unsigned char> block_entries = {
-    {0xB0, 0xA6}, {0xB1, 0xA6}, {0xB2, 0xA6}, {0xB3, 0xA6}, {0xB4, 0xA6},
-    {0xB9, 0xA6}, {0xBA, 0xA6}, {0xCC, 0xA6}, {0xDB, 0xA6}, {0xFE, 0xA6},
-    {0xBB, 0x9C}, {0xBC, 0x8C}, {0xBF, 0x2B}, {0xC0, 0x2B}, {0xC3, 0x2B},
-    {0xC5, 0x2B}, {0xC8, 0x2B}, {0xC9, 0x2B}, {0xCE, 0x2B}, {0xD9, 0x2B},
-    {0xDA, 0x2B}, {0xC1, 0x2D}, {0xC2, 0x2D}, {0xC4, 0x2D}, {0xCA, 0x2D},
-    {0xCB, 0x2D}, {0xCD, 0x2D}, {0xDC, 0x5F}, {0xDF, 0xAF}, {0xF2, 0x3D},
+    {0xB0, 0xA6}, {0xB1, 0xA6}, {0xB2, 0xA6}, {0xB3, 0xA6}, {0xB4, 0xA6}, {0xB9, 0xA6},
+    {0xBA, 0xA6}, {0xCC, 0xA6}, {0xDB, 0xA6}, {0xFE, 0xA6}, {0xBB, 0x9C}, {0xBC, 0x8C},
+    {0xBF, 0x2B}, {0xC0, 0x2B}, {0xC3, 0x2B}, {0xC5, 0x2B}, {0xC8, 0x2B}, {0xC9, 0x2B},
+    {0xCE, 0x2B}, {0xD9, 0x2B}, {0xDA, 0x2B}, {0xC1, 0x2D}, {0xC2, 0x2D}, {0xC4, 0x2D},
+    {0xCA, 0x2D}, {0xCB, 0x2D}, {0xCD, 0x2D}, {0xDC, 0x5F}, {0xDF, 0xAF}, {0xF2, 0x3D},
 };
 
 #if defined(_WIN32)
@@ -111,8 +110,8 @@ class Converter {
     if (source_ == 850 && b == 0xD5) wide[0] = 0x20AC;
     char out[8];
     BOOL defaulted = FALSE;
-    const int bytes =
-        WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, wide, 1, out, sizeof out, nullptr, &defaulted);
+    const int bytes = WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, wide, 1, out, sizeof out,
+                                          nullptr, &defaulted);
     if (bytes != 1 || defaulted) return -1;
     return static_cast<unsigned char>(out[0]);
   }
@@ -221,10 +220,10 @@ struct CaseQuestion {
 
 // The bytes whose answers the word tests and the verification lean on.
 const CaseQuestion case_questions[] = {
-    {__LINE__, 'A', true, false},    {__LINE__, 'a', false, true},
-    {__LINE__, '1', false, false},   {__LINE__, ' ', false, false},
-    {__LINE__, '@', true, true},     {__LINE__, '\x01', true, true},
-    {__LINE__, '\0', false, false},  {__LINE__, '`', true, true},
+    {__LINE__, 'A', true, false},   {__LINE__, 'a', false, true},
+    {__LINE__, '1', false, false},  {__LINE__, ' ', false, false},
+    {__LINE__, '@', true, true},    {__LINE__, '\x01', true, true},
+    {__LINE__, '\0', false, false}, {__LINE__, '`', true, true},
     {__LINE__, 0xC4, false, false},  // read as a box-drawing hyphen
     {__LINE__, 0xE0, true, false},   // read as capital O acute
     {__LINE__, 0x85, false, true},   // read as a grave

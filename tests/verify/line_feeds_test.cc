@@ -44,9 +44,12 @@ const RemovalCase removal_cases[] = {
     {__LINE__, "left.\nThen", 1},
     {__LINE__, "\n\nleft.\r\n\nThen\n", 5},
     {__LINE__, "\n", 1},
-    {__LINE__, "a\rb\x0b" "c\x0c", 0},  // only LF goes
-    {__LINE__, text_with_line_feeds(1023, 3), 3},   // longest frame copy
-    {__LINE__, text_with_line_feeds(1024, 3), 3},   // first heap copy
+    {__LINE__,
+     "a\rb\x0b"
+     "c\x0c",
+     0},                                           // only LF goes
+    {__LINE__, text_with_line_feeds(1023, 3), 3},  // longest frame copy
+    {__LINE__, text_with_line_feeds(1024, 3), 3},  // first heap copy
     {__LINE__, text_with_line_feeds(5000, 400), 400},
 };
 
@@ -77,8 +80,7 @@ TEST(LineFeedRemoval, RemovesEveryLineFeedAndRestoresTheText) {
 }
 
 TEST(LineFeedRemoval, AllocatesOnlyForLongTextsWithLineFeeds) {
-  for (const auto& [text, want] :
-       std::vector<std::pair<std::string, int>>{
+  for (const auto& [text, want] : std::vector<std::pair<std::string, int>>{
            {text_with_line_feeds(1023, 1), 0},
            {std::string(4000, 'x'), 0},
            {text_with_line_feeds(1024, 1), 1},

@@ -14,8 +14,8 @@ namespace {
 
 TEST(ScriptedTokenizer, PlacesTokensAfterThePreviousOne) {
   ScriptedTokenizer tok;
-  tok.on("a. a.", {{.text = "a"}, {.text = "."}, {.text = "a"},
-                   {.text = ".", .start = 9, .end = 12}});
+  tok.on("a. a.",
+         {{.text = "a"}, {.text = "."}, {.text = "a"}, {.text = ".", .start = 9, .end = 12}});
   std::string text = "a. a.";
   TokenList* list = tokenize_char(nullptr, text.data(), 0, 1, 2);
   ASSERT_NE(list, nullptr);
@@ -23,8 +23,7 @@ TEST(ScriptedTokenizer, PlacesTokensAfterThePreviousOne) {
   for (const Token* t = list->first; t != nullptr; t = t->next) {
     offsets.emplace_back(t->start, t->end);
   }
-  EXPECT_EQ(offsets, (std::vector<std::pair<int32_t, int32_t>>{
-                         {0, 1}, {1, 2}, {3, 4}, {9, 12}}));
+  EXPECT_EQ(offsets, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {1, 2}, {3, 4}, {9, 12}}));
   EXPECT_EQ(list->last, list->first->next->next->next);
   EXPECT_EQ(tok.lists_outstanding(), 1);
   freeTokenHandle(list);
@@ -79,8 +78,7 @@ TEST(ScriptedTokenizer, FailsOnMisuse) {
         ScriptedTokenizer tok;
         tok.fail("x");
         TokenList* list = nullptr;
-        EXPECT_EQ(QaTokenizer_ProcessString(nullptr, text.data(), &list, 0, 2),
-                  1);
+        EXPECT_EQ(QaTokenizer_ProcessString(nullptr, text.data(), &list, 0, 2), 1);
         freeTokenHandle(list);
       },
       "failing tokenizer call");
@@ -120,33 +118,24 @@ TEST(ScriptedMorphology, AnswersFromTheScript) {
   char lemma[3] = "??";
   int32_t part_of_speech = 0;
   int32_t extra = 0;
-  EXPECT_EQ(QalMorph_HasLemma(&handle, "Then", lemma, sizeof lemma,
-                              &part_of_speech, &extra),
-            0);
+  EXPECT_EQ(QalMorph_HasLemma(&handle, "Then", lemma, sizeof lemma, &part_of_speech, &extra), 0);
   EXPECT_STREQ(lemma, "th");  // cut to the buffer, with its NUL
   EXPECT_EQ(part_of_speech, 3);
   EXPECT_EQ(extra, 4);
-  EXPECT_EQ(QalMorph_HasLemma(&handle, "Bob", lemma, sizeof lemma,
-                              &part_of_speech, &extra),
-            7);
+  EXPECT_EQ(QalMorph_HasLemma(&handle, "Bob", lemma, sizeof lemma, &part_of_speech, &extra), 7);
   EXPECT_EQ(morph.words(), (std::vector<std::string>{"Then", "Bob"}));
   EXPECT_EQ(morph.lookups()[1].morph, &handle);
-  EXPECT_NONFATAL_FAILURE(QalMorph_HasLemma(&handle, "Who", lemma, 3,
-                                            &part_of_speech, &extra),
+  EXPECT_NONFATAL_FAILURE(QalMorph_HasLemma(&handle, "Who", lemma, 3, &part_of_speech, &extra),
                           "unscripted morphology lookup");
   morph.others_unknown();
-  EXPECT_EQ(QalMorph_HasLemma(&handle, "Who", lemma, 3, &part_of_speech,
-                              &extra),
-            1);
+  EXPECT_EQ(QalMorph_HasLemma(&handle, "Who", lemma, 3, &part_of_speech, &extra), 1);
 }
 
 TEST(FakeTokenizerHandle, HoldsTheMorphologySlotAtItsOffset) {
   int morph = 0;
   FakeTokenizerHandle handle(&morph);
   void* slot = nullptr;
-  std::memcpy(&slot,
-              static_cast<unsigned char*>(handle.get()) +
-                  QA_TOKENIZER_MORPH_SLOT_OFFSET,
+  std::memcpy(&slot, static_cast<unsigned char*>(handle.get()) + QA_TOKENIZER_MORPH_SLOT_OFFSET,
               sizeof slot);
   EXPECT_EQ(slot, &morph);
   handle.set_morph(nullptr);

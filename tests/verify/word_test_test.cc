@@ -65,15 +65,19 @@ const WordCase capitalised_cases[] = {
     {__LINE__, "\x01", 1, lower_lemma, 1},
     // Part of speech 2 never passes; 1 fails in language 0 only.
     {__LINE__, "Then", 1, MorphAnswer{.lemma = "then", .part_of_speech = 2}, 0},
-    {__LINE__, "Then", 1, MorphAnswer{.lemma = "then", .part_of_speech = 2}, 0,
-     1, 2},
+    {__LINE__, "Then", 1, MorphAnswer{.lemma = "then", .part_of_speech = 2}, 0, 1, 2},
     {__LINE__, "Then", 1, MorphAnswer{.lemma = "then", .part_of_speech = 1}, 1},
-    {__LINE__, "Then", 1, MorphAnswer{.lemma = "then", .part_of_speech = 1}, 0,
-     1, 0},
+    {__LINE__, "Then", 1, MorphAnswer{.lemma = "then", .part_of_speech = 1}, 0, 1, 0},
     // The lemma's first byte, normalised, must not be changed by lower-casing.
     {__LINE__, "Paris", 1, MorphAnswer{.lemma = "Paris"}, 0},
-    {__LINE__, "Abc", 1, MorphAnswer{.lemma = "\x8e" "bc"}, 0},
-    {__LINE__, "Abc", 1, MorphAnswer{.lemma = "\xc4" "bc"}, 1},
+    {__LINE__, "Abc", 1,
+     MorphAnswer{.lemma = "\x8e"
+                          "bc"},
+     0},
+    {__LINE__, "Abc", 1,
+     MorphAnswer{.lemma = "\xc4"
+                          "bc"},
+     1},
     {__LINE__, "Abc", 1, MorphAnswer{.lemma = "1bc"}, 1},
     {__LINE__, "Abc", 1, MorphAnswer{.lemma = ""}, 1},
     // The English pronoun, byte for byte and in English only.
@@ -111,9 +115,7 @@ TEST_F(WordTestFixture, LookupGoesToTheMorphologyInTheTokenizerRecord) {
   char lemma[16] = "untouched";
   int32_t part_of_speech = -1;
   int32_t extra = -1;
-  EXPECT_EQ(lemma_lookup(&segmenter, "Then", lemma, sizeof lemma,
-                         &part_of_speech, &extra),
-            1);
+  EXPECT_EQ(lemma_lookup(&segmenter, "Then", lemma, sizeof lemma, &part_of_speech, &extra), 1);
   EXPECT_STREQ(lemma, "then");
   EXPECT_EQ(part_of_speech, 21);
   EXPECT_EQ(extra, 9);
@@ -136,9 +138,7 @@ TEST_F(WordTestFixture, AnyNonZeroResultIsNotFound) {
     char lemma[256] = "";
     int32_t part_of_speech = 0;
     int32_t extra = 0;
-    EXPECT_EQ(lemma_lookup(&segmenter, "Then", lemma, sizeof lemma,
-                           &part_of_speech, &extra),
-              0);
+    EXPECT_EQ(lemma_lookup(&segmenter, "Then", lemma, sizeof lemma, &part_of_speech, &extra), 0);
     EXPECT_EQ(word_test("Then", &segmenter, 2), 0);
     EXPECT_EQ(word_test("Then", &segmenter, 10), 1);
   }
@@ -152,9 +152,7 @@ TEST(WordTest, WithoutSegmenterOrTokenizerNothingIsFound) {
   int32_t extra = -1;
   for (Segmenter* s : {static_cast<Segmenter*>(nullptr), &segmenter}) {
     SCOPED_TRACE(s == nullptr ? "no segmenter" : "no tokenizer");
-    EXPECT_EQ(lemma_lookup(s, "Then", lemma, sizeof lemma, &part_of_speech,
-                           &extra),
-              0);
+    EXPECT_EQ(lemma_lookup(s, "Then", lemma, sizeof lemma, &part_of_speech, &extra), 0);
     EXPECT_EQ(word_test("Then", s, 1), 0);
     EXPECT_EQ(word_test("Then", s, 2), 0);
     EXPECT_EQ(word_test("Then", s, 10), 1);
@@ -175,9 +173,7 @@ TEST(WordTest, EmptyMorphologySlotFindsEveryWordWithoutAnswers) {
   char lemma[256] = "untouched";
   int32_t part_of_speech = -1;
   int32_t extra = -1;
-  EXPECT_EQ(lemma_lookup(&segmenter, "xyz", lemma, sizeof lemma,
-                         &part_of_speech, &extra),
-            1);
+  EXPECT_EQ(lemma_lookup(&segmenter, "xyz", lemma, sizeof lemma, &part_of_speech, &extra), 1);
   EXPECT_STREQ(lemma, "untouched");
   EXPECT_EQ(part_of_speech, -1);
   EXPECT_EQ(extra, -1);

@@ -110,14 +110,13 @@ int main(int argc, char** argv) {
       if (found.count(offset) == 0) show(text, offset, "missed");
   const double precision = found.empty() ? 0 : static_cast<double>(hits) / found.size();
   const double recall = gold.empty() ? 0 : static_cast<double>(hits) / gold.size();
-  const double f1 =
-      precision + recall == 0 ? 0 : 2 * precision * recall / (precision + recall);
+  const double f1 = precision + recall == 0 ? 0 : 2 * precision * recall / (precision + recall);
   std::printf("gold %zu found %zu correct %d precision %.4f recall %.4f F1 %.4f\n", gold.size(),
               found.size(), hits, precision, recall, f1);
   // The accuracy check of the test command: below a floor is a failure.
   if (precision < min_precision || recall < min_recall) {
-    std::fprintf(stderr, "seg_eval: below the floor (precision %.4f, recall %.4f)\n",
-                 min_precision, min_recall);
+    std::fprintf(stderr, "seg_eval: below the floor (precision %.4f, recall %.4f)\n", min_precision,
+                 min_recall);
     return 1;
   }
   return 0;

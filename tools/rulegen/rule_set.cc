@@ -407,8 +407,7 @@ void read_rule_line(std::string_view rest, int line_number, RuleSet* rules) {
   if (least == 0) fail("the pattern matches the empty text");
   if ((rule.keep.kind == Keep::Kind::first && static_cast<size_t>(rule.keep.count) > least) ||
       (rule.keep.kind == Keep::Kind::but_last && static_cast<size_t>(rule.keep.count) >= least))
-    fail("the shortening does not fit the shortest match of " + std::to_string(least) +
-         " bytes");
+    fail("the shortening does not fit the shortest match of " + std::to_string(least) + " bytes");
   rules->rules.push_back(std::move(rule));
 }
 

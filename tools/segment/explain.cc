@@ -76,8 +76,8 @@ Explainer::Explainer(const int32_t* scan_start, std::FILE* out)
 
 const TraceSink* Explainer::sink(bool also_trace) {
   trace_ = also_trace;
-  sink_ = TraceSink{this,        on_match,   on_report,   on_give_back, on_tokens,
-                    on_decision, on_verified, on_lookup,  on_word_test};
+  sink_ = TraceSink{this,        on_match,    on_report, on_give_back, on_tokens,
+                    on_decision, on_verified, on_lookup, on_word_test};
   return &sink_;
 }
 
@@ -147,6 +147,7 @@ void Explainer::on_lookup(void* self, const char* word, int found, const char* l
 
 void Explainer::on_word_test(void* self, const char* word, int test, int result) {
   auto* e = static_cast<Explainer*>(self);
-  std::fprintf(e->out_, "    %sword test %s on %s: %s\n", e->in_verification_ ? "" : "rule: ",
-               test_name(test), quoted(word).c_str(), result != 0 ? "passes" : "fails");
+  std::fprintf(e->out_, "    %sword test %s on %s: %s\n",
+               e->in_verification_ ? "" : "rule: ", test_name(test), quoted(word).c_str(),
+               result != 0 ? "passes" : "fails");
 }

@@ -94,8 +94,9 @@ int segment_file(const std::string& path, const Options& options, segmenter::Seg
       status = exit_input;
       break;
     }
-    const bool more = got > 0 ? stream.feed(std::string_view(chunk.data(), static_cast<size_t>(got)))
-                              : stream.finish();
+    const bool more = got > 0
+                          ? stream.feed(std::string_view(chunk.data(), static_cast<size_t>(got)))
+                          : stream.finish();
     if (!printer->ok()) {
       status = exit_output;
       break;

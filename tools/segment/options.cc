@@ -23,20 +23,22 @@ enum LongOnly {
 
 struct OptionRow {
   const char* name;
-  int id;              // the short option's letter, or a LongOnly value
-  const char* value;   // the value's name in the help; null: takes none
-  const char* help;    // may hold line breaks
+  int id;             // the short option's letter, or a LongOnly value
+  const char* value;  // the value's name in the help; null: takes none
+  const char* help;   // may hold line breaks
 };
 
 // To add an option: a row here and a case in apply_option.
 constexpr OptionRow option_table[] = {
-    {"language", 'l', "LANG", "en or 1: English (default); de or 0: German;\n"
-                              "any other number: no language-specific word lists"},
+    {"language", 'l', "LANG",
+     "en or 1: English (default); de or 0: German;\n"
+     "any other number: no language-specific word lists"},
     {"line-mode", opt_line_mode, nullptr, "a line break ends a sentence"},
-    {"format", 'f', "FORMAT", "lines: each sentence on a line, white space folded (default);\n"
-                              "spans: START END of each sentence, END exclusive;\n"
-                              "offsets: each end the segmenter reports, as it reports it;\n"
-                              "jsonl: one JSON object per sentence: start, end, text"},
+    {"format", 'f', "FORMAT",
+     "lines: each sentence on a line, white space folded (default);\n"
+     "spans: START END of each sentence, END exclusive;\n"
+     "offsets: each end the segmenter reports, as it reports it;\n"
+     "jsonl: one JSON object per sentence: start, end, text"},
     {"units", 'u', "UNIT", "offsets in bytes (default) or characters (code points)"},
     {"encoding", 'e', "ENC", "the input's encoding: utf8 (default) or cp1252"},
     {"invalid", opt_invalid, "WHAT", "invalid UTF-8: error (default) or replace (by U+FFFD)"},

@@ -25,7 +25,13 @@ void for_each_character(std::string_view bytes, Encoding encoding, Each each) {
 
 bool is_space(char32_t c) {
   switch (c) {
-    case ' ': case '\t': case '\n': case '\v': case '\f': case '\r': case 0x85:
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case 0x85:
       return true;
     default:
       if (c < 0x100 || text::cp1252_byte(c) >= 0) return false;
@@ -48,11 +54,21 @@ void append_json_string(std::string* out, std::string_view bytes, Encoding encod
   out->push_back('"');
   for_each_character(bytes, encoding, [out](char32_t c) {
     switch (c) {
-      case '"': *out += "\\\""; break;
-      case '\\': *out += "\\\\"; break;
-      case '\n': *out += "\\n"; break;
-      case '\r': *out += "\\r"; break;
-      case '\t': *out += "\\t"; break;
+      case '"':
+        *out += "\\\"";
+        break;
+      case '\\':
+        *out += "\\\\";
+        break;
+      case '\n':
+        *out += "\\n";
+        break;
+      case '\r':
+        *out += "\\r";
+        break;
+      case '\t':
+        *out += "\\t";
+        break;
       default:
         // Line and paragraph separators are escaped too: line-based readers
         // of JSON lines may take them for line ends.

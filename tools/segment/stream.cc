@@ -54,7 +54,8 @@ bool SentenceStream::is_cut(size_t at) const {
   };
   if (at < 2 || at >= converted_.size() || !alnum(converted_[at]) || converted_[at - 1] != '\n')
     return false;
-  return converted_[at - 2] == '\n' || (at >= 3 && converted_[at - 2] == '\r' && converted_[at - 3] == '\n');
+  return converted_[at - 2] == '\n' ||
+         (at >= 3 && converted_[at - 2] == '\r' && converted_[at - 3] == '\n');
 }
 
 void SentenceStream::process() {
@@ -84,7 +85,8 @@ void SentenceStream::process() {
     best_cut_ = 0;
   } else if (converted_.size() > max_held_bytes) {
     const size_t line_end = converted_.rfind('\n');
-    const size_t cut = line_end != std::string::npos && line_end > 0 ? line_end + 1 : converted_.size();
+    const size_t cut =
+        line_end != std::string::npos && line_end > 0 ? line_end + 1 : converted_.size();
     emit(cut, cut);
     nul_scanned_ = scanned_ = best_cut_ = 0;
     marked_ = std::string::npos;
@@ -101,15 +103,16 @@ void SentenceStream::emit(size_t cut, size_t drop) {
       const size_t at = end < 0 ? 0 : static_cast<size_t>(end);
       Position position = map.end_of(std::min(at, text.size()));
       // An end past the text's NUL stays past it, as the library said.
-      if (at > text.size()) position.byte += at - text.size(), position.character += at - text.size();
+      if (at > text.size())
+        position.byte += at - text.size(), position.character += at - text.size();
       sink_->reported_end(position);
     }
   } else {
     for (const auto& [start, end] : segmenter::text::sentence_ranges(text, ends)) {
       const Position from = map.start_of(start);
       const Position to = map.end_of(end);
-      sink_->sentence(from, to, std::string_view(raw_).substr(from.byte - base_.byte,
-                                                               to.byte - from.byte));
+      sink_->sentence(from, to,
+                      std::string_view(raw_).substr(from.byte - base_.byte, to.byte - from.byte));
     }
   }
   const Position next = map.start_of(drop);

@@ -71,10 +71,10 @@ class SentenceStream {
   std::string converted_;     // their Windows-1252 text
   segmenter::Position base_;
   size_t converted_base_ = 0;
-  size_t scanned_ = 0;                        // converted_ searched up to here
-  size_t nul_scanned_ = 0;                    // and for NUL up to here
-  size_t marked_ = std::string::npos;         // the first ":t." held
-  size_t best_cut_ = 0;                       // the last cut found, 0: none
+  size_t scanned_ = 0;                 // converted_ searched up to here
+  size_t nul_scanned_ = 0;             // and for NUL up to here
+  size_t marked_ = std::string::npos;  // the first ":t." held
+  size_t best_cut_ = 0;                // the last cut found, 0: none
   bool failed_ = false;
   size_t error_offset_ = 0;
 };

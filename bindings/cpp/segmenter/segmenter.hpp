@@ -50,7 +50,7 @@ struct Span {
 };
 
 struct Options {
-  int32_t language = 1;  // 0 German, 1 English, other values: no word lists
+  int32_t language = 1;    // 0 German, 1 English, other values: no word lists
   bool line_mode = false;  // a line break ends a sentence
   Encoding encoding = Encoding::utf8;
   InvalidUtf8 invalid = InvalidUtf8::error;
@@ -149,7 +149,8 @@ class Segmenter {
   // The sentences of `text` as views into it.
   std::vector<std::string_view> sentences(std::string_view text) {
     std::vector<std::string_view> out;
-    for (const Span& span : spans(text)) out.push_back(text.substr(span.start, span.end - span.start));
+    for (const Span& span : spans(text))
+      out.push_back(text.substr(span.start, span.end - span.start));
     return out;
   }
 
@@ -187,7 +188,8 @@ class Segmenter {
       size_t to = cp1252.find('\0', from);
       if (to == std::string::npos) to = cp1252.size();
       const std::string_view piece(cp1252.data() + from, to - from);
-      for (const auto& [start, end] : text::sentence_ranges(piece, reported_ends(cp1252.c_str() + from, to - from)))
+      for (const auto& [start, end] :
+           text::sentence_ranges(piece, reported_ends(cp1252.c_str() + from, to - from)))
         out.emplace_back(from + start, from + end);
       from = to + 1;
     }

@@ -121,8 +121,17 @@ inline bool is_alnum(char32_t c) {
   const int byte = cp1252_byte(c);
   if (byte >= 0) {
     switch (byte) {
-      case 0x83: case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E:
-      case 0x9F: case 0xAA: case 0xB5: case 0xBA:
+      case 0x83:
+      case 0x8A:
+      case 0x8C:
+      case 0x8E:
+      case 0x9A:
+      case 0x9C:
+      case 0x9E:
+      case 0x9F:
+      case 0xAA:
+      case 0xB5:
+      case 0xBA:
         return true;
       default:
         return byte >= 0xC0 && byte != 0xD7 && byte != 0xF7;
@@ -137,8 +146,8 @@ inline bool is_alnum(char32_t c) {
 // One character of the input and the bytes that stand for it.
 struct Step {
   enum Status { ok, invalid, need_more } status;
-  size_t length;   // input bytes of the character
-  uint8_t count;   // converted bytes, 0 to 2
+  size_t length;  // input bytes of the character
+  uint8_t count;  // converted bytes, 0 to 2
   char bytes[2];
 };
 
@@ -282,7 +291,14 @@ class OffsetMap {
 // The bytes that separate sentences and belong to none.
 inline bool is_blank(char c) {
   switch (c) {
-    case ' ': case '\t': case '\n': case '\v': case '\f': case '\r': case '\xA0': case '\0':
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case '\xA0':
+    case '\0':
       return true;
     default:
       return false;

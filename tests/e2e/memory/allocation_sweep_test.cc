@@ -29,10 +29,9 @@ namespace {
 // line feed (the verification copies that text), a marked block, and a run
 // longer than the scanner's buffer, so that it grows.
 std::string sweep_text(int32_t language) {
-  std::string text =
-      language == 0 ? "Er kam am 3. Oktober an. Dann ging er. Das z.B. ist gut.\n"
-                    : "Mr. Smith went to Washington. He arrived on Monday.\n"
-                      "J. R. R. Tolkien wrote books. They sold well, e.g. in May.\n";
+  std::string text = language == 0 ? "Er kam am 3. Oktober an. Dann ging er. Das z.B. ist gut.\n"
+                                   : "Mr. Smith went to Washington. He arrived on Monday.\n"
+                                     "J. R. R. Tolkien wrote books. They sold well, e.g. in May.\n";
   text += "\n" + std::string(1100, 'w') + ". \nThen it rained.\n\n";
   text += ":t. A marked block. :et. Next one. \"Go!\" she said.\n";
   text += std::string(20000, 'x') + ". After the long run. The end.";

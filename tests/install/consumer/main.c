@@ -1,12 +1,11 @@
 /* A host built against the installed package only: it prints the end of
  * every sentence, in English and in German (which loads the morphology
  * module by name). */
-#include <stdio.h>
-#include <string.h>
-
 #include <segmenter/morphology.h>
 #include <segmenter/segmenter.h>
 #include <segmenter/tokenizer.h>
+#include <stdio.h>
+#include <string.h>
 
 static void on_sentence(void* user_data, int32_t end) {
   (void)user_data;

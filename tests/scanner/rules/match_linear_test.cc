@@ -17,7 +17,8 @@ namespace {
 
 std::string lower_case_line(size_t size) {
   std::string text;
-  for (size_t i = 0; text.size() < size; ++i) text += i % 5 == 4 ? ' ' : static_cast<char>('a' + i % 19);
+  for (size_t i = 0; text.size() < size; ++i)
+    text += i % 5 == 4 ? ' ' : static_cast<char>('a' + i % 19);
   return text;
 }
 
@@ -43,12 +44,16 @@ std::vector<LongCase> long_cases() {
   return {
       {"a lower-case line longer than the buffer", lower_case_line(40000) + "\nNext line.\n", {}},
       {"the same line read in small pieces", lower_case_line(20000) + "\n", {7, 100}},
-      {"lines that each open a block that never closes", repeated("some words :t. more\n", 12000), {}},
+      {"lines that each open a block that never closes",
+       repeated("some words :t. more\n", 12000),
+       {}},
       {"the same, read in pieces of one byte", repeated("a :t. b\n", 3000), {1}},
       {"a block whose end comes a megabyte later",
-       "Start :t. " + lower_case_line(1 << 20) + " :et. End.\n" + prose, {4096, 13}},
+       "Start :t. " + lower_case_line(1 << 20) + " :et. End.\n" + prose,
+       {4096, 13}},
       {"prose full of colons inside a block that never closes",
-       ":t. " + repeated("Note: the end. See: there.\n", 8000), {}},
+       ":t. " + repeated("Note: the end. See: there.\n", 8000),
+       {}},
       {"runs of initials and stops", repeated("A.B.C.D.E.F.", 6000) + " Done.", {}},
       {"prose", prose + prose, {5, 64}},
   };
@@ -62,7 +67,8 @@ TEST(MatchLinear, StepsReadsAndGrowthMatchTheFaithfulStep) {
     const std::vector<Step> our_steps = ours.steps();
     const std::vector<Step> faithful_steps = faithful.steps();
     ASSERT_EQ(our_steps.size(), faithful_steps.size());
-    for (size_t i = 0; i < our_steps.size(); ++i) ASSERT_EQ(our_steps[i], faithful_steps[i]) << "step " << i;
+    for (size_t i = 0; i < our_steps.size(); ++i)
+      ASSERT_EQ(our_steps[i], faithful_steps[i]) << "step " << i;
     EXPECT_EQ(ours.requests(), faithful.requests());
     EXPECT_EQ(ours.buffer_sizes(), faithful.buffer_sizes());
     EXPECT_EQ(ours.calls_after_end(), faithful.calls_after_end());

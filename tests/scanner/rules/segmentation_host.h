@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "api/segmenter.h"
 #include "api/internals.h"
+#include "api/segmenter.h"
 
 // What one `segmentation` call gave back.
 struct Stretch {
