@@ -24,6 +24,7 @@
 #include "lang/language.h"
 #include "lang/letters.h"
 #include "lang/word_file.h"
+#include "tokenizer/byte_sets.h"
 
 #define EXPORT extern "C" QA_TOKENIZER_API
 
@@ -146,25 +147,7 @@ bool is_alnum(char c) { return is_digit(c) || lang::is_letter(c); }
 bool is_apostrophe(char c) { return c == '\'' || byte(c) == 0x92; }
 bool is_mark(char c) { return c == '.' || c == '!' || c == '?'; }
 
-bool is_quote(char c) {
-  switch (byte(c)) {
-    case 0x22:
-    case 0x27:
-    case 0x82:
-    case 0x84:
-    case 0x8B:
-    case 0x91:
-    case 0x92:
-    case 0x93:
-    case 0x94:
-    case 0x9B:
-    case 0xAB:
-    case 0xBB:
-      return true;
-    default:
-      return false;
-  }
-}
+bool is_quote(char c) { return in_byte_set(quote_bytes, c); }
 
 bool is_punctuation(char c) {
   switch (byte(c)) {
