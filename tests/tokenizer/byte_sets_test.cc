@@ -1,12 +1,13 @@
 // The tokenizer's copy of the rules' quotation marks is the rules' set. (Its
 // letters are all the letters of Windows-1252, from lang/, a wider set than
 // the rules' LETTER on purpose: the word lists hold words such as "Œuvre".)
+#include "tokenizer/byte_sets.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "scanner/rules/rule_tables.h"
-#include "tokenizer/byte_sets.h"
 
 namespace {
 
