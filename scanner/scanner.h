@@ -60,6 +60,17 @@ struct LoopRun {
 };
 inline constexpr int32_t max_loop_states = 64;
 
+// Positions of the current buffer, as offsets in its storage, whose matches
+// are each one byte of the byte rule, from `from` up to `to` (not included),
+// as the bytes up to `end` showed; a new look starts at `end` at the
+// earliest. Valid while `epoch` is the scanner's.
+struct QuietRun {
+  int32_t from;
+  int32_t to;
+  int32_t end;
+  uint32_t epoch;
+};
+
 struct Scanner {
   void* extra;                 // the owner: the context of the two below
   InputReader reader;          // where the refill pulls bytes from
@@ -80,6 +91,7 @@ struct Scanner {
   // their places moves the epoch on, which forgets them all.
   uint32_t loop_epoch;
   LoopRun loop_runs[max_loop_states];
+  QuietRun quiet_run;
 };
 
 // The current buffer, or null while there is none.

@@ -287,16 +287,12 @@ constexpr PairTable make_pair_table() {
 constexpr PairTable pair_table = make_pair_table();
 static_assert(rule_state_count < pair_unsure);
 
-// The full question, for what the pair table leaves open: whether the match
-// at q is its one byte, of the byte rule, as yy_match would find. Within a
-// few states the automaton must die on a byte of the text, or go on in a
-// state that the memo knows to fail there, without accepting again; the
-// states passed on the way are then known to fail too.
-[[gnu::noinline]] bool confirm_single_byte(char* storage, uint16_t* memo, char* q) {
-  uint32_t state = move(rule_start_state, column_of(q[0]));
-  if (rule_accepting[state] != single_byte_rule) return false;
-  if (state >= first_final) return true;
-
+// Whether a walk in `state`, which does not accept, at r is known to accept
+// nothing more and to need no read: within a few states the automaton dies
+// on a byte of the text, or goes on in a state that the memo knows to fail
+// there, without accepting. The states passed on the way are then known to
+// fail too.
+bool walk_fails(char* storage, uint16_t* memo, uint32_t state, char* r) {
   constexpr int most_states = 8;
   struct Passed {
     uint16_t state;
@@ -304,7 +300,6 @@ static_assert(rule_state_count < pair_unsure);
     int32_t to;
   } passed[most_states];
   int count = 0;
-  char* r = q + 1;
   for (int step = 0;; ++step) {
     if (step == most_states) return false;
     const uint8_t kind = rule_state_kind[state];
@@ -335,6 +330,14 @@ static_assert(rule_state_count < pair_unsure);
   for (int i = 0; i < count; ++i)
     std::fill_n(memo + passed[i].from, passed[i].to - passed[i].from + 1, passed[i].state);
   return true;
+}
+
+// The full question, for what the pair table leaves open: whether the match
+// at q is its one byte, of the byte rule, as yy_match would find.
+[[gnu::noinline]] bool confirm_single_byte(char* storage, uint16_t* memo, char* q) {
+  const uint32_t state = move(rule_start_state, column_of(q[0]));
+  if (rule_accepting[state] != single_byte_rule) return false;
+  return state >= first_final || walk_fails(storage, memo, state, q + 1);
 }
 
 // The common case of the full question, kept short: the pair table left the
@@ -375,6 +378,128 @@ inline bool word_after(uint32_t state, char* storage, uint16_t* memo, char* at) 
   return fails;
 }
 
+// Quiet bytes: the words of running text and the blanks between them. A
+// walk that starts on one and reads only quiet bytes accepts nothing after
+// its first byte, and once it has read a blank and a quiet byte that is no
+// blank it is in one state, the quiet loop state, or dead: only the leading
+// part of the marked-block rule is left. So in a stretch of quiet bytes
+// every position up to the last such blank is one byte of the byte rule as
+// soon as the quiet loop state is known to fail where the stretch ends. The
+// columns are the largest set the automaton allows, found here from the
+// tables: any column whose start is one byte of the byte rule, less those
+// that break the claim next to the blank and the lower-case letters.
+struct QuietColumns {
+  uint32_t columns;     // bit c for column c
+  uint32_t loop_state;  // the one state after a blank and a non-blank
+  bool sound;           // the claim holds over every string of the columns
+};
+
+constexpr int32_t gap_column = rule_byte_column[static_cast<unsigned char>(' ')];
+
+// Every walk over strings of `columns` from a start on one of them, with a
+// mark of how far it got: 0 before a blank, 1 on blanks, 2 after a blank
+// and a non-blank.
+constexpr QuietColumns check_quiet(uint32_t columns) {
+  QuietColumns result{columns, rule_dead_state, false};
+  bool seen[rule_state_count][3] = {};
+  uint32_t stack_state[rule_state_count * 3] = {};
+  int32_t stack_mark[rule_state_count * 3] = {};
+  int32_t depth = 0;
+  for (int32_t c = 0; c < rule_column_count; ++c) {
+    if (((columns >> c) & 1u) == 0) continue;
+    const uint32_t first = move(rule_start_state, c);
+    if (c == rule_end_of_buffer_column || rule_accepting[first] != single_byte_rule) return result;
+    const int32_t mark = c == gap_column ? 1 : 0;
+    if (first < first_final && !seen[first][mark]) {
+      seen[first][mark] = true;
+      stack_state[depth] = first;
+      stack_mark[depth++] = mark;
+    }
+  }
+  while (depth > 0) {
+    --depth;
+    const uint32_t state = stack_state[depth];
+    const int32_t mark = stack_mark[depth];
+    for (int32_t c = 0; c < rule_column_count; ++c) {
+      if (((columns >> c) & 1u) == 0) continue;
+      const uint32_t next = move(state, c);
+      if (next == rule_dead_state) continue;
+      if (rule_accepting[next] != 0) return result;
+      const int32_t next_mark = mark == 2 || (mark == 1 && c != gap_column) ? 2
+                                : c == gap_column                           ? 1
+                                                                            : 0;
+      if (next_mark == 2) {
+        if (result.loop_state == rule_dead_state) result.loop_state = next;
+        if (result.loop_state != next) return result;
+      }
+      if (!seen[next][next_mark]) {
+        seen[next][next_mark] = true;
+        stack_state[depth] = next;
+        stack_mark[depth++] = next_mark;
+      }
+    }
+  }
+  result.sound = result.loop_state != rule_dead_state;
+  return result;
+}
+
+constexpr QuietColumns find_quiet_columns() {
+  uint32_t letters = 0;
+  for (const char byte : {'a', 'e', 't'})
+    letters |= 1u << rule_byte_column[static_cast<unsigned char>(byte)];
+  const uint32_t base = letters | (1u << gap_column);
+  uint32_t columns = base;
+  for (int32_t c = 0; c < rule_end_of_buffer_column; ++c) {
+    if (check_quiet(base | (1u << c)).sound) columns |= 1u << c;
+  }
+  return check_quiet(columns);
+}
+
+constexpr QuietColumns quiet = find_quiet_columns();
+static_assert(quiet.sound,
+              "the rules left no quiet bytes: the byte rule's fast path needs rethinking");
+static_assert((rule_state_kind[quiet.loop_state] & kind_loop) != 0);
+
+enum QuietKind : uint8_t { loud = 0, quiet_word = 1, quiet_gap = 2 };
+
+struct QuietBytes {
+  uint8_t kind[256];
+};
+
+constexpr QuietBytes make_quiet_bytes() {
+  QuietBytes bytes{};
+  for (int b = 0; b < 256; ++b) {
+    const int32_t c = rule_byte_column[b];
+    if (((quiet.columns >> c) & 1u) != 0) bytes.kind[b] = c == gap_column ? quiet_gap : quiet_word;
+  }
+  return bytes;
+}
+
+constexpr QuietBytes quiet_bytes = make_quiet_bytes();
+static_assert(quiet_bytes.kind[0] == loud, "the end of the buffered bytes is never quiet");
+
+// Looks at the stretch of quiet bytes from q: the positions it shows to be
+// one byte of the byte rule each go into the scanner's quiet run (none when
+// the stretch has no blank before a non-blank, or the quiet loop state is
+// not known to fail where it ends).
+void look_at_quiet_stretch(Scanner* scanner, char* storage, uint16_t* memo, char* q) {
+  char* r = q;
+  while (quiet_bytes.kind[static_cast<unsigned char>(*r)] != loud) ++r;
+  const auto from = static_cast<int32_t>(q - storage);
+  const auto end = static_cast<int32_t>(r - storage);
+  scanner->quiet_run = {from, from, end, scanner->loop_epoch};
+  // The last blank before a non-blank, mostly a word back from the end.
+  char* last_gap = r - 1;
+  while (last_gap > q &&
+         !(quiet_bytes.kind[static_cast<unsigned char>(last_gap[-1])] == quiet_gap &&
+           quiet_bytes.kind[static_cast<unsigned char>(last_gap[0])] == quiet_word))
+    --last_gap;
+  if (last_gap == q) return;
+  --last_gap;
+  if (!walk_fails(storage, memo, quiet.loop_state, r)) return;
+  scanner->quiet_run.to = static_cast<int32_t>(last_gap + 1 - storage);
+}
+
 }  // namespace
 
 int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
@@ -388,6 +513,17 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
   char* const stop = p + most;
   uint32_t here = column_of(q[0]);
   while (q < stop) {
+    const QuietRun& run = scanner->quiet_run;
+    const auto at = static_cast<int32_t>(q - storage);
+    if (run.epoch != scanner->loop_epoch || at >= run.end) {
+      if (quiet_bytes.kind[static_cast<unsigned char>(*q)] != loud)
+        look_at_quiet_stretch(scanner, storage, memo, q);
+    }
+    if (run.epoch == scanner->loop_epoch && run.from <= at && at < run.to) {
+      q = std::min(storage + run.to, stop);
+      here = column_of(q[0]);
+      continue;
+    }
     const uint32_t next = column_of(q[1]);
     const uint16_t verdict = pair_table.entry[(here << pair_shift) | next];
     // One test for both sure cases: an entry of the memo is a state or 0.

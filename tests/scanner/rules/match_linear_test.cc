@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 std::string lower_case_line(size_t size) {
   std::string text;
   for (size_t i = 0; text.size() < size; ++i)
@@ -54,6 +56,12 @@ std::vector<LongCase> long_cases() {
       {"prose full of colons inside a block that never closes",
        ":t. " + repeated("Note: the end. See: there.\n", 8000),
        {}},
+      {"clauses of words and blanks that end where the leading loop goes on",
+       repeated("one two  three, four-five; six 'seven' D eight:t nine: ten. eleven\xA0twelve "
+                "\x01 thirteen:t. ( fourteen ) x\n"s,
+                40000) +
+           repeated("word word\0word word: t \0"s, 4000),
+       {13, 1}},
       {"runs of initials and stops", repeated("A.B.C.D.E.F.", 6000) + " Done.", {}},
       {"prose", prose + prose, {5, 64}},
   };
