@@ -52,8 +52,7 @@ inline uint32_t column_of(char byte) { return rule_byte_column[static_cast<unsig
 // The buffered bytes end in a NUL, on which every state leaves, so the scan
 // stops within them. A run found once answers every later question inside
 // it until the buffered bytes change.
-inline char* end_of_loop(Scanner* scanner, uint32_t state, char* p) {
-  char* storage = current_buffer(scanner)->storage;
+inline char* end_of_loop(Scanner* scanner, char* storage, uint32_t state, char* p) {
   LoopRun& run = scanner->loop_runs[rule_loop_index[state]];
   const auto at = static_cast<int32_t>(p - storage);
   if (run.epoch == scanner->loop_epoch && run.from <= at && at <= run.to) return storage + run.to;
@@ -67,8 +66,7 @@ inline char* end_of_loop(Scanner* scanner, uint32_t state, char* p) {
 // Whether a walk in `state` at `p` is known to reach no accepting state
 // after `p`: an earlier walk went on from the same state at the same byte
 // and found none.
-bool known_to_fail(const Scanner* scanner, uint32_t state, const char* p) {
-  const InputBuffer* buffer = current_buffer(scanner);
+inline bool known_to_fail(const InputBuffer* buffer, uint32_t state, const char* p) {
   return buffer->memo != nullptr && buffer->memo[p - buffer->storage] == state;
 }
 
@@ -87,14 +85,14 @@ void remember_failure(Scanner* scanner, uint32_t state, char* p) {
       if (*entry == state) return;  // known from here on
       if ((kind & kind_loop) != 0) {
         // The whole run: a later walk meets it at its first byte.
-        char* run_end = end_of_loop(scanner, state, p);
+        char* run_end = end_of_loop(scanner, buffer->storage, state, p);
         std::fill(entry, memo + (run_end - buffer->storage) + 1, static_cast<uint16_t>(state));
         p = run_end;
       } else {
         *entry = static_cast<uint16_t>(state);
       }
     } else if ((kind & kind_loop) != 0) {
-      p = end_of_loop(scanner, state, p);
+      p = end_of_loop(scanner, buffer->storage, state, p);
     }
     if (p >= end) return;  // the walk ran into the end of the input
     uint32_t next = move(state, column_of(*p));
@@ -131,6 +129,7 @@ MatchStep yy_match(Scanner* scanner) {
   uint32_t last_state = rule_dead_state;
   char* last_position = p;
   bool failed = false;
+  InputBuffer* buffer = current_buffer(scanner);  // the same buffer after a refill
 
   for (;;) {
     uint32_t from;
@@ -141,15 +140,15 @@ MatchStep yy_match(Scanner* scanner) {
       }
       if (const uint8_t kind = rule_state_kind[state]; kind != 0) {
         const bool cycle = (kind & kind_cycle) != 0;
-        if (cycle && known_to_fail(scanner, state, p)) {
+        if (cycle && known_to_fail(buffer, state, p)) {
           failed = true;
           break;
         }
         if ((kind & kind_loop) != 0) {
-          char* run_end = end_of_loop(scanner, state, p);
+          char* run_end = end_of_loop(scanner, buffer->storage, state, p);
           if (rule_accepting[state] != 0) last_position = run_end;
           p = run_end;
-          if (cycle && known_to_fail(scanner, state, p)) {
+          if (cycle && known_to_fail(buffer, state, p)) {
             failed = true;
             break;
           }
@@ -166,7 +165,6 @@ MatchStep yy_match(Scanner* scanner) {
     }
     if (state != rule_dead_state || p[-1] != '\0') break;
 
-    InputBuffer* buffer = current_buffer(scanner);
     if (buffer->status == buffer_new) {
       // The first read after the buffer was created or emptied.
       scanner->byte_count = buffer->count;
