@@ -304,6 +304,19 @@ TEST(Text, TheLastSentenceIsASpanAndBlankTextHasNone) {
             (std::vector<Span>{{0, 4}, {5, 8}, {9, 14}}));
 }
 
+// A line feed past 2048 bytes of one sentence cuts the scan after it; when
+// it is the text's last byte, the last scan ends exactly at the text's end.
+TEST(Text, AScanThatEndsExactlyAtTheEndOfTheTextIsNoFailure) {
+  auto s = make(1);
+  std::string words;
+  while (words.size() < 2100) words += "word ";
+  for (const std::string& text : {words + "\n", words + "end.\n", "One. " + words + "\n"}) {
+    const std::vector<Span> spans = s.spans(text, Unit::bytes);
+    ASSERT_FALSE(spans.empty());
+    EXPECT_EQ(spans.back().end, text.find_last_not_of(" \n") + 1) << text.size();
+  }
+}
+
 TEST(Handle, MovesAndNamesItsLanguages) {
   segmenter::Segmenter a = make(0);
   segmenter::Segmenter b = std::move(a);

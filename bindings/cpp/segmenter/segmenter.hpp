@@ -165,12 +165,14 @@ class Segmenter {
     Collector collector{&ends, &scan_start_, false};
     Collector* const outer = current();
     current() = &collector;
-    // Covering the terminating NUL makes the scans run to the end of the text.
-    const int32_t found =
-        segmentation(text, static_cast<int32_t>(length), handle_, &scan_start_, &end);
+    // Covering the last byte makes the scans run to the end of the text. (Not
+    // the terminating NUL: the last scan may end just before it, and the one
+    // after it would then find nothing.)
+    const auto last = static_cast<int32_t>(length > 0 ? length - 1 : 0);
+    const int32_t found = segmentation(text, last, handle_, &scan_start_, &end);
     current() = outer;
-    // A text with a byte always yields a stretch; none means that a scan
-    // failed, which only exhausted memory does.
+    // A text with a byte always yields the stretch that holds its last byte;
+    // none means that a scan failed, which only exhausted memory does.
     if (collector.failed || (found == 0 && length > 0 && text[0] != '\0')) throw std::bad_alloc();
     return ends;
   }
