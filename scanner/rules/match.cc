@@ -131,7 +131,18 @@ MatchStep yy_match(Scanner* scanner) {
   bool failed = false;
   InputBuffer* buffer = current_buffer(scanner);  // the same buffer after a refill
 
-  for (;;) {
+  // A byte that accepts and after which the next byte of the text ends every
+  // rule, as a line feed before a word: the match is that byte, and the walk
+  // would read no further.
+  const uint32_t first = move(state, column_of(p[0]));
+  const bool one_byte = first - 1u < first_final - 1u && rule_accepting[first] != 0 &&
+                        p[1] != '\0' && move(first, column_of(p[1])) == rule_dead_state;
+  if (one_byte) {
+    last_state = state = first;
+    last_position = ++p;
+  }
+
+  while (!one_byte) {
     uint32_t from;
     do {
       if (rule_accepting[state] != 0) {
