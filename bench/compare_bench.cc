@@ -156,6 +156,6 @@ void BM_CompareMatchingOpenBlocks(benchmark::State& state) {
   while (text.size() < static_cast<size_t>(state.range(0))) text += "some words :t. more\n";
   run_matching(state, text);
 }
-BENCHMARK(BM_CompareMatchingOpenBlocks)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareMatchingOpenBlocks)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
