@@ -50,12 +50,19 @@ constexpr int32_t inflected = QAL_MORPH_FOUND_INFLECTED;
 // clang-format off
 const Lookup lookups[] = {
     // Capitalised words at the start of a sentence have lower-case bases.
-    {__LINE__, 1, "Then", "then", QAL_MORPH_NOUN},
+    {__LINE__, 1, "Then", "then", QAL_MORPH_ADVERB},
     {__LINE__, 1, "The", "the", QAL_MORPH_DETERMINER},
     {__LINE__, 1, "He", "he", QAL_MORPH_PRONOUN},  // not helium
     {__LINE__, 1, "Will", "will", QAL_MORPH_AUXILIARY},
     {__LINE__, 1, "THE", "the", QAL_MORPH_DETERMINER},
     {__LINE__, 1, "I", "I", QAL_MORPH_PRONOUN},
+    // The hand-written lists' class wins over WordNet's for the same word,
+    // which still serves where a class is asked for: the plural of a noun.
+    {__LINE__, 1, "then", "then", QAL_MORPH_ADVERB},
+    {__LINE__, 1, "Back", "back", QAL_MORPH_ADVERB},
+    {__LINE__, 1, "backs", "back", QAL_MORPH_NOUN, inflected},
+    {__LINE__, 1, "Twelve", "twelve", QAL_MORPH_NUMERAL},
+    {__LINE__, 1, "Well", "well", QAL_MORPH_INTERJECTION},
     // Names and proper nouns keep their capital.
     {__LINE__, 1, "Smith", "Smith", QAL_MORPH_NAME},
     {__LINE__, 1, "Elizabeth", "Elizabeth", QAL_MORPH_NAME},
