@@ -1,8 +1,9 @@
 // The classes of error that our tokenizer and morphology take out, in
 // English and German, through the shipped library: abbreviations of several
 // parts, single abbreviations, list items, abbreviations that end a
-// sentence before a word that starts one, and a full stop before a small
-// word after an abbreviation. Then the word lists that users add.
+// sentence before a word that starts one, a full stop before a small word
+// after an abbreviation, and a bracket closed at a line end before a line
+// that opens a quotation. Then the word lists that users add.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -74,6 +75,12 @@ const Marked classes[] = {
     // A full stop before a small word after an abbreviation.
     {__LINE__, english, "Jane and co. at the party were loud."},
     {__LINE__, german, "Sie kamen u. a. mit dem Zug.| Es kamen Schulz u. a. M\xfcller und Meier."},
+    // A bracket closed at a line end: the quotation that opens the next line
+    // begins the next sentence, one that closes on this line ends this one.
+    {__LINE__, english, "So he said.| (Applause.)|\n\"And so we sang.\""},
+    {__LINE__, english, "It was long.| [...]|\n\"It's not cheap,\" he says."},
+    {__LINE__, english, "\"He left (at last.)\"|\nThen it rained."},
+    {__LINE__, german, "Er ging.| (Beifall.)|\n\xbbUnd dann?\xab"},
 };
 // clang-format on
 
