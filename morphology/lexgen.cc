@@ -12,7 +12,9 @@
 //   @option NAME [VALUE]   a language option: ordinal-numbers, inflection
 //                          english|german (the morphology's endings),
 //                          word-list FILE (an installed list read at run
-//                          time from the build's word-list folder)
+//                          time from the build's word-list folder; a .dic
+//                          file is a Hunspell stem list, read from the
+//                          build's Hunspell folder)
 //   @source derived        the file is derived from an outside source
 //                          (WordNet): for a form and lemma that a
 //                          hand-written file also lists, the hand-written

@@ -495,9 +495,10 @@ Answer german_compound(const MorphHandle& handle, const char* word, const char* 
     constexpr uint32_t wanted = noun_classes | bit(QAL_MORPH_WORD);
     Reading reading = lookup(handle.lexicons, tail, true, wanted);
     if (!noun(reading)) reading = lookup(handle.installed, tail, true, wanted);
-    if (!noun(reading))
-      reading = inflected(handle.lexicons, tail, length - split, true, german_rules,
-                          std::size(german_rules));
+    for (const Lexicons* lexicons : {&handle.lexicons, &handle.installed})
+      if (!noun(reading))
+        reading =
+            inflected(*lexicons, tail, length - split, true, german_rules, std::size(german_rules));
     if (!noun(reading)) continue;
     std::memcpy(head, key, split);
     head[split] = '\0';
@@ -554,6 +555,15 @@ Answer find_word(const MorphHandle& handle, const char* word, const char* key, s
   if (answer.reading.sense == nullptr)
     answer.reading = lookup(handle.installed, key, is_upper(word[0]), any_class, word);
   if (answer.reading.sense == nullptr && handle.inflection == lang::Inflection::german) {
+    // The installed lists' nouns with the endings of case and number
+    // ("Platten"); their other words are full forms already.
+    answer.reading =
+        inflected(handle.installed, key, length, true, german_rules, std::size(german_rules));
+    if (answer.reading.sense == nullptr || !is_upper(word[0]) ||
+        !is_upper(answer.reading.lexicon->pool[answer.reading.sense->lemma]))
+      answer.reading = {};
+  }
+  if (answer.reading.sense == nullptr && handle.inflection == lang::Inflection::german) {
     answer = german_compound(handle, word, key, length);
     if (answer.reading.sense == nullptr) answer = german_prefixed(handle, word, key, length);
   }
@@ -607,9 +617,10 @@ namespace morph {
 namespace {
 
 // The installed word lists that the language names (for German Debian's
-// wngerman and wogerman, new and traditional spelling) are read at run time
-// when they are there, never compiled in, so that their licence stays
-// theirs; without them the compiled-in lexicon answers alone.
+// wngerman and wogerman, new and traditional spelling, and the stems of its
+// Hunspell dictionary, a .dic file) are read at run time when they are
+// there, never compiled in, so that their licence stays theirs; without
+// them the compiled-in lexicon answers alone.
 MorphHandle* create(int32_t language, bool system_lists) {
   const Lexicon* lexicon = lexicon_for(language);
   const lang::Language* descriptor = lang::language_for(language);
@@ -623,9 +634,14 @@ MorphHandle* create(int32_t language, bool system_lists) {
       std::string ignored;  // a list that is missing or unreadable is left out
       int line = 0;
       for (size_t i = 0; i < descriptor->word_list_count; ++i) {
-        const std::string path =
-            std::string(SEG_SYSTEM_WORD_LIST_DIR "/") + descriptor->word_lists[i];
-        handle->system.add_file(path.c_str(), QAL_MORPH_WORD, true, &ignored, &line);
+        const std::string name = descriptor->word_lists[i];
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dic") == 0) {
+          const std::string path = std::string(SEG_SYSTEM_HUNSPELL_DIR "/") + name;
+          handle->system.add_hunspell_file(path.c_str(), QAL_MORPH_WORD, true);
+        } else {
+          const std::string path = std::string(SEG_SYSTEM_WORD_LIST_DIR "/") + name;
+          handle->system.add_file(path.c_str(), QAL_MORPH_WORD, true, &ignored, &line);
+        }
       }
       handle->system.build();
     }

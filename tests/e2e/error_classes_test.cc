@@ -183,4 +183,21 @@ TEST(InstalledWordLists, AddGermanWordsWhenPresent) {
   qal_morph_destroy(embedded);
 }
 
+// The stems of the installed Hunspell dictionary add nouns that wngerman
+// holds only written small, and their compounds.
+TEST(InstalledWordLists, AddHunspellNounsWhenPresent) {
+  if (!std::ifstream("/usr/share/hunspell/de_DE.dic")) GTEST_SKIP() << "hunspell-de-de is missing";
+  void* full = qal_morph_create(german);
+  char lemma[256];
+  int32_t part_of_speech = 0;
+  int32_t extra = 0;
+  for (const char* word : {"Schwelle", "T\xfcrschwelle"}) {
+    SCOPED_TRACE(word);
+    EXPECT_EQ(QalMorph_HasLemma(full, word, lemma, 256, &part_of_speech, &extra), 0);
+    EXPECT_STREQ(lemma, word);
+    EXPECT_EQ(part_of_speech, QAL_MORPH_NOUN);
+  }
+  qal_morph_destroy(full);
+}
+
 }  // namespace
