@@ -238,6 +238,16 @@ constexpr Rule german_rules[] = {
     {"e", "n", verb_classes, 0, false},
 };
 
+// The noun endings, which lead german_rules: the installed lists' words
+// are nouns or full forms, so only these are tried on them.
+constexpr size_t german_noun_rule_count = [] {
+  size_t count = 0;
+  while (count < std::size(german_rules) && german_rules[count].base_classes == noun_classes)
+    ++count;
+  return count;
+}();
+static_assert(german_noun_rule_count == 10, "the noun endings lead the German rules");
+
 // Verb prefixes of German (Windows-1252), longest first so that "heraus"
 // wins over "her".
 constexpr const char* german_prefixes[] = {
@@ -495,10 +505,12 @@ Answer german_compound(const MorphHandle& handle, const char* word, const char* 
     constexpr uint32_t wanted = noun_classes | bit(QAL_MORPH_WORD);
     Reading reading = lookup(handle.lexicons, tail, true, wanted);
     if (!noun(reading)) reading = lookup(handle.installed, tail, true, wanted);
-    for (const Lexicons* lexicons : {&handle.lexicons, &handle.installed})
-      if (!noun(reading))
-        reading =
-            inflected(*lexicons, tail, length - split, true, german_rules, std::size(german_rules));
+    if (!noun(reading))
+      reading = inflected(handle.lexicons, tail, length - split, true, german_rules,
+                          std::size(german_rules));
+    if (!noun(reading))
+      reading = inflected(handle.installed, tail, length - split, true, german_rules,
+                          german_noun_rule_count);
     if (!noun(reading)) continue;
     std::memcpy(head, key, split);
     head[split] = '\0';
@@ -558,7 +570,7 @@ Answer find_word(const MorphHandle& handle, const char* word, const char* key, s
     // The installed lists' nouns with the endings of case and number
     // ("Platten"); their other words are full forms already.
     answer.reading =
-        inflected(handle.installed, key, length, true, german_rules, std::size(german_rules));
+        inflected(handle.installed, key, length, true, german_rules, german_noun_rule_count);
     if (answer.reading.sense == nullptr || !is_upper(word[0]) ||
         !is_upper(answer.reading.lexicon->pool[answer.reading.sense->lemma]))
       answer.reading = {};
