@@ -119,6 +119,40 @@ bool WordFile::next(std::string* line) {
   return false;
 }
 
+std::string_view hunspell_word(std::string_view line, std::string_view skip) {
+  const size_t blank = std::min(line.find(' '), line.find('\t'));
+  const size_t slash = line.find('/');
+  if (blank != std::string_view::npos && (slash == std::string_view::npos || slash > blank))
+    return {};
+  const std::string_view word = line.substr(0, std::min(slash, line.size()));
+  if (word.find_first_not_of("0123456789") == std::string_view::npos) return {};
+  if (slash != std::string_view::npos) {
+    const std::string_view flags = line.substr(slash + 1, blank - std::min(blank, slash + 1));
+    if (flags.find_first_of(skip) != std::string_view::npos) return {};
+  }
+  return word;
+}
+
+bool hunspell_skip_flags(const char* aff_path, std::string* skip) {
+  WordFile file;
+  std::string ignored;
+  if (!file.open(aff_path, &ignored)) return false;
+  skip->clear();
+  std::string line;
+  while (file.next(&line)) {
+    const size_t blank = line.find_first_of(" \t");
+    if (blank == std::string::npos) continue;
+    const std::string name = line.substr(0, blank);
+    const size_t value = line.find_first_not_of(" \t", blank);
+    if (name == "FLAG") return false;
+    if ((name == "ONLYINCOMPOUND" || name == "NEEDAFFIX" || name == "PSEUDOROOT" ||
+         name == "FORBIDDENWORD") &&
+        value != std::string::npos)
+      skip->push_back(line[value]);
+  }
+  return true;
+}
+
 std::string decimal(long value) {
   char text[24];
   std::snprintf(text, sizeof text, "%ld", value);

@@ -40,6 +40,20 @@ class WordFile {
   bool unencodable_ = false;
 };
 
+// The word of a line of a Hunspell dictionary (the stem list of a .dic
+// file: "Platte/Nm", a word and its affix flags of one byte each), or an
+// empty view when the line holds none: the count on its first line, a
+// comment (text with blanks and no flags), or a word with one of the flags
+// in `skip` (in the dictionary's .aff: a stem that stands only inside
+// compounds or only with an affix, or a forbidden word).
+std::string_view hunspell_word(std::string_view line, std::string_view skip);
+
+// The flags of a Hunspell affix file (.aff) whose words are no words on
+// their own: ONLYINCOMPOUND, NEEDAFFIX (PSEUDOROOT) and FORBIDDENWORD.
+// False when the file cannot be read or gives its flags in another form
+// than one byte each (a FLAG line), which the stem list then is not read in.
+bool hunspell_skip_flags(const char* aff_path, std::string* skip);
+
 // "PATH:LINE: message", the form of every complaint about a line.
 std::string line_message(const char* path, int line, const std::string& message);
 

@@ -12,7 +12,15 @@
 //   @option NAME [VALUE]   a language option: ordinal-numbers, inflection
 //                          english|german (the morphology's endings),
 //                          word-list FILE (an installed list read at run
-//                          time from the build's word-list folder)
+//                          time from the build's word-list folder; a .dic
+//                          file is a Hunspell stem list, read from the
+//                          build's Hunspell folder)
+//   @source derived        the file is derived from an outside source
+//                          (WordNet): for a form and lemma that a
+//                          hand-written file also lists, the hand-written
+//                          classes are the ones reported, and the derived
+//                          ones serve only where a class is asked for
+//                          ("wells" as the plural of the noun "well")
 //   word word form=lemma   word lines: entries of the current class
 //   form<TAB>classes[<TAB>lemma]
 // where classes is a comma-separated list of noun proper verb aux adj adv det
@@ -55,12 +63,19 @@ std::string folded(const std::string& form) {
 struct Sense {
   std::string lemma;
   uint32_t classes;
+  // Classes that only a derived file gives this form and lemma, while a
+  // hand-written one gives others: written as a sense of their own after
+  // the form's other senses, so that the morphology reports the
+  // hand-written class ("then" the adverb, not WordNet's noun) and still
+  // finds these where a class is asked for.
+  uint32_t supplement = 0;
+  bool hand_written = false;
 };
 
 class Builder {
  public:
   bool add(const std::string& form, const std::string& class_list, const std::string& lemma,
-           const std::string& where) {
+           bool derived, const std::string& where) {
     uint32_t classes = 0;
     int kind = 0;
     std::stringstream list(class_list);
@@ -106,17 +121,36 @@ class Builder {
     }
     auto& senses = entries_[folded(form)];
     for (auto& sense : senses) {
-      if (sense.lemma == lemma) {
+      if (sense.lemma != lemma) continue;
+      if (derived && sense.hand_written) {
+        sense.supplement |= classes & ~sense.classes;
+      } else if (!derived && !sense.hand_written) {
+        sense.supplement = (sense.classes | sense.supplement) & ~classes;
+        sense.classes = classes;
+        sense.hand_written = true;
+      } else {
         sense.classes |= classes;
-        return true;
+        sense.supplement &= ~classes;
+      }
+      return true;
+    }
+    senses.push_back({lemma, classes, 0, !derived});
+    return true;
+  }
+
+  // The senses of every form as the morphology gets them: the form's
+  // senses in the order first read, then those of the supplements.
+  bool finish() {
+    for (auto& [key, list] : entries_) {
+      const size_t count = list.size();
+      for (size_t i = 0; i < count; ++i)
+        if (list[i].supplement != 0) list.push_back({list[i].lemma, list[i].supplement});
+      if (list.size() > morph::max_senses) {
+        std::fprintf(stderr, "lexgen: more than %u senses for the form '%s'\n", morph::max_senses,
+                     key.c_str());
+        return false;
       }
     }
-    if (senses.size() == morph::max_senses) {
-      std::fprintf(stderr, "%s: more than %u base forms for one form\n", where.c_str(),
-                   morph::max_senses);
-      return false;
-    }
-    senses.push_back({lemma, classes});
     return true;
   }
 
@@ -265,6 +299,7 @@ bool read_file(const char* path, Builder* builder) {
   std::string raw;
   std::string line;
   std::string current_class;
+  bool derived = false;
   int number = 0;
   while (std::getline(in, raw)) {
     ++number;
@@ -284,8 +319,17 @@ bool read_file(const char* path, Builder* builder) {
         std::fprintf(stderr, "%s: expected form, classes and an optional lemma\n", where.c_str());
         return false;
       }
-      if (!builder->add(fields[0], fields[1], fields.size() == 3 ? fields[2] : fields[0], where))
+      if (!builder->add(fields[0], fields[1], fields.size() == 3 ? fields[2] : fields[0], derived,
+                        where))
         return false;
+      continue;
+    }
+    if (line.compare(0, 8, "@source ") == 0) {
+      if (line.substr(8) != "derived") {
+        std::fprintf(stderr, "%s: unknown source '%s'\n", where.c_str(), line.c_str() + 8);
+        return false;
+      }
+      derived = true;
       continue;
     }
     if (line.compare(0, 8, "@option ") == 0) {
@@ -306,7 +350,7 @@ bool read_file(const char* path, Builder* builder) {
       const size_t eq = word.find('=');
       const std::string form = word.substr(0, eq);
       const std::string lemma = eq == std::string::npos ? form : word.substr(eq + 1);
-      if (!builder->add(form, current_class, lemma, where)) return false;
+      if (!builder->add(form, current_class, lemma, derived, where)) return false;
     }
   }
   return true;
@@ -322,6 +366,7 @@ int main(int argc, char** argv) {
   Builder builder;
   for (int i = 4; i < argc; ++i)
     if (!read_file(argv[i], &builder)) return 1;
+  if (!builder.finish()) return 1;
   if (!builder.write_morph(argv[1], argv[2]) || !builder.write_language(argv[1], argv[3])) {
     std::fprintf(stderr, "lexgen: cannot write the output\n");
     return 1;

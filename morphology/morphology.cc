@@ -238,11 +238,49 @@ constexpr Rule german_rules[] = {
     {"e", "n", verb_classes, 0, false},
 };
 
+// The noun endings, which lead german_rules: the installed lists' words
+// are nouns or full forms, so only these are tried on them.
+constexpr size_t german_noun_rule_count = [] {
+  size_t count = 0;
+  while (count < std::size(german_rules) && german_rules[count].base_classes == noun_classes)
+    ++count;
+  return count;
+}();
+static_assert(german_noun_rule_count == 10, "the noun endings lead the German rules");
+
 // Verb prefixes of German (Windows-1252), longest first so that "heraus"
 // wins over "her".
 constexpr const char* german_prefixes[] = {
     "zur\xfc"
     "ck",
+    "auseinander",
+    "\xfc"
+    "bereinander",
+    "gegen\xfc"
+    "ber",
+    "vor\xfc"
+    "ber",
+    "vorw\xe4"
+    "rts",
+    "hin\xfc"
+    "ber",
+    "her\xfc"
+    "ber",
+    "hinunter",
+    "herunter",
+    "zurecht",
+    "entlang",
+    "hinweg",
+    "herbei",
+    "voraus",
+    "vorauf",
+    "voran",
+    "herab",
+    "hinzu",
+    "umher",
+    "dabei",
+    "daher",
+    "dahin",
     "hinaus",
     "hinein",
     "heraus",
@@ -470,6 +508,9 @@ Answer german_compound(const MorphHandle& handle, const char* word, const char* 
     if (!noun(reading))
       reading = inflected(handle.lexicons, tail, length - split, true, german_rules,
                           std::size(german_rules));
+    if (!noun(reading))
+      reading = inflected(handle.installed, tail, length - split, true, german_rules,
+                          german_noun_rule_count);
     if (!noun(reading)) continue;
     std::memcpy(head, key, split);
     head[split] = '\0';
@@ -484,6 +525,103 @@ Answer german_compound(const MorphHandle& handle, const char* word, const char* 
   return {};
 }
 
+// A listed lower-case form, as written (no noun: "fuhr", "wandern").
+Reading small_form(const MorphHandle& handle, const char* key) {
+  for (const Lexicons* lexicons : {&handle.lexicons, &handle.installed}) {
+    const Reading reading = lookup(*lexicons, key, false, any_class);
+    if (reading.sense != nullptr && !is_upper(reading.lexicon->pool[reading.sense->lemma]))
+      return reading;
+  }
+  return {};
+}
+
+// A German lower-case word made of one or two verb prefixes, the second
+// one the "zu" of the infinitive, before a listed lower-case form
+// ("vor\xfc" "berfuhr", "zur\xfc" "ckzuwandern", "hinausf\xfchrende"):
+// the installed lists hold every form of "fuhr" and "wandern" but few of
+// the prefixed verbs. Its base form is the first prefix and the form's
+// base ("zur\xfc" "ckwandern").
+Answer german_prefixed(const MorphHandle& handle, const char* word, const char* key,
+                       size_t length) {
+  if (is_upper(word[0])) return {};
+  for (const char* prefix : german_prefixes) {
+    const size_t prefix_length = std::strlen(prefix);
+    if (length < prefix_length + 3 || std::strncmp(key, prefix, prefix_length) != 0) continue;
+    const char* rest = key + prefix_length;
+    Answer answer;
+    if (std::strncmp(rest, "zu", 2) == 0 && length >= prefix_length + 5) {
+      answer.reading = small_form(handle, rest + 2);
+      if (answer.reading.sense != nullptr) rest += 2;
+    }
+    if (answer.reading.sense == nullptr) answer.reading = small_form(handle, rest);
+    if (answer.reading.sense == nullptr) continue;
+    answer.prefix = word;
+    answer.prefix_length = prefix_length;
+    return answer;
+  }
+  return {};
+}
+
+Answer find_word(const MorphHandle& handle, const char* word, const char* key, size_t length) {
+  Answer answer = analyse(handle, word, key, length);
+  if (answer.reading.sense == nullptr)
+    answer.reading = lookup(handle.installed, key, is_upper(word[0]), any_class, word);
+  if (answer.reading.sense == nullptr && handle.inflection == lang::Inflection::german) {
+    // The installed lists' nouns with the endings of case and number
+    // ("Platten"); their other words are full forms already.
+    answer.reading =
+        inflected(handle.installed, key, length, true, german_rules, german_noun_rule_count);
+    if (answer.reading.sense == nullptr || !is_upper(word[0]) ||
+        !is_upper(answer.reading.lexicon->pool[answer.reading.sense->lemma]))
+      answer.reading = {};
+  }
+  if (answer.reading.sense == nullptr && handle.inflection == lang::Inflection::german) {
+    answer = german_compound(handle, word, key, length);
+    if (answer.reading.sense == nullptr) answer = german_prefixed(handle, word, key, length);
+  }
+  return answer;
+}
+
+bool is_apostrophe(char c) { return c == '\'' || static_cast<unsigned char>(c) == 0x92; }
+
+// An answer for a spelling of `word` that agrees with it in its first
+// `same` bytes, its written prefix taken from `word` itself; none when the
+// prefix runs past them.
+Answer from_word(Answer answer, const char* word, size_t same) {
+  if (answer.prefix_length > same) return {};
+  if (answer.prefix_length > 0) answer.prefix = word;
+  return answer;
+}
+
+// German elisions: a word with "'s" or "'n" for a following "es" or "ein"
+// ("sie's", "wie's", "so'n") is the word before the apostrophe; an
+// apostrophe between letters stands for a dropped e or i ("and're",
+// "gn\xe4" "d'ge"). The answer is that of the full word.
+Answer german_elision(const MorphHandle& handle, const char* word, const char* key, size_t length) {
+  size_t at = 1;
+  while (at + 1 < length && !is_apostrophe(key[at])) ++at;
+  if (at + 1 >= length || !lang::is_letter(key[at - 1])) return {};
+  char full[max_word + 2];
+  char written[max_word + 2];
+  if (at + 2 == length && (key[at + 1] == 's' || key[at + 1] == 'n') && at >= 2) {
+    std::memcpy(full, key, at);
+    full[at] = '\0';
+    std::memcpy(written, word, at);
+    written[at] = '\0';
+    return from_word(find_word(handle, written, full, at), word, at);
+  }
+  if (!lang::is_letter(key[at + 1])) return {};
+  for (const char dropped : {'e', 'i'}) {
+    std::memcpy(full, key, length + 1);
+    full[at] = dropped;
+    std::memcpy(written, word, length + 1);
+    written[at] = dropped;
+    const Answer answer = from_word(find_word(handle, written, full, length), word, at);
+    if (answer.reading.sense != nullptr) return answer;
+  }
+  return {};
+}
+
 }  // namespace
 }  // namespace morph
 
@@ -491,9 +629,10 @@ namespace morph {
 namespace {
 
 // The installed word lists that the language names (for German Debian's
-// wngerman and wogerman, new and traditional spelling) are read at run time
-// when they are there, never compiled in, so that their licence stays
-// theirs; without them the compiled-in lexicon answers alone.
+// wngerman and wogerman, new and traditional spelling, and the stems of its
+// Hunspell dictionary, a .dic file) are read at run time when they are
+// there, never compiled in, so that their licence stays theirs; without
+// them the compiled-in lexicon answers alone.
 MorphHandle* create(int32_t language, bool system_lists) {
   const Lexicon* lexicon = lexicon_for(language);
   const lang::Language* descriptor = lang::language_for(language);
@@ -507,9 +646,14 @@ MorphHandle* create(int32_t language, bool system_lists) {
       std::string ignored;  // a list that is missing or unreadable is left out
       int line = 0;
       for (size_t i = 0; i < descriptor->word_list_count; ++i) {
-        const std::string path =
-            std::string(SEG_SYSTEM_WORD_LIST_DIR "/") + descriptor->word_lists[i];
-        handle->system.add_file(path.c_str(), QAL_MORPH_WORD, true, &ignored, &line);
+        const std::string name = descriptor->word_lists[i];
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dic") == 0) {
+          const std::string path = std::string(SEG_SYSTEM_HUNSPELL_DIR "/") + name;
+          handle->system.add_hunspell_file(path.c_str(), QAL_MORPH_WORD, true);
+        } else {
+          const std::string path = std::string(SEG_SYSTEM_WORD_LIST_DIR "/") + name;
+          handle->system.add_file(path.c_str(), QAL_MORPH_WORD, true, &ignored, &line);
+        }
       }
       handle->system.build();
     }
@@ -565,12 +709,9 @@ EXPORT int32_t QalMorph_HasLemma(void* morph, const char* word, char* lemma, int
   }
   key[length] = '\0';
   if (!has_letter) return 1;
-  morph::Answer answer = morph::analyse(handle, word, key, length);
-  if (answer.reading.sense == nullptr)
-    answer.reading =
-        morph::lookup(handle.installed, key, lang::is_upper(word[0]), morph::any_class, word);
+  morph::Answer answer = morph::find_word(handle, word, key, length);
   if (answer.reading.sense == nullptr && handle.inflection == lang::Inflection::german)
-    answer = morph::german_compound(handle, word, key, length);
+    answer = morph::german_elision(handle, word, key, length);
   if (answer.reading.sense == nullptr) return 1;
   morph::write_lemma(answer, lemma, static_cast<size_t>(lemma_size));
   if (part_of_speech != nullptr) *part_of_speech = answer.reading.code;

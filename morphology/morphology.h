@@ -81,8 +81,10 @@ extern "C" {
  * NULL when memory is exhausted or the language has no lexicon. For German
  * it also reads the installed word lists of new and traditional spelling
  * (ngerman and ogerman in the folder the build names, /usr/share/dict by
- * default) when they are there; the words of the compiled-in lexicon come
- * first, and without the lists the compiled-in lexicon answers alone. */
+ * default) and the stem list of the German Hunspell dictionary (de_DE.dic,
+ * /usr/share/hunspell by default) when they are there; the words of the
+ * compiled-in lexicon come first, and without the lists the compiled-in
+ * lexicon answers alone. */
 QAL_MORPH_API void* qal_morph_create(int32_t language);
 /* The same with the compiled-in lexicon only, whatever is installed. */
 QAL_MORPH_API void* qal_morph_create_embedded(int32_t language);

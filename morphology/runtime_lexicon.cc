@@ -87,10 +87,35 @@ bool RuntimeLexicon::add_file(const char* path, int default_code, bool capitals_
     }
     if (lemma.size() > longest_word)
       return fail("a base form of more than " + lang::decimal(longest_word) + " bytes");
-    const uint32_t key_offset = add_string(form, true);
-    const bool same = std::string_view(pool_).substr(key_offset, form.size()) == lemma;
-    const uint32_t lemma_offset = same ? key_offset : add_string(lemma, false);
-    entries_.push_back({key_offset, lemma_offset, classes});
+    add_word(form, lemma, classes);
+  }
+  return true;
+}
+
+void RuntimeLexicon::add_word(std::string_view form, std::string_view lemma, uint32_t classes) {
+  const uint32_t key_offset = add_string(form, true);
+  const bool same = std::string_view(pool_).substr(key_offset, form.size()) == lemma;
+  const uint32_t lemma_offset = same ? key_offset : add_string(lemma, false);
+  entries_.push_back({key_offset, lemma_offset, classes});
+}
+
+bool RuntimeLexicon::add_hunspell_file(const char* dic_path, int default_code,
+                                       bool capitals_are_nouns) {
+  std::string aff(dic_path);
+  if (aff.size() < 4 || aff.compare(aff.size() - 4, 4, ".dic") != 0) return false;
+  aff.replace(aff.size() - 4, 4, ".aff");
+  std::string skip;
+  if (!lang::hunspell_skip_flags(aff.c_str(), &skip)) return false;
+  lang::WordFile file;
+  std::string ignored;
+  if (!file.open(dic_path, &ignored)) return false;
+  std::string line;
+  while (file.next(&line)) {
+    if (file.unencodable()) continue;
+    const std::string_view form = lang::hunspell_word(line, skip);
+    if (form.empty() || form.size() > longest_word) continue;
+    const int code = capitals_are_nouns && lang::is_upper(form[0]) ? QAL_MORPH_NOUN : default_code;
+    add_word(form, form, 1u << code);
   }
   return true;
 }

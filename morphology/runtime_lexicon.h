@@ -26,6 +26,13 @@ class RuntimeLexicon {
   // lines before a bad line are kept.
   bool add_file(const char* path, int default_code, bool capitals_are_nouns, std::string* error,
                 int* bad_line);
+  // Adds the words of a Hunspell dictionary's stem list (a .dic file, its
+  // .aff beside it), as they stand, without its affixes: a word with a
+  // capital as a noun when `capitals_are_nouns` is set, the others of class
+  // `default_code`. Stems that are no words on their own and lines that
+  // Windows-1252 cannot write are left out. False when either file cannot
+  // be read.
+  bool add_hunspell_file(const char* dic_path, int default_code, bool capitals_are_nouns);
   // Builds the search tables from everything added so far.
   void build();
   const Lexicon& lexicon() const { return lexicon_; }
@@ -38,6 +45,7 @@ class RuntimeLexicon {
     uint32_t classes;
   };
   uint32_t add_string(std::string_view text, bool fold);
+  void add_word(std::string_view form, std::string_view lemma, uint32_t classes);
 
   std::string pool_;
   std::vector<Entry> entries_;

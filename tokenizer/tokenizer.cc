@@ -657,6 +657,11 @@ class Marker {
     return !adjacent(i - 1, i) && type(i - 1) == sentence_mark;
   }
 
+  bool is_word(size_t i) const {
+    return type(i) == lower_word || type(i) == capital_word || type(i) == number ||
+           type(i) == abbreviation;
+  }
+
   bool is_closer(size_t i) const {
     return type(i) == closing_bracket ||
            (type(i) == quotation_mark && r_[i].role == QuoteRole::closing);
@@ -729,7 +734,16 @@ class Marker {
       ++j;
       lone_closer = true;
     }
-    const size_t decider = j - 1;
+    // A bracket after the mark and a quotation mark glued to the next word
+    // at the end of the run: the line feed that the segmenter removed stood
+    // before the quote, which opens the next line ("(Applause.)" and then
+    // "\"And so"). The end goes to the mark: the segmenter counts the line
+    // feed past the bracket, and the brackets and quotes before the line
+    // feed are taken in after it anyway, while the opening quote is not.
+    size_t decider = j - 1;
+    if (type(i) == sentence_mark && j > i + 2 && type(i + 1) == closing_bracket &&
+        type(j - 1) == quotation_mark && j < n_ && adjacent(j - 1, j) && is_word(j))
+      decider = i;
     bool straight_quote = false;
     const Follow follow = follow_at(j, &straight_quote);
     const bool may_end =

@@ -36,7 +36,10 @@
 //
 // `mark`:
 //   1  sentence end: a sentence mark, or the last closing quotation mark or
-//      bracket after it (also one that stands alone after a blank: "day. )"),
+//      bracket after it (also one that stands alone after a blank: "day. )";
+//      but the mark itself when a bracket follows it and the run ends in a
+//      quotation mark glued to the next word, as a removed line feed leaves
+//      "(Applause.)" before a line that opens a quotation),
 //      when the next word begins with a capital, a digit or another
 //      character that is neither a small letter nor , ; :; an abbreviation
 //      that may close a sentence before a capitalised word that starts

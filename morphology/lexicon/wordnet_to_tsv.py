@@ -58,6 +58,8 @@ def main():
 
     out = sys.stdout
     out.write("# Derived from WordNet 3.0 by wordnet_to_tsv.py; see README.md.\n")
+    # Classes of the hand-written lists outrank these for the same word.
+    out.write("@source derived\n")
     for form in sorted(classes):
         out.write(f"{form}\t{','.join(sorted(classes[form]))}\n")
     for form, cls, lemma in sorted(set(irregular)):

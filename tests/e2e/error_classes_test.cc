@@ -1,8 +1,9 @@
 // The classes of error that our tokenizer and morphology take out, in
 // English and German, through the shipped library: abbreviations of several
 // parts, single abbreviations, list items, abbreviations that end a
-// sentence before a word that starts one, and a full stop before a small
-// word after an abbreviation. Then the word lists that users add.
+// sentence before a word that starts one, a full stop before a small word
+// after an abbreviation, and a bracket closed at a line end before a line
+// that opens a quotation. Then the word lists that users add.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -74,6 +75,12 @@ const Marked classes[] = {
     // A full stop before a small word after an abbreviation.
     {__LINE__, english, "Jane and co. at the party were loud."},
     {__LINE__, german, "Sie kamen u. a. mit dem Zug.| Es kamen Schulz u. a. M\xfcller und Meier."},
+    // A bracket closed at a line end: the quotation that opens the next line
+    // begins the next sentence, one that closes on this line ends this one.
+    {__LINE__, english, "So he said.| (Applause.)|\n\"And so we sang.\""},
+    {__LINE__, english, "It was long.| [...]|\n\"It's not cheap,\" he says."},
+    {__LINE__, english, "\"He left (at last.)\"|\nThen it rained."},
+    {__LINE__, german, "Er ging.| (Beifall.)|\n\xbbUnd dann?\xab"},
 };
 // clang-format on
 
@@ -174,6 +181,23 @@ TEST(InstalledWordLists, AddGermanWordsWhenPresent) {
   EXPECT_EQ(part_of_speech, QAL_MORPH_NOUN);
   qal_morph_destroy(full);
   qal_morph_destroy(embedded);
+}
+
+// The stems of the installed Hunspell dictionary add nouns that wngerman
+// holds only written small, and their compounds.
+TEST(InstalledWordLists, AddHunspellNounsWhenPresent) {
+  if (!std::ifstream("/usr/share/hunspell/de_DE.dic")) GTEST_SKIP() << "hunspell-de-de is missing";
+  void* full = qal_morph_create(german);
+  char lemma[256];
+  int32_t part_of_speech = 0;
+  int32_t extra = 0;
+  for (const char* word : {"Schwelle", "T\xfcrschwelle"}) {
+    SCOPED_TRACE(word);
+    EXPECT_EQ(QalMorph_HasLemma(full, word, lemma, 256, &part_of_speech, &extra), 0);
+    EXPECT_STREQ(lemma, word);
+    EXPECT_EQ(part_of_speech, QAL_MORPH_NOUN);
+  }
+  qal_morph_destroy(full);
 }
 
 }  // namespace

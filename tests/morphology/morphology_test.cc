@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "lang/letters.h"
@@ -50,12 +51,19 @@ constexpr int32_t inflected = QAL_MORPH_FOUND_INFLECTED;
 // clang-format off
 const Lookup lookups[] = {
     // Capitalised words at the start of a sentence have lower-case bases.
-    {__LINE__, 1, "Then", "then", QAL_MORPH_NOUN},
+    {__LINE__, 1, "Then", "then", QAL_MORPH_ADVERB},
     {__LINE__, 1, "The", "the", QAL_MORPH_DETERMINER},
     {__LINE__, 1, "He", "he", QAL_MORPH_PRONOUN},  // not helium
     {__LINE__, 1, "Will", "will", QAL_MORPH_AUXILIARY},
     {__LINE__, 1, "THE", "the", QAL_MORPH_DETERMINER},
     {__LINE__, 1, "I", "I", QAL_MORPH_PRONOUN},
+    // The hand-written lists' class wins over WordNet's for the same word,
+    // which still serves where a class is asked for: the plural of a noun.
+    {__LINE__, 1, "then", "then", QAL_MORPH_ADVERB},
+    {__LINE__, 1, "Back", "back", QAL_MORPH_ADVERB},
+    {__LINE__, 1, "backs", "back", QAL_MORPH_NOUN, inflected},
+    {__LINE__, 1, "Twelve", "twelve", QAL_MORPH_NUMERAL},
+    {__LINE__, 1, "Well", "well", QAL_MORPH_INTERJECTION},
     // Names and proper nouns keep their capital.
     {__LINE__, 1, "Smith", "Smith", QAL_MORPH_NAME},
     {__LINE__, 1, "Elizabeth", "Elizabeth", QAL_MORPH_NAME},
@@ -106,6 +114,16 @@ const Lookup lookups[] = {
     {__LINE__, 0, "Dann", "dann", QAL_MORPH_ADVERB},
     {__LINE__, 0, "Die", "die", QAL_MORPH_DETERMINER},
     {__LINE__, 0, "Sie", "sie", QAL_MORPH_PRONOUN},
+    // Elisions: "'s" and "'n" for "es" and "ein", and a dropped e or i
+    // between letters, answer as the full word.
+    {__LINE__, 0, "sie's", "sie", QAL_MORPH_PRONOUN, inflected},
+    {__LINE__, 0, "Sie's", "sie", QAL_MORPH_PRONOUN, inflected},
+    {__LINE__, 0, "so'n", "so", QAL_MORPH_ADVERB, inflected},
+    {__LINE__, 0, "gn\xe4" "d'ge", "gn\xe4" "dig", QAL_MORPH_ADJECTIVE, inflected},
+    {__LINE__, 0, "uns\x92re", "unsere", QAL_MORPH_DETERMINER, inflected},
+    // Two prefixes, the second the "zu" of the infinitive.
+    {__LINE__, 0, "umzudrehen", "umdrehen", QAL_MORPH_VERB, inflected},
+    {__LINE__, 0, "vor\xfc" "berfuhr", "vor\xfc" "berfahren", QAL_MORPH_VERB, inflected},
     // The case of the word chooses between readings of one form.
     {__LINE__, 0, "Morgen", "Morgen", QAL_MORPH_NOUN},
     {__LINE__, 0, "morgen", "morgen", QAL_MORPH_ADVERB},
@@ -156,6 +174,11 @@ const Unknown unknowns[] = {
     {__LINE__, 0, "Reisten"},
     {__LINE__, 1, std::string(255, 'a')},  // too long to look up
     {__LINE__, 1, "s"},  // no base before an ending
+    {__LINE__, 1, "sie's"},  // elisions are German
+    {__LINE__, 0, "'s"},
+    {__LINE__, 0, "x's"},
+    {__LINE__, 0, "sie'"},
+    {__LINE__, 0, "d'xqz"},
 };
 // clang-format on
 
@@ -171,6 +194,47 @@ TEST_F(Morphology, UnknownWordsLeaveTheOutputsAlone) {
     EXPECT_STREQ(lemma, "unchanged");
     EXPECT_EQ(part_of_speech, -5);
     EXPECT_EQ(extra, -5);
+  }
+}
+
+// The installed lists hold forms without the prefixes that German puts
+// before them; a user's list stands in for them here.
+TEST_F(Morphology, PrefixesGoBeforeListedSmallForms) {
+  const std::string path = testing::TempDir() + "morphology_prefix_words.txt";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("wandern\nf\xfchrende\nHaus noun\n", file);
+  std::fclose(file);
+  ASSERT_EQ(qal_morph_load_words(german_, path.c_str(), nullptr, 0), 0);
+  std::remove(path.c_str());
+  struct Case {
+    const char* word;
+    const char* lemma;  // null: unknown
+  };
+  const Case cases[] = {
+      {"zur\xfc"
+       "ckzuwandern",
+       "zur\xfc"
+       "ckwandern"},
+      {"hinausf\xfchrende", "hinausf\xfchrende"},
+      {"auswandern", "auswandern"},
+      {"aushaus", nullptr},  // no noun behind a prefix
+      {"zuwandern", "zuwandern"},
+      {"zuzuwandern", "zuwandern"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    char lemma[256] = "unchanged";
+    int32_t part_of_speech = 0;
+    int32_t extra = 0;
+    const int32_t found = QalMorph_HasLemma(german_, c.word, lemma, 256, &part_of_speech, &extra);
+    if (c.lemma == nullptr) {
+      EXPECT_EQ(found, 1);
+      continue;
+    }
+    EXPECT_EQ(found, 0);
+    EXPECT_STREQ(lemma, c.lemma);
+    EXPECT_EQ(extra, inflected);
   }
 }
 

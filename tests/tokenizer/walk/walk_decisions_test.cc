@@ -144,6 +144,11 @@ const Decision decisions[] = {
     // Rule 17 texts keep their line feed until the tokenizer sees them.
     {__LINE__, 1, "left.\x94\nThen", 1, 7},
     {__LINE__, 1, "left.\x94\nthen", 0},
+    // A line that opens a quotation after a bracket closed at a line end:
+    // the end counts the line feed past the bracket, not past the quote.
+    {__LINE__, 1, "Applause.)\n\"And", 1, 10},
+    {__LINE__, 1, "...]\n\"It's", 1, 4},
+    {__LINE__, 0, "Beifall.)\n\xbbUnd", 1, 9},
 };
 // clang-format on
 
