@@ -2,10 +2,10 @@
 // sentence ends for the segmenter's verification walk. The codes it writes
 // are listed in tokenizer/tokenizer.h.
 //
-// A call makes two passes over the text: the first counts the tokens and
-// their bytes, the second lays them out in one block (list, records, text
-// copies) allocated in between; then the marks are set from what follows
-// each sentence mark and abbreviation.
+// A call finds the tokens once, counting them and their bytes, then lays
+// them out in one block (list, records, text copies) allocated in between;
+// then the marks are set from what follows each sentence mark and
+// abbreviation.
 #include "tokenizer/tokenizer.h"
 
 #include <algorithm>
@@ -872,19 +872,52 @@ class Marker {
 
 // ---- Lists ---------------------------------------------------------------
 
+// The pieces of a text, found once: the first `kept` are kept on the stack
+// while they are counted, so that laying them out needs no second scan; a
+// text with more pieces than that finds the rest again from where the kept
+// ones end.
+class Pieces {
+ public:
+  Pieces(const char* text, const Knowledge& knowledge) : text_(text), knowledge_(knowledge) {}
+
+  // Counts the pieces and their bytes; false when the text is too long.
+  bool count(size_t* count, size_t* bytes) {
+    *count = 0;
+    *bytes = 0;
+    Piece piece{};
+    for (size_t pos = 0; next_piece(text_, pos, knowledge_, &piece); pos = piece.end) {
+      if (piece.end > static_cast<size_t>(INT32_MAX) - 1) return false;
+      if (*count < kept) kept_[*count] = piece;
+      ++*count;
+      *bytes += piece.end - piece.start + 1;
+    }
+    return true;
+  }
+
+  // The piece at `index`, asked for in order from 0 after count().
+  const Piece& at(size_t index) {
+    if (index < kept) return kept_[index];
+    next_piece(text_, index == kept ? kept_[kept - 1].end : rest_.end, knowledge_, &rest_);
+    return rest_;
+  }
+
+ private:
+  static constexpr size_t kept = 64;
+  const char* text_;
+  const Knowledge& knowledge_;
+  Piece kept_[kept];
+  Piece rest_{};
+};
+
 // A null result with *out_of_memory still false means the text was refused.
 TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph,
                     bool* out_of_memory) {
   *out_of_memory = false;
   if (text == nullptr) return nullptr;
+  Pieces pieces(text, knowledge);
   size_t count = 0;
   size_t bytes = 0;
-  Piece piece{};
-  for (size_t pos = 0; next_piece(text, pos, knowledge, &piece); pos = piece.end) {
-    if (piece.end > static_cast<size_t>(INT32_MAX) - 1) return nullptr;
-    ++count;
-    bytes += piece.end - piece.start + 1;
-  }
+  if (!pieces.count(&count, &bytes)) return nullptr;
   const size_t header = sizeof(Block);
   const size_t records = count * sizeof(Record);
   auto* block = static_cast<Block*>(std::calloc(1, header + records + bytes));
@@ -895,8 +928,8 @@ TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph,
   auto* record = reinterpret_cast<Record*>(reinterpret_cast<char*>(block) + header);
   char* copy = reinterpret_cast<char*>(record) + records;
 
-  size_t i = 0;
-  for (size_t pos = 0; next_piece(text, pos, knowledge, &piece); pos = piece.end, ++i) {
+  for (size_t i = 0; i < count; ++i) {
+    const Piece& piece = pieces.at(i);
     Record& r = record[i];
     const size_t length = piece.end - piece.start;
     std::memcpy(copy, text + piece.start, length);
