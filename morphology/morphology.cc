@@ -76,25 +76,6 @@ int code_of(uint32_t classes) {
   return 0;
 }
 
-int compare_key(const char* a, const char* b) {
-  return std::strcmp(a, b);  // strcmp compares as unsigned char
-}
-
-const LexiconKey* find(const Lexicon& lexicon, const char* key) {
-  uint32_t low = 0;
-  uint32_t high = lexicon.key_count;
-  while (low < high) {
-    const uint32_t mid = low + (high - low) / 2;
-    const int order = compare_key(lexicon.pool + lexicon.keys[mid].key, key);
-    if (order == 0) return &lexicon.keys[mid];
-    if (order < 0)
-      low = mid + 1;
-    else
-      high = mid;
-  }
-  return nullptr;
-}
-
 // How well a sense fits the case of the word: a capitalised word prefers a
 // closed-class reading (a sentence-initial "The"), then names, proper nouns
 // and other capitalised bases over lower-case open-class words; a lower-case
@@ -303,8 +284,10 @@ bool ends_with(const char* word, size_t length, const char* suffix, size_t suffi
 // the word as written.
 Reading lookup(const Lexicons& lexicons, const char* key, bool capitalised, uint32_t wanted,
                const char* word = nullptr) {
+  if (lexicons.count == 0) return {};
+  const uint32_t hash = key_hash(key);
   for (size_t i = 0; i < lexicons.count; ++i) {
-    const LexiconKey* entry = find(*lexicons.list[i], key);
+    const LexiconKey* entry = find_key(*lexicons.list[i], key, hash);
     if (entry == nullptr) continue;
     const Reading reading = choose(*lexicons.list[i], *entry, capitalised, wanted, word);
     if (reading.sense != nullptr) return reading;
@@ -313,8 +296,10 @@ Reading lookup(const Lexicons& lexicons, const char* key, bool capitalised, uint
 }
 
 bool listed(const Lexicons& lexicons, const char* key) {
+  if (lexicons.count == 0) return false;
+  const uint32_t hash = key_hash(key);
   for (size_t i = 0; i < lexicons.count; ++i)
-    if (find(*lexicons.list[i], key) != nullptr) return true;
+    if (find_key(*lexicons.list[i], key, hash) != nullptr) return true;
   return false;
 }
 
