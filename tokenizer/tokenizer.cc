@@ -9,6 +9,7 @@
 #include "tokenizer/tokenizer.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -128,8 +129,20 @@ static_assert(offsetof(Block, list) == 0, "a list pointer is its block's address
 
 constexpr uint8_t byte(char c) { return static_cast<uint8_t>(c); }
 
-bool is_blank(char c) {
-  switch (byte(c)) {
+// What a byte can be to the tokenizer; every byte of a text is asked, so
+// the answers stand in one table made at compile time.
+enum ByteClass : uint8_t {
+  blank_byte = 1,  // separates tokens and belongs to none
+  digit_byte = 2,
+  letter_byte = 4,
+  mark_byte = 8,          // . ! ?
+  quote_byte = 16,        // quote_bytes
+  punctuation_byte = 32,  // , ; : - 0x85 0x96 0x97
+};
+
+constexpr uint8_t class_of_byte(uint8_t b) {
+  uint8_t classes = 0;
+  switch (b) {
     case ' ':
     case '\t':
     case '\n':
@@ -137,20 +150,13 @@ bool is_blank(char c) {
     case '\v':
     case '\f':
     case 0xA0:
-      return true;
-    default:
-      return false;
-  }
-}
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_alnum(char c) { return is_digit(c) || lang::is_letter(c); }
-bool is_apostrophe(char c) { return c == '\'' || byte(c) == 0x92; }
-bool is_mark(char c) { return c == '.' || c == '!' || c == '?'; }
-
-bool is_quote(char c) { return in_byte_set(quote_bytes, c); }
-
-bool is_punctuation(char c) {
-  switch (byte(c)) {
+      classes |= blank_byte;
+      break;
+    case '.':
+    case '!':
+    case '?':
+      classes |= mark_byte;
+      break;
     case ',':
     case ';':
     case ':':
@@ -158,11 +164,35 @@ bool is_punctuation(char c) {
     case 0x85:
     case 0x96:
     case 0x97:
-      return true;
+      classes |= punctuation_byte;
+      break;
     default:
-      return false;
+      break;
   }
+  if (b >= '0' && b <= '9') classes |= digit_byte;
+  if (lang::is_letter_byte(b)) classes |= letter_byte;
+  for (const char* q = quote_bytes; *q != '\0'; ++q)
+    if (byte(*q) == b) classes |= quote_byte;
+  return classes;
 }
+
+constexpr std::array<uint8_t, 256> make_byte_classes() {
+  std::array<uint8_t, 256> table{};
+  for (int b = 0; b < 256; ++b) table[b] = class_of_byte(static_cast<uint8_t>(b));
+  return table;
+}
+
+constexpr std::array<uint8_t, 256> byte_classes = make_byte_classes();
+
+constexpr bool is(char c, uint8_t classes) { return (byte_classes[byte(c)] & classes) != 0; }
+
+bool is_blank(char c) { return is(c, blank_byte); }
+bool is_digit(char c) { return is(c, digit_byte); }
+bool is_alnum(char c) { return is(c, digit_byte | letter_byte); }
+bool is_apostrophe(char c) { return c == '\'' || byte(c) == 0x92; }
+bool is_mark(char c) { return is(c, mark_byte); }
+bool is_quote(char c) { return is(c, quote_byte); }
+bool is_punctuation(char c) { return is(c, punctuation_byte); }
 
 // Compares an abbreviation with the word [word, word + length) and its full
 // stop, the word's first byte read as `first`; no length limit.
