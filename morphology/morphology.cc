@@ -136,6 +136,8 @@ struct Rule {
   uint32_t base_classes;
   int code;
   bool doubled;  // the base drops a doubled final consonant: "stopped"
+  // Measured once, at compile time: every unlisted word tries every rule.
+  size_t suffix_length = std::char_traits<char>::length(suffix);
 };
 
 constexpr Rule english_rules[] = {
@@ -274,9 +276,13 @@ constexpr const char* german_prefixes[] = {
     "um",
     "zu"};
 
+// Suffixes are a few bytes long: compared in place, from the end, where
+// most of them differ.
 bool ends_with(const char* word, size_t length, const char* suffix, size_t suffix_length) {
-  return length >= suffix_length &&
-         std::memcmp(word + length - suffix_length, suffix, suffix_length) == 0;
+  if (length < suffix_length) return false;
+  for (size_t i = suffix_length; i > 0; --i)
+    if (word[length - suffix_length + i - 1] != suffix[i - 1]) return false;
+  return true;
 }
 
 // Looks up `key` directly, in the first of the lexicons that has a fitting
@@ -315,7 +321,7 @@ Reading inflected(const Lexicons& lexicon, const char* key, size_t length, bool 
   int best_score = -1;
   for (size_t r = 0; r < rule_count; ++r) {
     const Rule& rule = rules[r];
-    const size_t suffix_length = std::strlen(rule.suffix);
+    const size_t suffix_length = rule.suffix_length;
     if (!ends_with(key, length, rule.suffix, suffix_length) || length < suffix_length + 2) continue;
     size_t stem = length - suffix_length;
     if (rule.doubled) {

@@ -413,9 +413,24 @@ Abbrev covered_by(const char* entry, const char* text, size_t start, size_t end,
   return Abbrev::none;
 }
 
+// Whether the word [word, word + length) with its full stop is one of the
+// parts of an entry, as covered_by needs it to be: a cheap test that spares
+// most entries the full comparison.
+bool has_part(const char* entry, const char* word, size_t length) {
+  for (const char* part = entry;;) {
+    const char* stop = part;
+    while (*stop != ' ' && *stop != '\0') ++stop;
+    if (part_matches(part, static_cast<size_t>(stop - part), word, length, part == entry))
+      return true;
+    if (*stop == '\0') return false;
+    part = stop + 1;
+  }
+}
+
 Abbrev in_several_parts(const AbbreviationTable& table, const char* text, size_t start, size_t end,
                         const Neighbours& n) {
   for (size_t i = 0; i < table.count; ++i) {
+    if (!has_part(table.entries[i].text, text + start, end - start)) continue;
     const Abbrev role =
         covered_by(table.entries[i].text, text, start, end, n, table.entries[i].kind);
     if (role != Abbrev::none) return role;
