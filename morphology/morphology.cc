@@ -124,6 +124,7 @@ struct Answer {
   const char* prefix = "";  // written before the lemma (German verb prefixes)
   size_t prefix_length = 0;
   bool small_base = false;  // the base's first letter is written small
+  bool listed = false;      // found as the word itself, in a lexicon that lists it
   Reading reading;
 };
 
@@ -373,7 +374,10 @@ Answer analyse(const MorphHandle& handle, const char* word, const char* key, siz
   const bool capitalised = is_upper(word[0]);
   Answer answer;
   answer.reading = lookup(lexicon, key, capitalised, any_class, word);
-  if (answer.reading.sense != nullptr) return answer;
+  if (answer.reading.sense != nullptr) {
+    answer.listed = true;
+    return answer;
+  }
   if (handle.inflection == lang::Inflection::none) return answer;
   if (handle.inflection == lang::Inflection::english) {
     answer.reading =
@@ -557,17 +561,20 @@ EXPORT int32_t QalMorph_HasLemma(void* morph, const char* word, char* lemma, int
   key[length] = '\0';
   if (!has_letter) return 1;
   morph::Answer answer = morph::analyse(handle, word, key, length);
-  if (answer.reading.sense == nullptr)
+  if (answer.reading.sense == nullptr) {
     answer.reading =
         morph::lookup(handle.installed, key, lang::is_upper(word[0]), morph::any_class, word);
+    answer.listed = answer.reading.sense != nullptr;
+  }
   if (answer.reading.sense == nullptr && handle.inflection == lang::Inflection::german)
     answer = morph::german_compound(handle, word, key, length);
   if (answer.reading.sense == nullptr) return 1;
   morph::write_lemma(answer, lemma, static_cast<size_t>(lemma_size));
   if (part_of_speech != nullptr) *part_of_speech = answer.reading.code;
   if (extra != nullptr) {
-    const bool listed = answer.prefix_length == 0 && (morph::listed(handle.lexicons, key) ||
-                                                      morph::listed(handle.installed, key));
+    const bool listed =
+        answer.prefix_length == 0 && (answer.listed || morph::listed(handle.lexicons, key) ||
+                                      morph::listed(handle.installed, key));
     *extra = listed ? QAL_MORPH_FOUND_LISTED : QAL_MORPH_FOUND_INFLECTED;
   }
   return 0;
