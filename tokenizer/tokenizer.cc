@@ -197,12 +197,18 @@ bool is_punctuation(char c) { return is(c, punctuation_byte); }
 // Compares an abbreviation with the word [word, word + length) and its full
 // stop, the word's first byte read as `first`; no length limit.
 int compare_with_stop(const char* entry, const char* word, size_t length, char first) {
-  for (size_t i = 0; i <= length; ++i) {
-    const char c = i == length ? '.' : i == 0 ? first : word[i];
-    const auto e = static_cast<unsigned char>(entry[i]);
-    const auto w = static_cast<unsigned char>(c);
-    if (e != w) return e < w ? -1 : 1;
+  const auto order = [](char e, char w) {
+    return static_cast<unsigned char>(e) < static_cast<unsigned char>(w) ? -1 : 1;
+  };
+  size_t i = 0;
+  if (length > 0) {
+    if (entry[0] != first) return order(entry[0], first);
+    i = 1;
   }
+  // A shorter entry differs at its NUL, so no byte beyond it is read.
+  for (; i < length; ++i)
+    if (entry[i] != word[i]) return order(entry[i], word[i]);
+  if (entry[length] != '.') return order(entry[length], '.');
   return entry[length + 1] == '\0' ? 0 : 1;
 }
 
