@@ -214,6 +214,18 @@ int compare_with_stop(const char* entry, const char* word, size_t length, char f
 
 AbbreviationKind find_word(const AbbreviationTable& table, const char* word, size_t length,
                            char first) {
+  if (table.slots != nullptr) {
+    uint32_t hash = lang::abbreviation_hash_start;
+    for (size_t i = 0; i < length; ++i)
+      hash = lang::abbreviation_hash_step(hash, i == 0 ? first : word[i]);
+    hash = lang::abbreviation_hash_step(hash, '.');
+    for (size_t at = hash & table.slot_mask;; at = (at + 1) & table.slot_mask) {
+      const uint16_t slot = table.slots[at];
+      if (slot == 0) return AbbreviationKind(0);
+      const lang::Abbreviation& entry = table.entries[slot - 1];
+      if (compare_with_stop(entry.text, word, length, first) == 0) return entry.kind;
+    }
+  }
   size_t low = 0;
   size_t high = table.count;
   while (low < high) {
