@@ -947,14 +947,17 @@ class Pieces {
   bool count(size_t* count, size_t* bytes) {
     *count = 0;
     *bytes = 0;
-    Piece piece{};
-    for (size_t pos = 0; next_piece(text_, pos, knowledge_, &piece); pos = piece.end) {
-      if (piece.end > static_cast<size_t>(INT32_MAX) - 1) return false;
-      if (*count < kept) kept_[*count] = piece;
+    // Each piece is found in its place: copying it there would read it
+    // back just after it was written.
+    Piece beyond{};
+    for (size_t pos = 0;;) {
+      Piece* piece = *count < kept ? &kept_[*count] : &beyond;
+      if (!next_piece(text_, pos, knowledge_, piece)) return true;
+      if (piece->end > static_cast<size_t>(INT32_MAX) - 1) return false;
       ++*count;
-      *bytes += piece.end - piece.start + 1;
+      *bytes += piece->end - piece->start + 1;
+      pos = piece->end;
     }
-    return true;
   }
 
   // The piece at `index`, asked for in order from 0 after count().
