@@ -43,11 +43,29 @@ struct Abbreviation {
   AbbreviationKind kind;
 };
 
-// A sorted table of abbreviations (by unsigned byte value of `text`).
+// A sorted table of abbreviations (by unsigned byte value of `text`). The
+// tables of the language descriptors also have hash slots, made at compile
+// time, since every word before a full stop is looked for in them: a slot
+// holds 0 or an entry's index plus one, and collisions go on to the next
+// slot.
 struct AbbreviationTable {
   const Abbreviation* entries;
   size_t count;
+  const uint16_t* slots = nullptr;  // slot_mask + 1 of them; null: search the sorted entries
+  size_t slot_mask = 0;
 };
+
+// FNV-1a, one byte at a time, so that a word can be hashed as it stands in
+// the text with its first byte replaced and its full stop added.
+constexpr uint32_t abbreviation_hash_start = 2166136261u;
+constexpr uint32_t abbreviation_hash_step(uint32_t hash, char c) {
+  return (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+}
+constexpr uint32_t abbreviation_hash(const char* text) {
+  uint32_t hash = abbreviation_hash_start;
+  for (; *text != '\0'; ++text) hash = abbreviation_hash_step(hash, *text);
+  return hash;
+}
 
 // Which endings the morphology tries on words that it does not list.
 enum class Inflection : uint8_t { none, english, german };

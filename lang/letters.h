@@ -40,8 +40,7 @@ constexpr bool is_upper(char c) {
 
 // Letters of Windows-1252: ASCII letters, the letters of the 0x80 row
 // (Š Œ Ž š œ ž Ÿ ƒ), ª µ º and 0xC0-0xFF without × and ÷.
-constexpr bool is_letter(char c) {
-  const auto b = static_cast<uint8_t>(c);
+constexpr bool is_letter_byte(uint8_t b) {
   if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) return true;
   switch (b) {
     case 0x83:
@@ -60,6 +59,18 @@ constexpr bool is_letter(char c) {
       return b >= 0xC0 && b != 0xD7 && b != 0xF7;
   }
 }
+
+// The tokenizer and the morphology ask for every byte of a word, so the
+// answer is read from a table.
+constexpr std::array<bool, 256> make_letter_table() {
+  std::array<bool, 256> table{};
+  for (int b = 0; b < 256; ++b) table[b] = is_letter_byte(static_cast<uint8_t>(b));
+  return table;
+}
+
+constexpr std::array<bool, 256> letter_table = make_letter_table();
+
+constexpr bool is_letter(char c) { return letter_table[static_cast<uint8_t>(c)]; }
 
 constexpr bool is_lower(char c) { return is_letter(c) && !is_upper(c); }
 

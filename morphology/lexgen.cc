@@ -174,8 +174,17 @@ class Builder {
       std::fprintf(out, "{%u,%uu},\n", keys[i].first, keys[i].second << 4 | counts[i]);
     std::fprintf(out, "};\nconstexpr morph::LexiconSense senses[] = {\n");
     for (const auto& [lemma, classes] : senses) std::fprintf(out, "{%u,0x%xu},\n", lemma, classes);
-    std::fprintf(out, "};\nconstexpr morph::Lexicon lexicon{pool, keys, %zu, senses};\n",
-                 keys.size());
+    std::vector<morph::LexiconKey> table;
+    for (size_t i = 0; i < keys.size(); ++i) table.push_back({keys[i].first, 0});
+    std::vector<uint32_t> slots(morph::slot_count_for(table.size()));
+    morph::fill_slots(pool_.c_str(), table.data(), table.size(), slots.data(), slots.size());
+    std::fprintf(out, "};\nconstexpr uint32_t slots[] = {\n");
+    for (size_t i = 0; i < slots.size(); ++i)
+      std::fprintf(out, "%u,%s", slots[i], i % 16 == 15 ? "\n" : "");
+    if (slots.empty()) std::fprintf(out, "0");
+    std::fprintf(out, "};\nconstexpr morph::Lexicon lexicon{pool, keys, %zu, senses, %s, %zuu};\n",
+                 keys.size(), slots.empty() ? "nullptr" : "slots",
+                 slots.empty() ? size_t{0} : slots.size() - 1);
     std::fprintf(out, "}  // namespace lexicon_%s\n", name.c_str());
     return std::fclose(out) == 0;
   }

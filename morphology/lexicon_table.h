@@ -1,11 +1,16 @@
 // The layout of the lexicon tables that the generator (lexgen) writes and the
 // library searches. Every string lives once in a pool of NUL-terminated
 // strings; keys are case-folded forms sorted by unsigned byte value, each
-// with a run of senses (a base form and the set of its word classes).
+// with a run of senses (a base form and the set of its word classes). A
+// table of hash slots finds a key in one or two probes, so that the many
+// misses of the inflection rules cost a hash and not a binary search; the
+// generator and the run-time lexicons build it with the functions below.
 #ifndef SEGMENTER_MORPHOLOGY_LEXICON_TABLE_H_
 #define SEGMENTER_MORPHOLOGY_LEXICON_TABLE_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace morph {
 
@@ -21,12 +26,84 @@ struct LexiconSense {
   uint32_t classes;  // bit (1 << code) for every part-of-speech code
 };
 
+// A slot is 0 when empty, else the key's index plus one above eight bits of
+// its hash, which rule out most other keys before their text is compared.
+// Collisions go on to the next slot (linear probing).
 struct Lexicon {
   const char* pool;
   const LexiconKey* keys;
   uint32_t key_count;
   const LexiconSense* senses;
+  const uint32_t* slots;  // slot_mask + 1 of them; null: binary search only
+  uint32_t slot_mask;
 };
+
+constexpr uint32_t slot_tag_bits = 8;
+// Lexicons with more keys than a slot can name are searched without slots.
+constexpr uint32_t max_slotted_keys = (1u << (32 - slot_tag_bits)) - 2;
+
+// FNV-1a over the key's bytes with a final mix, so that the low bits that
+// pick the slot depend on every byte. The same on every machine: lexgen's
+// tables are searched by the library of another build.
+inline uint32_t key_hash(const char* key) {
+  uint32_t h = 2166136261u;
+  for (; *key != '\0'; ++key) h = (h ^ static_cast<unsigned char>(*key)) * 16777619u;
+  h ^= h >> 16;
+  h *= 0x85ebca6bu;
+  h ^= h >> 13;
+  h *= 0xc2b2ae35u;
+  h ^= h >> 16;
+  return h;
+}
+
+inline uint32_t slot_tag(uint32_t hash) { return hash >> (32 - slot_tag_bits); }
+
+// The number of slots for `key_count` keys: a power of two with at most two
+// keys in three slots filled. 0 when the lexicon gets no slots.
+inline size_t slot_count_for(size_t key_count) {
+  if (key_count == 0 || key_count > max_slotted_keys) return 0;
+  size_t slots = 1;
+  while (slots < key_count + key_count / 2) slots *= 2;
+  return slots;
+}
+
+// Fills `slots` (slot_count_for(key_count) of them, all 0) for the keys.
+inline void fill_slots(const char* pool, const LexiconKey* keys, size_t key_count, uint32_t* slots,
+                       size_t slot_count) {
+  const size_t mask = slot_count - 1;
+  for (size_t i = 0; i < key_count; ++i) {
+    const uint32_t hash = key_hash(pool + keys[i].key);
+    size_t at = hash & mask;
+    while (slots[at] != 0) at = (at + 1) & mask;
+    slots[at] = static_cast<uint32_t>(i + 1) << slot_tag_bits | slot_tag(hash);
+  }
+}
+
+// The entry of `key` (folded), or null; `hash` is key_hash(key).
+inline const LexiconKey* find_key(const Lexicon& lexicon, const char* key, uint32_t hash) {
+  if (lexicon.slots != nullptr) {
+    const uint32_t tag = slot_tag(hash);
+    for (uint32_t at = hash & lexicon.slot_mask;; at = (at + 1) & lexicon.slot_mask) {
+      const uint32_t slot = lexicon.slots[at];
+      if (slot == 0) return nullptr;
+      if ((slot & ((1u << slot_tag_bits) - 1)) != tag) continue;
+      const LexiconKey& entry = lexicon.keys[(slot >> slot_tag_bits) - 1];
+      if (std::strcmp(lexicon.pool + entry.key, key) == 0) return &entry;
+    }
+  }
+  uint32_t low = 0;
+  uint32_t high = lexicon.key_count;
+  while (low < high) {
+    const uint32_t mid = low + (high - low) / 2;
+    const int order = std::strcmp(lexicon.pool + lexicon.keys[mid].key, key);
+    if (order == 0) return &lexicon.keys[mid];
+    if (order < 0)
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  return nullptr;
+}
 
 }  // namespace morph
 

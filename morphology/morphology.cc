@@ -76,25 +76,6 @@ int code_of(uint32_t classes) {
   return 0;
 }
 
-int compare_key(const char* a, const char* b) {
-  return std::strcmp(a, b);  // strcmp compares as unsigned char
-}
-
-const LexiconKey* find(const Lexicon& lexicon, const char* key) {
-  uint32_t low = 0;
-  uint32_t high = lexicon.key_count;
-  while (low < high) {
-    const uint32_t mid = low + (high - low) / 2;
-    const int order = compare_key(lexicon.pool + lexicon.keys[mid].key, key);
-    if (order == 0) return &lexicon.keys[mid];
-    if (order < 0)
-      low = mid + 1;
-    else
-      high = mid;
-  }
-  return nullptr;
-}
-
 // How well a sense fits the case of the word: a capitalised word prefers a
 // closed-class reading (a sentence-initial "The"), then names, proper nouns
 // and other capitalised bases over lower-case open-class words; a lower-case
@@ -143,6 +124,7 @@ struct Answer {
   const char* prefix = "";  // written before the lemma (German verb prefixes)
   size_t prefix_length = 0;
   bool small_base = false;  // the base's first letter is written small
+  bool listed = false;      // found as the word itself, in a lexicon that lists it
   Reading reading;
 };
 
@@ -155,6 +137,8 @@ struct Rule {
   uint32_t base_classes;
   int code;
   bool doubled;  // the base drops a doubled final consonant: "stopped"
+  // Measured once, at compile time: every unlisted word tries every rule.
+  size_t suffix_length = std::char_traits<char>::length(suffix);
 };
 
 constexpr Rule english_rules[] = {
@@ -331,9 +315,13 @@ constexpr const char* german_prefixes[] = {
     "um",
     "zu"};
 
+// Suffixes are a few bytes long: compared in place, from the end, where
+// most of them differ.
 bool ends_with(const char* word, size_t length, const char* suffix, size_t suffix_length) {
-  return length >= suffix_length &&
-         std::memcmp(word + length - suffix_length, suffix, suffix_length) == 0;
+  if (length < suffix_length) return false;
+  for (size_t i = suffix_length; i > 0; --i)
+    if (word[length - suffix_length + i - 1] != suffix[i - 1]) return false;
+  return true;
 }
 
 // Looks up `key` directly, in the first of the lexicons that has a fitting
@@ -341,8 +329,10 @@ bool ends_with(const char* word, size_t length, const char* suffix, size_t suffi
 // the word as written.
 Reading lookup(const Lexicons& lexicons, const char* key, bool capitalised, uint32_t wanted,
                const char* word = nullptr) {
+  if (lexicons.count == 0) return {};
+  const uint32_t hash = key_hash(key);
   for (size_t i = 0; i < lexicons.count; ++i) {
-    const LexiconKey* entry = find(*lexicons.list[i], key);
+    const LexiconKey* entry = find_key(*lexicons.list[i], key, hash);
     if (entry == nullptr) continue;
     const Reading reading = choose(*lexicons.list[i], *entry, capitalised, wanted, word);
     if (reading.sense != nullptr) return reading;
@@ -351,8 +341,10 @@ Reading lookup(const Lexicons& lexicons, const char* key, bool capitalised, uint
 }
 
 bool listed(const Lexicons& lexicons, const char* key) {
+  if (lexicons.count == 0) return false;
+  const uint32_t hash = key_hash(key);
   for (size_t i = 0; i < lexicons.count; ++i)
-    if (find(*lexicons.list[i], key) != nullptr) return true;
+    if (find_key(*lexicons.list[i], key, hash) != nullptr) return true;
   return false;
 }
 
@@ -368,7 +360,7 @@ Reading inflected(const Lexicons& lexicon, const char* key, size_t length, bool 
   int best_score = -1;
   for (size_t r = 0; r < rule_count; ++r) {
     const Rule& rule = rules[r];
-    const size_t suffix_length = std::strlen(rule.suffix);
+    const size_t suffix_length = rule.suffix_length;
     if (!ends_with(key, length, rule.suffix, suffix_length) || length < suffix_length + 2) continue;
     size_t stem = length - suffix_length;
     if (rule.doubled) {
@@ -420,7 +412,10 @@ Answer analyse(const MorphHandle& handle, const char* word, const char* key, siz
   const bool capitalised = is_upper(word[0]);
   Answer answer;
   answer.reading = lookup(lexicon, key, capitalised, any_class, word);
-  if (answer.reading.sense != nullptr) return answer;
+  if (answer.reading.sense != nullptr) {
+    answer.listed = true;
+    return answer;
+  }
   if (handle.inflection == lang::Inflection::none) return answer;
   if (handle.inflection == lang::Inflection::english) {
     answer.reading =
@@ -564,8 +559,10 @@ Answer german_prefixed(const MorphHandle& handle, const char* word, const char* 
 
 Answer find_word(const MorphHandle& handle, const char* word, const char* key, size_t length) {
   Answer answer = analyse(handle, word, key, length);
-  if (answer.reading.sense == nullptr)
+  if (answer.reading.sense == nullptr) {
     answer.reading = lookup(handle.installed, key, is_upper(word[0]), any_class, word);
+    answer.listed = answer.reading.sense != nullptr;
+  }
   if (answer.reading.sense == nullptr && handle.inflection == lang::Inflection::german) {
     // The installed lists' nouns with the endings of case and number
     // ("Platten"); their other words are full forms already.
@@ -590,6 +587,7 @@ bool is_apostrophe(char c) { return c == '\'' || static_cast<unsigned char>(c) =
 Answer from_word(Answer answer, const char* word, size_t same) {
   if (answer.prefix_length > same) return {};
   if (answer.prefix_length > 0) answer.prefix = word;
+  answer.listed = false;  // the other spelling was listed, not the word
   return answer;
 }
 
@@ -716,8 +714,9 @@ EXPORT int32_t QalMorph_HasLemma(void* morph, const char* word, char* lemma, int
   morph::write_lemma(answer, lemma, static_cast<size_t>(lemma_size));
   if (part_of_speech != nullptr) *part_of_speech = answer.reading.code;
   if (extra != nullptr) {
-    const bool listed = answer.prefix_length == 0 && (morph::listed(handle.lexicons, key) ||
-                                                      morph::listed(handle.installed, key));
+    const bool listed =
+        answer.prefix_length == 0 && (answer.listed || morph::listed(handle.lexicons, key) ||
+                                      morph::listed(handle.installed, key));
     *extra = listed ? QAL_MORPH_FOUND_LISTED : QAL_MORPH_FOUND_INFLECTED;
   }
   return 0;

@@ -146,7 +146,14 @@ void RuntimeLexicon::build() {
     keys_.push_back({entries_[i].key, first << 4 | count});
     i = j;
   }
-  lexicon_ = {pool, keys_.data(), static_cast<uint32_t>(keys_.size()), senses_.data()};
+  slots_.assign(slot_count_for(keys_.size()), 0);
+  fill_slots(pool, keys_.data(), keys_.size(), slots_.data(), slots_.size());
+  lexicon_ = {pool,
+              keys_.data(),
+              static_cast<uint32_t>(keys_.size()),
+              senses_.data(),
+              slots_.empty() ? nullptr : slots_.data(),
+              slots_.empty() ? 0 : static_cast<uint32_t>(slots_.size() - 1)};
 }
 
 }  // namespace morph

@@ -51,7 +51,8 @@ class RuntimeLexicon {
   std::vector<Entry> entries_;
   std::vector<LexiconKey> keys_;
   std::vector<LexiconSense> senses_;
-  Lexicon lexicon_{"", nullptr, 0, nullptr};
+  std::vector<uint32_t> slots_;
+  Lexicon lexicon_{"", nullptr, 0, nullptr, nullptr, 0};
 };
 
 }  // namespace morph

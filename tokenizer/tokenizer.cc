@@ -2,13 +2,14 @@
 // sentence ends for the segmenter's verification walk. The codes it writes
 // are listed in tokenizer/tokenizer.h.
 //
-// A call makes two passes over the text: the first counts the tokens and
-// their bytes, the second lays them out in one block (list, records, text
-// copies) allocated in between; then the marks are set from what follows
-// each sentence mark and abbreviation.
+// A call finds the tokens once, counting them and their bytes, then lays
+// them out in one block (list, records, text copies) allocated in between;
+// then the marks are set from what follows each sentence mark and
+// abbreviation.
 #include "tokenizer/tokenizer.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -128,8 +129,20 @@ static_assert(offsetof(Block, list) == 0, "a list pointer is its block's address
 
 constexpr uint8_t byte(char c) { return static_cast<uint8_t>(c); }
 
-bool is_blank(char c) {
-  switch (byte(c)) {
+// What a byte can be to the tokenizer; every byte of a text is asked, so
+// the answers stand in one table made at compile time.
+enum ByteClass : uint8_t {
+  blank_byte = 1,  // separates tokens and belongs to none
+  digit_byte = 2,
+  letter_byte = 4,
+  mark_byte = 8,          // . ! ?
+  quote_byte = 16,        // quote_bytes
+  punctuation_byte = 32,  // , ; : - 0x85 0x96 0x97
+};
+
+constexpr uint8_t class_of_byte(uint8_t b) {
+  uint8_t classes = 0;
+  switch (b) {
     case ' ':
     case '\t':
     case '\n':
@@ -137,20 +150,13 @@ bool is_blank(char c) {
     case '\v':
     case '\f':
     case 0xA0:
-      return true;
-    default:
-      return false;
-  }
-}
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_alnum(char c) { return is_digit(c) || lang::is_letter(c); }
-bool is_apostrophe(char c) { return c == '\'' || byte(c) == 0x92; }
-bool is_mark(char c) { return c == '.' || c == '!' || c == '?'; }
-
-bool is_quote(char c) { return in_byte_set(quote_bytes, c); }
-
-bool is_punctuation(char c) {
-  switch (byte(c)) {
+      classes |= blank_byte;
+      break;
+    case '.':
+    case '!':
+    case '?':
+      classes |= mark_byte;
+      break;
     case ',':
     case ';':
     case ':':
@@ -158,26 +164,68 @@ bool is_punctuation(char c) {
     case 0x85:
     case 0x96:
     case 0x97:
-      return true;
+      classes |= punctuation_byte;
+      break;
     default:
-      return false;
+      break;
   }
+  if (b >= '0' && b <= '9') classes |= digit_byte;
+  if (lang::is_letter_byte(b)) classes |= letter_byte;
+  for (const char* q = quote_bytes; *q != '\0'; ++q)
+    if (byte(*q) == b) classes |= quote_byte;
+  return classes;
 }
+
+constexpr std::array<uint8_t, 256> make_byte_classes() {
+  std::array<uint8_t, 256> table{};
+  for (int b = 0; b < 256; ++b) table[b] = class_of_byte(static_cast<uint8_t>(b));
+  return table;
+}
+
+constexpr std::array<uint8_t, 256> byte_classes = make_byte_classes();
+
+constexpr bool is(char c, uint8_t classes) { return (byte_classes[byte(c)] & classes) != 0; }
+
+bool is_blank(char c) { return is(c, blank_byte); }
+bool is_digit(char c) { return is(c, digit_byte); }
+bool is_alnum(char c) { return is(c, digit_byte | letter_byte); }
+bool is_apostrophe(char c) { return c == '\'' || byte(c) == 0x92; }
+bool is_mark(char c) { return is(c, mark_byte); }
+bool is_quote(char c) { return is(c, quote_byte); }
+bool is_punctuation(char c) { return is(c, punctuation_byte); }
 
 // Compares an abbreviation with the word [word, word + length) and its full
 // stop, the word's first byte read as `first`; no length limit.
 int compare_with_stop(const char* entry, const char* word, size_t length, char first) {
-  for (size_t i = 0; i <= length; ++i) {
-    const char c = i == length ? '.' : i == 0 ? first : word[i];
-    const auto e = static_cast<unsigned char>(entry[i]);
-    const auto w = static_cast<unsigned char>(c);
-    if (e != w) return e < w ? -1 : 1;
+  const auto order = [](char e, char w) {
+    return static_cast<unsigned char>(e) < static_cast<unsigned char>(w) ? -1 : 1;
+  };
+  size_t i = 0;
+  if (length > 0) {
+    if (entry[0] != first) return order(entry[0], first);
+    i = 1;
   }
+  // A shorter entry differs at its NUL, so no byte beyond it is read.
+  for (; i < length; ++i)
+    if (entry[i] != word[i]) return order(entry[i], word[i]);
+  if (entry[length] != '.') return order(entry[length], '.');
   return entry[length + 1] == '\0' ? 0 : 1;
 }
 
 AbbreviationKind find_word(const AbbreviationTable& table, const char* word, size_t length,
                            char first) {
+  if (table.slots != nullptr) {
+    uint32_t hash = lang::abbreviation_hash_start;
+    for (size_t i = 0; i < length; ++i)
+      hash = lang::abbreviation_hash_step(hash, i == 0 ? first : word[i]);
+    hash = lang::abbreviation_hash_step(hash, '.');
+    for (size_t at = hash & table.slot_mask;; at = (at + 1) & table.slot_mask) {
+      const uint16_t slot = table.slots[at];
+      if (slot == 0) return AbbreviationKind(0);
+      const lang::Abbreviation& entry = table.entries[slot - 1];
+      if (compare_with_stop(entry.text, word, length, first) == 0) return entry.kind;
+    }
+  }
   size_t low = 0;
   size_t high = table.count;
   while (low < high) {
@@ -383,9 +431,24 @@ Abbrev covered_by(const char* entry, const char* text, size_t start, size_t end,
   return Abbrev::none;
 }
 
+// Whether the word [word, word + length) with its full stop is one of the
+// parts of an entry, as covered_by needs it to be: a cheap test that spares
+// most entries the full comparison.
+bool has_part(const char* entry, const char* word, size_t length) {
+  for (const char* part = entry;;) {
+    const char* stop = part;
+    while (*stop != ' ' && *stop != '\0') ++stop;
+    if (part_matches(part, static_cast<size_t>(stop - part), word, length, part == entry))
+      return true;
+    if (*stop == '\0') return false;
+    part = stop + 1;
+  }
+}
+
 Abbrev in_several_parts(const AbbreviationTable& table, const char* text, size_t start, size_t end,
                         const Neighbours& n) {
   for (size_t i = 0; i < table.count; ++i) {
+    if (!has_part(table.entries[i].text, text + start, end - start)) continue;
     const Abbrev role =
         covered_by(table.entries[i].text, text, start, end, n, table.entries[i].kind);
     if (role != Abbrev::none) return role;
@@ -886,19 +949,55 @@ class Marker {
 
 // ---- Lists ---------------------------------------------------------------
 
+// The pieces of a text, found once: the first `kept` are kept on the stack
+// while they are counted, so that laying them out needs no second scan; a
+// text with more pieces than that finds the rest again from where the kept
+// ones end.
+class Pieces {
+ public:
+  Pieces(const char* text, const Knowledge& knowledge) : text_(text), knowledge_(knowledge) {}
+
+  // Counts the pieces and their bytes; false when the text is too long.
+  bool count(size_t* count, size_t* bytes) {
+    *count = 0;
+    *bytes = 0;
+    // Each piece is found in its place: copying it there would read it
+    // back just after it was written.
+    Piece beyond{};
+    for (size_t pos = 0;;) {
+      Piece* piece = *count < kept ? &kept_[*count] : &beyond;
+      if (!next_piece(text_, pos, knowledge_, piece)) return true;
+      if (piece->end > static_cast<size_t>(INT32_MAX) - 1) return false;
+      ++*count;
+      *bytes += piece->end - piece->start + 1;
+      pos = piece->end;
+    }
+  }
+
+  // The piece at `index`, asked for in order from 0 after count().
+  const Piece& at(size_t index) {
+    if (index < kept) return kept_[index];
+    next_piece(text_, index == kept ? kept_[kept - 1].end : rest_.end, knowledge_, &rest_);
+    return rest_;
+  }
+
+ private:
+  static constexpr size_t kept = 64;
+  const char* text_;
+  const Knowledge& knowledge_;
+  Piece kept_[kept];
+  Piece rest_{};
+};
+
 // A null result with *out_of_memory still false means the text was refused.
 TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph,
                     bool* out_of_memory) {
   *out_of_memory = false;
   if (text == nullptr) return nullptr;
+  Pieces pieces(text, knowledge);
   size_t count = 0;
   size_t bytes = 0;
-  Piece piece{};
-  for (size_t pos = 0; next_piece(text, pos, knowledge, &piece); pos = piece.end) {
-    if (piece.end > static_cast<size_t>(INT32_MAX) - 1) return nullptr;
-    ++count;
-    bytes += piece.end - piece.start + 1;
-  }
+  if (!pieces.count(&count, &bytes)) return nullptr;
   const size_t header = sizeof(Block);
   const size_t records = count * sizeof(Record);
   auto* block = static_cast<Block*>(std::calloc(1, header + records + bytes));
@@ -909,8 +1008,8 @@ TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph,
   auto* record = reinterpret_cast<Record*>(reinterpret_cast<char*>(block) + header);
   char* copy = reinterpret_cast<char*>(record) + records;
 
-  size_t i = 0;
-  for (size_t pos = 0; next_piece(text, pos, knowledge, &piece); pos = piece.end, ++i) {
+  for (size_t i = 0; i < count; ++i) {
+    const Piece& piece = pieces.at(i);
     Record& r = record[i];
     const size_t length = piece.end - piece.start;
     std::memcpy(copy, text + piece.start, length);

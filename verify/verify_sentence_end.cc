@@ -23,11 +23,27 @@ constexpr int32_t type_6 = 6;            // never accepted by a procedure's last
 
 constexpr auto marks_and_comma = join_sets(rule_set_mark, ",");
 
-// The NUL that ends a set is no member, so the end of a token's text never
-// matches.
-bool holds_byte_of(const char* text, const char* set) {
+// A set of bytes as a table made at compile time from its NUL-terminated
+// string, for the loops that test every byte of a text; NUL is no member.
+class ByteSet {
+ public:
+  constexpr explicit ByteSet(const char* set) {
+    for (; *set != '\0'; ++set) member_[static_cast<unsigned char>(*set)] = true;
+  }
+  constexpr bool has(char c) const { return member_[static_cast<unsigned char>(c)]; }
+
+ private:
+  bool member_[256] = {};
+};
+
+constexpr ByteSet final_marks("!?.");
+constexpr ByteSet quotes(rule_set_quote);
+constexpr ByteSet marks(rule_set_mark);
+constexpr ByteSet marks_or_comma(marks_and_comma.data());
+
+bool holds_byte_of(const char* text, const ByteSet& set) {
   for (; *text != '\0'; ++text) {
-    if (in_set(*text, set)) return true;
+    if (set.has(*text)) return true;
   }
   return false;
 }
@@ -48,14 +64,24 @@ bool has_kind_2_or_6(const Token* token) {
   return token->info != nullptr && (token->info->kind == 2 || token->info->kind == 6);
 }
 
-// Where a sentence mark closes a quotation in the text: the first byte of
-// "!?." followed directly by a quotation mark and a space. Each byte is read
-// only after the one before it proved not to be the text's NUL.
-bool has_quote_close(const char* text) {
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (in_set(p[0], "!?.") && in_set(p[1], rule_set_quote) && p[2] == ' ') return true;
+// What the walk asks of the whole text, which it never changes: whether a
+// quoted exclamation or question is followed by a comma ("!\"," or "?\","),
+// and whether a sentence mark closes a quotation (the first byte of "!?."
+// followed directly by a quotation mark and a space). One pass finds both;
+// each byte is read only after the one before it proved not to be the NUL.
+struct TextFacts {
+  bool quoted_comma = false;
+  bool quote_close = false;
+};
+
+TextFacts facts_of(const char* text) {
+  TextFacts facts;
+  for (const char* p = text; *p != '\0' && !(facts.quoted_comma && facts.quote_close); ++p) {
+    if (!final_marks.has(p[0])) continue;
+    if (p[0] != '.' && p[1] == '"' && p[2] == ',') facts.quoted_comma = true;
+    if (quotes.has(p[1]) && p[2] == ' ') facts.quote_close = true;
   }
-  return false;
+  return facts;
 }
 
 // Copies at most part_size - 1 bytes of `text`, NUL-terminated.
@@ -122,10 +148,12 @@ class Walk {
     // A quoted exclamation or question followed by a comma: the sentence
     // goes on after the quotation. This and the quote close are looked for
     // in the whole text, wherever the tokenizer cut the quotation marks off.
-    if (std::strstr(text_, "!\",") != nullptr || std::strstr(text_, "?\",") != nullptr) {
-      return reject_and_stop(has_kind_2_or_6(t) ? -1 : 0);
+    if (!facts_found_) {
+      facts_ = facts_of(text_);
+      facts_found_ = true;
     }
-    const bool quote_close = has_quote_close(text_);
+    if (facts_.quoted_comma) return reject_and_stop(has_kind_2_or_6(t) ? -1 : 0);
+    const bool quote_close = facts_.quote_close;
     if (u != nullptr && (text_is(t, ".") || quote_close)) {
       if (v != nullptr && changed_by_upper_casing(first_byte(v)) && quote_close) {
         return reject_and_stop();
@@ -154,7 +182,7 @@ class Walk {
     if (u == nullptr) return go_on;
     const char c = static_cast<char>(normalised_byte(first_byte(u)));
     const bool t_short = std::strlen(text_of(t)) < 3;
-    if (u->type == punctuation_type && v != nullptr && holds_byte_of(text_of(v), "!.?")) {
+    if (u->type == punctuation_type && v != nullptr && holds_byte_of(text_of(v), final_marks)) {
       return reject_and_stop();
     }
     if (passes(u, 1)) return accept;
@@ -165,13 +193,13 @@ class Walk {
     const bool t_known = passes(t, 2);
     set_word_known(t_known ? 1 : 0);
     if (!t_known) {
-      if (t->type != type_6 && !in_set(c, rule_set_mark)) return accept;
+      if (t->type != type_6 && !marks.has(c)) return accept;
       return go_on;
     }
     const bool u_known = passes(u, 2);
     set_word_known(u_known ? 1 : 0);
     if (u_known) return reject_and_stop();
-    if (in_set(c, marks_and_comma.data())) return go_on;
+    if (marks_or_comma.has(c)) return go_on;
     if (u->aux_flag != 0 && segmenter_->language != 0) return accept;
     set_word_known(1);
     return reject_and_stop();
@@ -219,6 +247,8 @@ class Walk {
   const char* text_;
   Segmenter* segmenter_;
   int* word_known_;
+  bool facts_found_ = false;
+  TextFacts facts_;
   char first_part_[part_size];
   char second_part_[part_size];
 };

@@ -159,6 +159,29 @@ TEST(TokenList, LongTextsAreCutIntoManyTokens) {
   freeTokenHandle(list);
 }
 
+// The tokens past the first few dozen of a text come out as the first ones
+// do: a repeated stretch of abbreviations, initials and marks gives the same
+// tokens in every repetition but the first and the last, whose neighbours
+// are the start and the end of the text.
+TEST(TokenList, LaterTokensAreFoundAsTheEarlierOnes) {
+  const std::string stretch = "Mr. Smith met J. R. Ewing, A.B.C. etc. Then it rained! ";
+  std::string text;
+  for (int i = 0; i < 16; ++i) text += stretch;
+  const std::vector<std::string> lines = tokens_of(1, text);
+  const std::vector<std::string> once = tokens_of(1, stretch);
+  ASSERT_EQ(lines.size() % once.size(), 0u);
+  const size_t per_stretch = once.size();
+  ASSERT_GT(lines.size(), 128u);
+  const auto without_offsets = [](const std::string& line) {
+    return line.substr(0, line.find('[')) + line.substr(line.find(')'));
+  };
+  for (size_t k = 0; k < per_stretch; ++k) {
+    const std::string first = without_offsets(lines[per_stretch + k]);
+    for (size_t r = 2; r + 1 < lines.size() / per_stretch; ++r)
+      EXPECT_EQ(without_offsets(lines[r * per_stretch + k]), first) << "stretch " << r;
+  }
+}
+
 struct Snippet {
   int line;
   int32_t language;
