@@ -401,6 +401,9 @@ struct QuietColumns {
   uint32_t columns;     // bit c for column c
   uint32_t loop_state;  // the one state after a blank and a non-blank
   bool sound;           // the claim holds over every string of the columns
+  // The states a walk can be in before that: [0] before its first blank,
+  // [1] on the blanks after it.
+  bool reached[rule_state_count][2];
 };
 
 constexpr int32_t gap_column = rule_byte_column[static_cast<unsigned char>(' ')];
@@ -409,7 +412,7 @@ constexpr int32_t gap_column = rule_byte_column[static_cast<unsigned char>(' ')]
 // mark of how far it got: 0 before a blank, 1 on blanks, 2 after a blank
 // and a non-blank.
 constexpr QuietColumns check_quiet(uint32_t columns) {
-  QuietColumns result{columns, rule_dead_state, false};
+  QuietColumns result{columns, rule_dead_state, false, {}};
   bool seen[rule_state_count][3] = {};
   uint32_t stack_state[rule_state_count * 3] = {};
   int32_t stack_mark[rule_state_count * 3] = {};
@@ -448,6 +451,8 @@ constexpr QuietColumns check_quiet(uint32_t columns) {
       }
     }
   }
+  for (uint32_t state = 0; state < rule_state_count; ++state)
+    for (int32_t mark = 0; mark < 2; ++mark) result.reached[state][mark] = seen[state][mark];
   result.sound = result.loop_state != rule_dead_state;
   return result;
 }
@@ -487,6 +492,33 @@ constexpr QuietBytes make_quiet_bytes() {
 constexpr QuietBytes quiet_bytes = make_quiet_bytes();
 static_assert(quiet_bytes.kind[0] == loud, "the end of the buffered bytes is never quiet");
 
+// Per loud byte, and by whether the stretch before it ends in a blank:
+// whether every walk there that has not yet read a blank and a non-blank
+// dies on it. Then the last positions of the stretch, after its last blank
+// before a non-blank, are one-byte matches too, as before a line feed.
+struct TailDeath {
+  bool dies[2][256];
+};
+
+constexpr TailDeath make_tail_death() {
+  TailDeath death{};
+  for (int b = 1; b < 256; ++b) {  // a NUL may be the end of the buffered bytes
+    if (quiet_bytes.kind[b] != loud) continue;
+    bool after_word = true;
+    bool after_gap = true;
+    for (uint32_t state = 0; state < rule_state_count; ++state) {
+      const bool dies = move(state, rule_byte_column[b]) == rule_dead_state;
+      after_word = after_word && (dies || !quiet.reached[state][0]);
+      after_gap = after_gap && (dies || !(quiet.reached[state][0] || quiet.reached[state][1]));
+    }
+    death.dies[0][b] = after_word;
+    death.dies[1][b] = after_gap;
+  }
+  return death;
+}
+
+constexpr TailDeath tail_death = make_tail_death();
+
 // Looks at the stretch of quiet bytes from q: the positions it shows to be
 // one byte of the byte rule each go into the scanner's quiet run (none when
 // the stretch has no blank before a non-blank, or the quiet loop state is
@@ -497,16 +529,21 @@ void look_at_quiet_stretch(Scanner* scanner, char* storage, uint16_t* memo, char
   const auto from = static_cast<int32_t>(q - storage);
   const auto end = static_cast<int32_t>(r - storage);
   scanner->quiet_run = {from, from, end, scanner->loop_epoch};
+  const bool ends_in_gap = quiet_bytes.kind[static_cast<unsigned char>(r[-1])] == quiet_gap;
+  const bool tail_dies = tail_death.dies[ends_in_gap ? 1 : 0][static_cast<unsigned char>(*r)];
   // The last blank before a non-blank, mostly a word back from the end.
   char* last_gap = r - 1;
   while (last_gap > q &&
          !(quiet_bytes.kind[static_cast<unsigned char>(last_gap[-1])] == quiet_gap &&
            quiet_bytes.kind[static_cast<unsigned char>(last_gap[0])] == quiet_word))
     --last_gap;
-  if (last_gap == q) return;
+  if (last_gap == q) {
+    if (tail_dies) scanner->quiet_run.to = end;
+    return;
+  }
   --last_gap;
   if (!walk_fails(storage, memo, quiet.loop_state, r)) return;
-  scanner->quiet_run.to = static_cast<int32_t>(last_gap + 1 - storage);
+  scanner->quiet_run.to = tail_dies ? end : static_cast<int32_t>(last_gap + 1 - storage);
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ std::vector<LongCase> long_cases() {
        {}},
       {"clauses of words and blanks that end where the leading loop goes on",
        repeated("one two  three, four-five; six 'seven' D eight:t nine: ten. eleven\xA0twelve "
-                "\x01 thirteen:t. ( fourteen ) x\n"s,
+                "\x01 thirteen:t. ( fourteen ) x\nblanks before an empty line  \n\nand "
+                "a tab\tor \v and \r\n"s,
                 40000) +
            repeated("word word\0word word: t \0"s, 4000),
        {13, 1}},
