@@ -402,7 +402,7 @@ struct QuietColumns {
   uint32_t loop_state;  // the one state after a blank and a non-blank
   bool sound;           // the claim holds over every string of the columns
   // The states a walk can be in before that: [0] before its first blank,
-  // [1] on the blanks after it.
+  // [1] on the blanks after its first word.
   bool reached[rule_state_count][2];
 };
 
@@ -494,30 +494,35 @@ static_assert(quiet_bytes.kind[0] == loud, "the end of the buffered bytes is nev
 
 // Per loud byte, and by whether the stretch before it ends in a blank:
 // whether every walk there that has not yet read a blank and a non-blank
-// dies on it. Then the last positions of the stretch, after its last blank
-// before a non-blank, are one-byte matches too, as before a line feed.
-struct TailDeath {
-  bool dies[2][256];
+// dies on it or goes on in the state the quiet loop state goes to. Such a
+// walk is then in the one before a blank, or on the blanks at the end, and
+// it fails where the quiet loop state fails: the last positions of the
+// stretch, after its last blank before a non-blank, are one-byte matches
+// too, as before a line feed or a colon after a blank.
+struct TailJoin {
+  bool joins[2][256];
 };
 
-constexpr TailDeath make_tail_death() {
-  TailDeath death{};
+constexpr TailJoin make_tail_join() {
+  TailJoin join{};
   for (int b = 1; b < 256; ++b) {  // a NUL may be the end of the buffered bytes
     if (quiet_bytes.kind[b] != loud) continue;
-    bool after_word = true;
-    bool after_gap = true;
-    for (uint32_t state = 0; state < rule_state_count; ++state) {
-      const bool dies = move(state, rule_byte_column[b]) == rule_dead_state;
-      after_word = after_word && (dies || !quiet.reached[state][0]);
-      after_gap = after_gap && (dies || !(quiet.reached[state][0] || quiet.reached[state][1]));
+    const int32_t column = rule_byte_column[b];
+    const uint32_t loop_next = move(quiet.loop_state, column);
+    for (int32_t mark = 0; mark < 2; ++mark) {
+      bool joins = true;
+      for (uint32_t state = 0; state < rule_state_count; ++state) {
+        const uint32_t next = move(state, column);
+        if (quiet.reached[state][mark] && next != rule_dead_state && next != loop_next)
+          joins = false;
+      }
+      join.joins[mark][b] = joins;
     }
-    death.dies[0][b] = after_word;
-    death.dies[1][b] = after_gap;
   }
-  return death;
+  return join;
 }
 
-constexpr TailDeath tail_death = make_tail_death();
+constexpr TailJoin tail_join = make_tail_join();
 
 // Looks at the stretch of quiet bytes from q: the positions it shows to be
 // one byte of the byte rule each go into the scanner's quiet run (none when
@@ -530,7 +535,7 @@ void look_at_quiet_stretch(Scanner* scanner, char* storage, uint16_t* memo, char
   const auto end = static_cast<int32_t>(r - storage);
   scanner->quiet_run = {from, from, end, scanner->loop_epoch};
   const bool ends_in_gap = quiet_bytes.kind[static_cast<unsigned char>(r[-1])] == quiet_gap;
-  const bool tail_dies = tail_death.dies[ends_in_gap ? 1 : 0][static_cast<unsigned char>(*r)];
+  const bool tail_joins = tail_join.joins[ends_in_gap ? 1 : 0][static_cast<unsigned char>(*r)];
   // The last blank before a non-blank, mostly a word back from the end.
   char* last_gap = r - 1;
   while (last_gap > q &&
@@ -538,12 +543,12 @@ void look_at_quiet_stretch(Scanner* scanner, char* storage, uint16_t* memo, char
            quiet_bytes.kind[static_cast<unsigned char>(last_gap[0])] == quiet_word))
     --last_gap;
   if (last_gap == q) {
-    if (tail_dies) scanner->quiet_run.to = end;
+    if (tail_joins && walk_fails(storage, memo, quiet.loop_state, r)) scanner->quiet_run.to = end;
     return;
   }
   --last_gap;
   if (!walk_fails(storage, memo, quiet.loop_state, r)) return;
-  scanner->quiet_run.to = tail_dies ? end : static_cast<int32_t>(last_gap + 1 - storage);
+  scanner->quiet_run.to = tail_joins ? end : static_cast<int32_t>(last_gap + 1 - storage);
 }
 
 }  // namespace
