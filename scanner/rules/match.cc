@@ -524,10 +524,11 @@ constexpr TailJoin make_tail_join() {
 
 constexpr TailJoin tail_join = make_tail_join();
 
-// Looks at the stretch of quiet bytes from q: the positions it shows to be
-// one byte of the byte rule each go into the scanner's quiet run (none when
-// the stretch has no blank before a non-blank, or the quiet loop state is
-// not known to fail where it ends).
+// Looks at the stretch of quiet bytes from q and puts the positions it shows
+// to be one byte of the byte rule each into the scanner's quiet run: once
+// the quiet loop state is known to fail where the stretch ends, those up to
+// its last blank before a non-blank, and the ones after it as well where
+// their walks die or join that state's there.
 void look_at_quiet_stretch(Scanner* scanner, char* storage, uint16_t* memo, char* q) {
   char* r = q;
   while (quiet_bytes.kind[static_cast<unsigned char>(*r)] != loud) ++r;
