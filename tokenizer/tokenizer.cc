@@ -1000,7 +1000,10 @@ TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph,
   if (!pieces.count(&count, &bytes)) return nullptr;
   const size_t header = sizeof(Block);
   const size_t records = count * sizeof(Record);
-  auto* block = static_cast<Block*>(std::calloc(1, header + records + bytes));
+  // malloc, not calloc: the C library serves small blocks of a size it has
+  // just seen freed from a per-thread cache that calloc passes by. Every
+  // field is written below.
+  auto* block = static_cast<Block*>(std::malloc(header + records + bytes));
   if (block == nullptr) {
     *out_of_memory = true;
     return nullptr;
@@ -1011,6 +1014,7 @@ TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph,
   for (size_t i = 0; i < count; ++i) {
     const Piece& piece = pieces.at(i);
     Record& r = record[i];
+    r = Record{};
     const size_t length = piece.end - piece.start;
     std::memcpy(copy, text + piece.start, length);
     copy[length] = '\0';
