@@ -51,6 +51,7 @@ struct UserAbbreviations {
   std::vector<lang::Abbreviation> words;
   std::vector<lang::Abbreviation> parts;
   std::vector<lang::Abbreviation> endings;
+  lang::PartSummary part_summary;  // of `parts`, made again whenever they change
 };
 
 // What the tokenizer knows for one handle: its language's descriptor (null
@@ -447,6 +448,7 @@ bool has_part(const char* entry, const char* word, size_t length) {
 
 Abbrev in_several_parts(const AbbreviationTable& table, const char* text, size_t start, size_t end,
                         const Neighbours& n) {
+  if (!table.parts.may_be_part(text + start, end - start)) return Abbrev::none;
   for (size_t i = 0; i < table.count; ++i) {
     if (!has_part(table.entries[i].text, text + start, end - start)) continue;
     const Abbrev role =
@@ -465,7 +467,11 @@ Abbrev several_parts(const Knowledge& knowledge, const char* text, size_t start,
   const Neighbours n = neighbours(text, start, end);
   if (n.before_count == 0 && n.after_count == 0) return Abbrev::none;
   Abbrev role = Abbrev::none;
-  if (user) role = in_several_parts(table_of(knowledge.user->parts), text, start, end, n);
+  if (user) {
+    AbbreviationTable table = table_of(knowledge.user->parts);
+    table.parts = knowledge.user->part_summary;
+    role = in_several_parts(table, text, start, end, n);
+  }
   if (role == Abbrev::none && listed)
     role = in_several_parts(knowledge.language->parts, text, start, end, n);
   return role;
@@ -530,8 +536,11 @@ bool is_small_number(const char* word, size_t length) {
 }
 
 // Whether the word [start, end) takes the full stop at `end` into its
-// token, and as what.
-Abbrev classify(const char* text, size_t start, size_t end, const Knowledge& knowledge) {
+// token, and as what. Kept out of line: most pieces never come here, and
+// inlined it would make every call of next_piece save and restore what it
+// needs.
+[[gnu::noinline]] Abbrev classify(const char* text, size_t start, size_t end,
+                                  const Knowledge& knowledge) {
   const char* word = text + start;
   const size_t length = end - start;
   size_t after = end + 1;
@@ -1139,9 +1148,13 @@ EXPORT int32_t qa_tokenizer_load_abbreviations(void* tokenizer, const char* path
       handle->fields.knowledge.user = lists;
     }
     std::string error;
+    // Until the new parts are summarised, every word tries them, also when
+    // memory runs out on the way.
+    lists->part_summary = lang::PartSummary{};
     const int32_t result = tok::read_abbreviations(path, lists, &error);
     tok::sort_table(&lists->words);
     tok::sort_table(&lists->parts);
+    lists->part_summary = lang::summarise_parts(lists->parts.data(), lists->parts.size());
     tok::sort_table(&lists->endings);
     if (result != 0) lang::write_message(error, message, message_size);
     return result;
