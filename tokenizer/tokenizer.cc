@@ -592,12 +592,13 @@ size_t word_end(const char* text, size_t start) {
   }
 }
 
-// The next token at or after `pos`, skipping blanks; false at the end.
+// The next token at or after `pos`, skipping blanks; false at the end,
+// with piece->start at the NUL.
 bool next_piece(const char* text, size_t pos, const Knowledge& knowledge, Piece* piece) {
   while (is_blank(text[pos])) ++pos;
   const char c = text[pos];
-  if (c == '\0') return false;
   piece->start = pos;
+  if (c == '\0') return false;
   piece->abbrev = Abbrev::none;
   if (is_alnum(c)) {
     size_t end = word_end(text, pos);
@@ -975,12 +976,27 @@ class Pieces {
     Piece beyond{};
     for (size_t pos = 0;;) {
       Piece* piece = *count < kept ? &kept_[*count] : &beyond;
-      if (!next_piece(text_, pos, knowledge_, piece)) return true;
+      if (!next_piece(text_, pos, knowledge_, piece)) {
+        count_ = *count;
+        nul_ = piece->start;
+        return true;
+      }
       if (piece->end > static_cast<size_t>(INT32_MAX) - 1) return false;
       ++*count;
       *bytes += piece->end - piece->start + 1;
       pos = piece->end;
     }
+  }
+
+  // The blank bytes after `piece`, the one at `index`: those that the next
+  // piece (or the end of the text) was found behind. Only past the kept
+  // pieces are they counted again.
+  size_t blanks_after(size_t index, const Piece& piece) const {
+    if (index + 1 == count_) return nul_ - piece.end;
+    if (index + 1 < kept) return kept_[index + 1].start - piece.end;
+    size_t blanks = 0;
+    while (is_blank(text_[piece.end + blanks])) ++blanks;
+    return blanks;
   }
 
   // The piece at `index`, asked for in order from 0 after count().
@@ -996,6 +1012,8 @@ class Pieces {
   const Knowledge& knowledge_;
   Piece kept_[kept];
   Piece rest_{};
+  size_t count_ = 0;
+  size_t nul_ = 0;  // where the text ends
 };
 
 // A null result with *out_of_memory still false means the text was refused.
@@ -1019,16 +1037,17 @@ TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph,
   }
   auto* record = reinterpret_cast<Record*>(reinterpret_cast<char*>(block) + header);
   char* copy = reinterpret_cast<char*>(record) + records;
+  // The records start as zeros, all in one go: zeroing each on its own
+  // costs a string instruction's start-up every time.
+  std::memset(record, 0, records);
 
   for (size_t i = 0; i < count; ++i) {
     const Piece& piece = pieces.at(i);
     Record& r = record[i];
-    r = Record{};
     const size_t length = piece.end - piece.start;
     std::memcpy(copy, text + piece.start, length);
     copy[length] = '\0';
-    size_t blanks = 0;
-    while (is_blank(text[piece.end + blanks])) ++blanks;
+    const size_t blanks = pieces.blanks_after(i, piece);
     r.token.type = piece.type;
     r.token.text = copy;
     r.token.start = static_cast<int32_t>(piece.start);
