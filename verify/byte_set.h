@@ -37,6 +37,13 @@ class ByteSet {
     bits_[2] = w2;
     bits_[3] = w3;
   }
+  // The bytes of either set.
+  constexpr ByteSet operator|(const ByteSet& other) const {
+    ByteSet both = *this;
+    for (int i = 0; i < 4; ++i) both.bits_[i] |= other.bits_[i];
+    return both;
+  }
+
   constexpr bool has(char c) const {
     const auto b = static_cast<unsigned char>(c);
     return ((bits_[b >> 6] >> (b & 63)) & 1) != 0;

@@ -12,6 +12,7 @@ namespace {
 
 constexpr ByteSet cut_blanks(" \n\t");
 constexpr ByteSet sentence_marks(rule_set_mark);
+constexpr ByteSet marks_and_stop = sentence_marks | ByteSet(".");
 
 // Longer texts are never sentences the depth should answer for.
 constexpr size_t reduce_limit = 1024;
@@ -45,12 +46,14 @@ int has_letter(const char* text) {
 int32_t split_point(const char* text, int32_t n, const char* last_marks) {
   // One pass finds what the cues below ask for, in their order of strength.
   const ByteSet last(last_marks);
+  const ByteSet looked_at = last | marks_and_stop;
   const char* first_stop = nullptr;
   const char* stop_before_space = nullptr;
   const char* last_stop = nullptr;
   const char* first_mark = nullptr;
   const char* last_mark = nullptr;  // of last_marks, from the first mark on
   for (const char* p = text; *p != '\0'; ++p) {
+    if (!looked_at.has(*p)) continue;
     if (*p == '.') {
       // An ellipsis is the strongest cue: cut right after the first one.
       if (p[1] == '.' && p[2] == '.') return static_cast<int32_t>(p - text) + 3;
