@@ -102,7 +102,7 @@ struct AbbreviationTable {
   size_t count;
   const uint16_t* slots = nullptr;  // slot_mask + 1 of them; null: search the sorted entries
   size_t slot_mask = 0;
-  PartSummary parts{};  // of a table of several parts; the default lets every word try
+  PartSummary part_summary{};  // of a table of several parts; the default lets every word try
 };
 
 // FNV-1a, one byte at a time, so that a word can be hashed as it stands in

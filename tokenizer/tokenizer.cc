@@ -448,7 +448,7 @@ bool has_part(const char* entry, const char* word, size_t length) {
 
 Abbrev in_several_parts(const AbbreviationTable& table, const char* text, size_t start, size_t end,
                         const Neighbours& n) {
-  if (!table.parts.may_be_part(text + start, end - start)) return Abbrev::none;
+  if (!table.part_summary.may_be_part(text + start, end - start)) return Abbrev::none;
   for (size_t i = 0; i < table.count; ++i) {
     if (!has_part(table.entries[i].text, text + start, end - start)) continue;
     const Abbrev role =
@@ -469,7 +469,7 @@ Abbrev several_parts(const Knowledge& knowledge, const char* text, size_t start,
   Abbrev role = Abbrev::none;
   if (user) {
     AbbreviationTable table = table_of(knowledge.user->parts);
-    table.parts = knowledge.user->part_summary;
+    table.part_summary = knowledge.user->part_summary;
     role = in_several_parts(table, text, start, end, n);
   }
   if (role == Abbrev::none && listed)
