@@ -42,7 +42,8 @@ constexpr Slots<N> make_slots(const Abbreviation* entries, size_t count) {
   Language{code,                                                                         \
            {language_##name::words, language_##name::word_count, word_slots_##name.slot, \
             slot_count_for(language_##name::word_count) - 1},                            \
-           {language_##name::parts, language_##name::part_count},                        \
+           {language_##name::parts, language_##name::part_count, nullptr, 0,             \
+            summarise_parts(language_##name::parts, language_##name::part_count)},       \
            {language_##name::endings, language_##name::ending_count},                    \
            language_##name::starters,                                                    \
            language_##name::starter_count,                                               \

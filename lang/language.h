@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "lang/letters.h"
+
 namespace lang {
 
 // How the full stop of an abbreviation behaves.
@@ -43,6 +45,53 @@ struct Abbreviation {
   AbbreviationKind kind;
 };
 
+// What the parts of a table's abbreviations of several parts ("z. B.") can
+// be: a word that is longer than the longest part, or whose folded bytes
+// fall on no bit that the folded bytes of a part set, is a part of none of
+// them, so the table is skipped. A part is compared with its bytes as
+// written or, for an entry's first part, with the word's first byte folded;
+// a word that matches either way folds to the part folded.
+struct PartSummary {
+  size_t longest = SIZE_MAX;  // bytes of the longest part, its full stop included
+  uint64_t bits[4] = {~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}};
+
+  // The bit of the bytes [word, word + length), folded: a part's letters
+  // without its full stop, or a word that may stand before one.
+  static constexpr uint8_t bit_of(const char* word, size_t length) {
+    uint32_t hash = 0;
+    for (size_t i = 0; i < length; ++i) hash = hash * 31 + fold(word[i]);
+    return static_cast<uint8_t>(hash ^ (hash >> 8));
+  }
+
+  // Whether the word [word, word + length), with a full stop after it, may
+  // be a part.
+  constexpr bool may_be_part(const char* word, size_t length) const {
+    if (length >= longest) return false;
+    const uint8_t bit = bit_of(word, length);
+    return ((bits[bit >> 6] >> (bit & 63)) & 1) != 0;
+  }
+};
+
+// The summary of entries whose parts stand apart by single spaces.
+constexpr PartSummary summarise_parts(const Abbreviation* entries, size_t count) {
+  PartSummary summary{0, {0, 0, 0, 0}};
+  for (size_t i = 0; i < count; ++i) {
+    for (const char* part = entries[i].text;;) {
+      const char* stop = part;
+      while (*stop != ' ' && *stop != '\0') ++stop;
+      const auto length = static_cast<size_t>(stop - part);
+      if (length > summary.longest) summary.longest = length;
+      if (length > 0) {
+        const uint8_t bit = PartSummary::bit_of(part, length - 1);
+        summary.bits[bit >> 6] |= uint64_t{1} << (bit & 63);
+      }
+      if (*stop == '\0') break;
+      part = stop + 1;
+    }
+  }
+  return summary;
+}
+
 // A sorted table of abbreviations (by unsigned byte value of `text`). The
 // tables of the language descriptors also have hash slots, made at compile
 // time, since every word before a full stop is looked for in them: a slot
@@ -53,6 +102,7 @@ struct AbbreviationTable {
   size_t count;
   const uint16_t* slots = nullptr;  // slot_mask + 1 of them; null: search the sorted entries
   size_t slot_mask = 0;
+  PartSummary part_summary{};  // of a table of several parts; the default lets every word try
 };
 
 // FNV-1a, one byte at a time, so that a word can be hashed as it stands in

@@ -51,6 +51,7 @@ struct UserAbbreviations {
   std::vector<lang::Abbreviation> words;
   std::vector<lang::Abbreviation> parts;
   std::vector<lang::Abbreviation> endings;
+  lang::PartSummary part_summary;  // of `parts`, made again whenever they change
 };
 
 // What the tokenizer knows for one handle: its language's descriptor (null
@@ -447,6 +448,7 @@ bool has_part(const char* entry, const char* word, size_t length) {
 
 Abbrev in_several_parts(const AbbreviationTable& table, const char* text, size_t start, size_t end,
                         const Neighbours& n) {
+  if (!table.part_summary.may_be_part(text + start, end - start)) return Abbrev::none;
   for (size_t i = 0; i < table.count; ++i) {
     if (!has_part(table.entries[i].text, text + start, end - start)) continue;
     const Abbrev role =
@@ -465,7 +467,11 @@ Abbrev several_parts(const Knowledge& knowledge, const char* text, size_t start,
   const Neighbours n = neighbours(text, start, end);
   if (n.before_count == 0 && n.after_count == 0) return Abbrev::none;
   Abbrev role = Abbrev::none;
-  if (user) role = in_several_parts(table_of(knowledge.user->parts), text, start, end, n);
+  if (user) {
+    AbbreviationTable table = table_of(knowledge.user->parts);
+    table.part_summary = knowledge.user->part_summary;
+    role = in_several_parts(table, text, start, end, n);
+  }
   if (role == Abbrev::none && listed)
     role = in_several_parts(knowledge.language->parts, text, start, end, n);
   return role;
@@ -530,8 +536,11 @@ bool is_small_number(const char* word, size_t length) {
 }
 
 // Whether the word [start, end) takes the full stop at `end` into its
-// token, and as what.
-Abbrev classify(const char* text, size_t start, size_t end, const Knowledge& knowledge) {
+// token, and as what. Kept out of line: most pieces never come here, and
+// inlined it would make every call of next_piece save and restore what it
+// needs.
+[[gnu::noinline]] Abbrev classify(const char* text, size_t start, size_t end,
+                                  const Knowledge& knowledge) {
   const char* word = text + start;
   const size_t length = end - start;
   size_t after = end + 1;
@@ -583,12 +592,13 @@ size_t word_end(const char* text, size_t start) {
   }
 }
 
-// The next token at or after `pos`, skipping blanks; false at the end.
+// The next token at or after `pos`, skipping blanks; false at the end,
+// with piece->start at the NUL.
 bool next_piece(const char* text, size_t pos, const Knowledge& knowledge, Piece* piece) {
   while (is_blank(text[pos])) ++pos;
   const char c = text[pos];
-  if (c == '\0') return false;
   piece->start = pos;
+  if (c == '\0') return false;
   piece->abbrev = Abbrev::none;
   if (is_alnum(c)) {
     size_t end = word_end(text, pos);
@@ -966,12 +976,27 @@ class Pieces {
     Piece beyond{};
     for (size_t pos = 0;;) {
       Piece* piece = *count < kept ? &kept_[*count] : &beyond;
-      if (!next_piece(text_, pos, knowledge_, piece)) return true;
+      if (!next_piece(text_, pos, knowledge_, piece)) {
+        count_ = *count;
+        nul_ = piece->start;
+        return true;
+      }
       if (piece->end > static_cast<size_t>(INT32_MAX) - 1) return false;
       ++*count;
       *bytes += piece->end - piece->start + 1;
       pos = piece->end;
     }
+  }
+
+  // The blank bytes after `piece`, the one at `index`: those that the next
+  // piece (or the end of the text) was found behind. Only past the kept
+  // pieces are they counted again.
+  size_t blanks_after(size_t index, const Piece& piece) const {
+    if (index + 1 == count_) return nul_ - piece.end;
+    if (index + 1 < kept) return kept_[index + 1].start - piece.end;
+    size_t blanks = 0;
+    while (is_blank(text_[piece.end + blanks])) ++blanks;
+    return blanks;
   }
 
   // The piece at `index`, asked for in order from 0 after count().
@@ -987,6 +1012,8 @@ class Pieces {
   const Knowledge& knowledge_;
   Piece kept_[kept];
   Piece rest_{};
+  size_t count_ = 0;
+  size_t nul_ = 0;  // where the text ends
 };
 
 // A null result with *out_of_memory still false means the text was refused.
@@ -1000,13 +1027,19 @@ TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph,
   if (!pieces.count(&count, &bytes)) return nullptr;
   const size_t header = sizeof(Block);
   const size_t records = count * sizeof(Record);
-  auto* block = static_cast<Block*>(std::calloc(1, header + records + bytes));
+  // malloc, not calloc: the C library serves small blocks of a size it has
+  // just seen freed from a per-thread cache that calloc passes by. Every
+  // field is written below.
+  auto* block = static_cast<Block*>(std::malloc(header + records + bytes));
   if (block == nullptr) {
     *out_of_memory = true;
     return nullptr;
   }
   auto* record = reinterpret_cast<Record*>(reinterpret_cast<char*>(block) + header);
   char* copy = reinterpret_cast<char*>(record) + records;
+  // The records start as zeros, all in one go: zeroing each on its own
+  // costs a string instruction's start-up every time.
+  std::memset(record, 0, records);
 
   for (size_t i = 0; i < count; ++i) {
     const Piece& piece = pieces.at(i);
@@ -1014,8 +1047,7 @@ TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph,
     const size_t length = piece.end - piece.start;
     std::memcpy(copy, text + piece.start, length);
     copy[length] = '\0';
-    size_t blanks = 0;
-    while (is_blank(text[piece.end + blanks])) ++blanks;
+    const size_t blanks = pieces.blanks_after(i, piece);
     r.token.type = piece.type;
     r.token.text = copy;
     r.token.start = static_cast<int32_t>(piece.start);
@@ -1135,9 +1167,13 @@ EXPORT int32_t qa_tokenizer_load_abbreviations(void* tokenizer, const char* path
       handle->fields.knowledge.user = lists;
     }
     std::string error;
+    // Until the new parts are summarised, every word tries them, also when
+    // memory runs out on the way.
+    lists->part_summary = lang::PartSummary{};
     const int32_t result = tok::read_abbreviations(path, lists, &error);
     tok::sort_table(&lists->words);
     tok::sort_table(&lists->parts);
+    lists->part_summary = lang::summarise_parts(lists->parts.data(), lists->parts.size());
     tok::sort_table(&lists->endings);
     if (result != 0) lang::write_message(error, message, message_size);
     return result;

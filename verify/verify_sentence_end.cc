@@ -9,6 +9,7 @@
 #include "record/segmenter_record.h"
 #include "scanner/byte_sets.h"
 #include "scanner/trace.h"
+#include "verify/byte_set.h"
 #include "verify/line_feeds.h"
 #include "verify/verify.h"
 
@@ -22,19 +23,6 @@ constexpr int32_t punctuation_type = 3;  // rejects before a sentence mark
 constexpr int32_t type_6 = 6;            // never accepted by a procedure's last steps
 
 constexpr auto marks_and_comma = join_sets(rule_set_mark, ",");
-
-// A set of bytes as a table made at compile time from its NUL-terminated
-// string, for the loops that test every byte of a text; NUL is no member.
-class ByteSet {
- public:
-  constexpr explicit ByteSet(const char* set) {
-    for (; *set != '\0'; ++set) member_[static_cast<unsigned char>(*set)] = true;
-  }
-  constexpr bool has(char c) const { return member_[static_cast<unsigned char>(c)]; }
-
- private:
-  bool member_[256] = {};
-};
 
 constexpr ByteSet final_marks("!?.");
 constexpr ByteSet quotes(rule_set_quote);

@@ -6,10 +6,13 @@
 #include <cstring>
 
 #include "scanner/byte_sets.h"
+#include "verify/byte_set.h"
 
 namespace {
 
-constexpr char cut_blanks[] = " \n\t";
+constexpr ByteSet cut_blanks(" \n\t");
+constexpr ByteSet sentence_marks(rule_set_mark);
+constexpr ByteSet marks_and_stop = sentence_marks | ByteSet(".");
 
 // Longer texts are never sentences the depth should answer for.
 constexpr size_t reduce_limit = 1024;
@@ -41,25 +44,34 @@ int has_letter(const char* text) {
 }
 
 int32_t split_point(const char* text, int32_t n, const char* last_marks) {
-  // An ellipsis is the strongest cue: cut right after the first one.
-  if (const char* ellipsis = std::strstr(text, "...")) {
-    return static_cast<int32_t>(ellipsis - text) + 3;
+  // One pass finds what the cues below ask for, in their order of strength.
+  const ByteSet last(last_marks);
+  const ByteSet looked_at = last | marks_and_stop;
+  const char* first_stop = nullptr;
+  const char* stop_before_space = nullptr;
+  const char* last_stop = nullptr;
+  const char* first_mark = nullptr;
+  const char* last_mark = nullptr;  // of last_marks, from the first mark on
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (!looked_at.has(*p)) continue;
+    if (*p == '.') {
+      // An ellipsis is the strongest cue: cut right after the first one.
+      if (p[1] == '.' && p[2] == '.') return static_cast<int32_t>(p - text) + 3;
+      if (first_stop == nullptr) first_stop = p;
+      if (stop_before_space == nullptr && p[1] == ' ') stop_before_space = p;
+      last_stop = p;
+    }
+    if (first_mark == nullptr && sentence_marks.has(*p)) first_mark = p;
+    if (first_mark != nullptr && last.has(*p)) last_mark = p;
   }
   // Two full stops: the first one (preferably one before a space) ends the
   // sentence, and its space goes back with the rest.
-  const char* stop = std::strstr(text, ". ");
-  if (stop == nullptr) stop = std::strchr(text, '.');
-  if (stop != nullptr && std::strchr(stop + 1, '.') != nullptr) {
-    return static_cast<int32_t>(stop - text) + 1;
-  }
-  const char* first_mark = std::strpbrk(text, rule_set_mark);
+  const char* stop = stop_before_space != nullptr ? stop_before_space : first_stop;
+  if (stop != nullptr && last_stop != stop) return static_cast<int32_t>(stop - text) + 1;
   if (first_mark == nullptr) return 0;
   // The last mark from the first one on, with the blanks after it.
-  const char* mark = first_mark;
-  for (const char* p = first_mark; *p != '\0'; ++p) {
-    if (in_set(*p, last_marks)) mark = p;
-  }
-  while (in_set(mark[1], cut_blanks)) ++mark;
+  const char* mark = last_mark != nullptr ? last_mark : first_mark;
+  while (cut_blanks.has(mark[1])) ++mark;
   const int32_t keep = static_cast<int32_t>(mark - text) + 1;
   return keep == n ? 0 : keep;
 }

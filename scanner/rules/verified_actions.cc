@@ -10,6 +10,7 @@
 #include "scanner/rules/action_steps.h"
 #include "scanner/rules/text_tests.h"
 #include "scanner/scanner.h"
+#include "verify/byte_set.h"
 #include "verify/verify.h"
 
 namespace {
@@ -20,12 +21,13 @@ constexpr auto sentence_marks_and_comma = join_sets(rule_set_mark, ",");
 constexpr char word_final_bytes[] =
     "\xe4\xfc\xf6\xee\xe1\xe9\xed\xf3\xfa\xe7\xe0\xe8\xec=\xf9\xe2\xea\xee\xf4\xfb";
 
-constexpr char rule_17_closers[] = ")]}>\"\x94";
-constexpr char rule_17_quotes[] = "\"\x94";
-constexpr char rule_17_blanks[] = " \n\t";
-constexpr char rule_18_closers[] = ")}]>\"'\x94\x92\x93\x84\xab\xbb";
-constexpr char rule_18_quotes[] = "\"'\x94\x92\x93\x84\xab\xbb";
-constexpr char rule_18_blanks[] = ".?! \n\t";
+// Tables, since the walk over the closers tests every byte against them.
+constexpr ByteSet rule_17_closers(")]}>\"\x94");
+constexpr ByteSet rule_17_quotes("\"\x94");
+constexpr ByteSet rule_17_blanks(" \n\t");
+constexpr ByteSet rule_18_closers(")}]>\"'\x94\x92\x93\x84\xab\xbb");
+constexpr ByteSet rule_18_quotes("\"'\x94\x92\x93\x84\xab\xbb");
+constexpr ByteSet rule_18_blanks(".?! \n\t");
 constexpr char rule_18_walk_marks[] = ".!?\t";
 
 constexpr int32_t word_size = 64;  // rule 15's longest word is 63 bytes
@@ -34,8 +36,8 @@ constexpr int32_t word_size = 64;  // rule 15's longest word is 63 bytes
 // the sentence, then the blanks after them. Only bytes of the match are
 // taken (`room` of them at most, from `start`), so that `length` never counts
 // a byte the scanner has still to match; a NUL ends the walk.
-void extend_over_closers(Segmenter* segmenter, const char* closing, const char* quotes,
-                         const char* blank_set, const char* start, int32_t room) {
+void extend_over_closers(Segmenter* segmenter, const ByteSet& closing, const ByteSet& quotes,
+                         const ByteSet& blank_set, const char* start, int32_t room) {
   const char* p = start;
   const char* const end = start + (room > 0 ? room : 0);
   for (; p < end && in_set(*p, closing); ++p) {

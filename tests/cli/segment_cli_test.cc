@@ -364,15 +364,15 @@ TEST(SegmentCli, UsersListsChangeTheSplitsAndBadLinesStopIt) {
 // the ends it was to decide are lost; the tool still prints what it found,
 // says so on standard error and exits with the status for exhausted memory.
 TEST(SegmentCli, TokenizerOutOfMemoryIsReported) {
-#ifndef SEG_FAIL_CALLOC_MODULE
-  GTEST_SKIP() << "needs the preloaded calloc, which sanitizer builds do not have";
+#ifndef SEG_FAIL_ALLOC_MODULE
+  GTEST_SKIP() << "needs the preloaded allocator, which sanitizer builds do not have";
 #else
   const std::string text = "He left. Then she came. And went.";
-  setenv("LD_PRELOAD", SEG_FAIL_CALLOC_MODULE, 1);
+  setenv("LD_PRELOAD", SEG_FAIL_ALLOC_MODULE, 1);
   const Outcome fed = run_segment("--format=offsets", text);
-  setenv("SEG_CALLOC_SUCCEEDS", "1", 1);
+  setenv("SEG_TOKENIZER_ALLOCS_SUCCEED", "1", 1);
   const Outcome starved = run_segment("--format=offsets", text);
-  unsetenv("SEG_CALLOC_SUCCEEDS");
+  unsetenv("SEG_TOKENIZER_ALLOCS_SUCCEED");
   unsetenv("LD_PRELOAD");
   EXPECT_EQ(fed.status, 0) << fed.err;
   EXPECT_EQ(fed.out, "9\n24\n");

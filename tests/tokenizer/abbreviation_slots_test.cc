@@ -1,7 +1,10 @@
-// The hash slots of the languages' abbreviation tables name every entry,
-// each from the slot where a search for its text arrives.
+// The tables of the languages' abbreviations made at compile time: the hash
+// slots name every entry, each from the slot where a search for its text
+// arrives, and the summaries of the parts let every part of every entry of
+// several parts be tried.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +35,31 @@ TEST(AbbreviationSlots, FindEveryWordOfEveryLanguageAndNothingElse) {
       EXPECT_EQ(probe(words, text), &words.entries[i]) << text;
       EXPECT_EQ(probe(words, text + "."), nullptr) << text;
       EXPECT_EQ(probe(words, text.substr(0, text.size() - 1)), nullptr) << text;
+    }
+  }
+}
+
+TEST(PartSummaries, LetEveryPartOfEveryLanguageBeTried) {
+  for (const int32_t code : {0, 1}) {
+    const lang::AbbreviationTable& parts = lang::language_for(code)->parts;
+    ASSERT_GT(parts.count, 0u);
+    EXPECT_NE(parts.part_summary.longest, SIZE_MAX) << "made for language " << code;
+    for (size_t i = 0; i < parts.count; ++i) {
+      const std::string entry = parts.entries[i].text;
+      for (size_t start = 0; start < entry.size();) {
+        size_t stop = entry.find(' ', start);
+        if (stop == std::string::npos) stop = entry.size();
+        std::string word = entry.substr(start, stop - start - 1);  // without its full stop
+        EXPECT_TRUE(parts.part_summary.may_be_part(word.data(), word.size()))
+            << entry << ": " << word;
+        // The first part also stands capitalised at the start of a sentence.
+        if (start == 0 && word[0] >= 'a' && word[0] <= 'z') {
+          word[0] = static_cast<char>(word[0] - 0x20);
+          EXPECT_TRUE(parts.part_summary.may_be_part(word.data(), word.size()))
+              << entry << ": " << word;
+        }
+        start = stop + 1;
+      }
     }
   }
 }

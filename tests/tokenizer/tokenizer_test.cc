@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -98,6 +99,40 @@ TEST(TokenizerHandle, AsksTheMorphologyInTheSlotAboutWordsAroundAFullStop) {
   }
   qa_tokenizer_destroy(handle);
   qal_morph_destroy(morph);
+}
+
+// A user's abbreviations of several parts count as the language's do, also
+// those of a later file, whose parts the earlier ones lack.
+TEST(TokenizerHandle, KnowsTheUsersAbbreviationsOfSeveralParts) {
+  void* handle = qa_tokenizer_create(1);
+  ASSERT_NE(handle, nullptr);
+  const std::string first = testing::TempDir() + "tokenizer_parts_first.txt";
+  const std::string second = testing::TempDir() + "tokenizer_parts_second.txt";
+  std::ofstream(first, std::ios::binary) << "q. x. inner\n";
+  std::ofstream(second, std::ios::binary) << "kw. yy. final\n";
+  const auto tokens = [&](const char* input) {
+    std::string text = input;
+    TokenList* list = nullptr;
+    std::vector<std::string> lines;
+    if (QaTokenizer_ProcessString(handle, text.data(), &list, 0, 2) != 0) return lines;
+    for (const Token* t = list->first; t != nullptr; t = t->next) lines.push_back(describe(*t));
+    freeTokenHandle(list);
+    return lines;
+  };
+  const char* const text = "Q. x. ok kw. yy. Then";
+  ASSERT_EQ(qa_tokenizer_load_abbreviations(handle, first.c_str(), nullptr, 0), 0);
+  const std::vector<std::string> one = {
+      "Q.[0,2) t6 m0 f0 a0 c1 k2",  "x.[3,5) t6 m0 f0 a0 c1 k2",    "ok[6,8) t1 m0 f0 a0 c1 k1",
+      "kw[9,11) t1 m0 f0 a0 c0 k1", ".[11,12) t4 m0 f0 a0 c1 k4",   "yy[13,15) t1 m0 f0 a0 c0 k1",
+      ".[15,16) t4 m1 f0 a0 c1 k4", "Then[17,21) t2 m0 f0 a0 c0 k1"};
+  EXPECT_EQ(tokens(text), one);
+  ASSERT_EQ(qa_tokenizer_load_abbreviations(handle, second.c_str(), nullptr, 0), 0);
+  const std::vector<std::string> both = {
+      "Q.[0,2) t6 m0 f0 a0 c1 k2",    "x.[3,5) t6 m0 f0 a0 c1 k2",
+      "ok[6,8) t1 m0 f0 a0 c1 k1",    "kw.[9,12) t6 m0 f0 a0 c1 k2",
+      "yy.[13,16) t6 m1 f0 a0 c1 k2", "Then[17,21) t2 m0 f0 a0 c0 k1"};
+  EXPECT_EQ(tokens(text), both);
+  qa_tokenizer_destroy(handle);
 }
 
 TEST(TokenizerFailures, NullArgumentsGiveNoList) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -141,6 +142,48 @@ TEST(SplitPoint, CutsAfterTheEllipsisTheFirstStopOrTheLastMark) {
     SCOPED_TRACE(c.line);
     std::string text(c.text);
     EXPECT_EQ(split_point(text.c_str(), c.n, c.marks), c.want);
+  }
+}
+
+// The cut as it was found with the C string functions, one search per cue,
+// before the one pass took their place.
+int32_t split_point_by_searches(const char* text, int32_t n, const char* last_marks) {
+  if (const char* ellipsis = std::strstr(text, "..."))
+    return static_cast<int32_t>(ellipsis - text) + 3;
+  const char* stop = std::strstr(text, ". ");
+  if (stop == nullptr) stop = std::strchr(text, '.');
+  if (stop != nullptr && std::strchr(stop + 1, '.') != nullptr)
+    return static_cast<int32_t>(stop - text) + 1;
+  const char* first_mark = std::strpbrk(text, rule_17_marks);
+  if (first_mark == nullptr) return 0;
+  const char* mark = first_mark;
+  for (const char* p = first_mark; *p != '\0'; ++p)
+    if (std::strchr(last_marks, *p) != nullptr) mark = p;
+  while (mark[1] != '\0' && std::strchr(" \n\t", mark[1]) != nullptr) ++mark;
+  const int32_t keep = static_cast<int32_t>(mark - text) + 1;
+  return keep == n ? 0 : keep;
+}
+
+// Every text of up to six bytes drawn from the bytes the cues look at, with
+// n both the text's length and one past it.
+TEST(SplitPoint, CutsEveryShortTextWhereTheSearchesCutIt) {
+  constexpr char alphabet[] = ". !,?\t\na";
+  constexpr size_t letters = sizeof alphabet - 1;
+  char text[7];
+  for (size_t length = 0; length <= 6; ++length) {
+    size_t combinations = 1;
+    for (size_t i = 0; i < length; ++i) combinations *= letters;
+    for (size_t code = 0; code < combinations; ++code) {
+      for (size_t i = 0, rest = code; i < length; ++i, rest /= letters)
+        text[i] = alphabet[rest % letters];
+      text[length] = '\0';
+      for (const char* marks : {rule_17_marks, rule_18_marks}) {
+        for (const auto n : {static_cast<int32_t>(length), static_cast<int32_t>(length + 1)}) {
+          ASSERT_EQ(split_point(text, n, marks), split_point_by_searches(text, n, marks))
+              << "text \"" << text << "\" n " << n << " marks \"" << marks << "\"";
+        }
+      }
+    }
   }
 }
 
