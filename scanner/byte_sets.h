@@ -1,5 +1,5 @@
 // The named byte sets of the rules file, as the build writes them from it,
-// and the one test of a byte against such a set. Everything below the
+// and the one test of a byte against such a set, as a string or as a table. Everything below the
 // matching step that looks for letters, quotation marks, closing brackets or
 // sentence marks takes them from here.
 #ifndef SEGMENTER_SCANNER_BYTE_SETS_H_
@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "scanner/rules/rule_tables.h"
@@ -23,5 +24,57 @@ constexpr std::array<char, N + M - 1> join_sets(const char (&set)[N], const char
   for (size_t i = 0; i < M; ++i) joined[N - 1 + i] = more[i];
   return joined;
 }
+
+// A set of bytes as a table of bits, made at compile time from its
+// NUL-terminated string (or at run time from one that a caller passes), for
+// the loops that test every byte of a text; NUL is no member, as for in_set.
+// Bits rather than a byte per member keep a set made at run time to a few
+// stores.
+class ByteSet {
+ public:
+  constexpr explicit ByteSet(const char* set) {
+    // The words are gathered in locals, which stay in registers: an OR into
+    // the array for each byte would wait for the store before it.
+    uint64_t w0 = 0, w1 = 0, w2 = 0, w3 = 0;
+    for (; *set != '\0'; ++set) {
+      const auto b = static_cast<unsigned char>(*set);
+      const uint64_t bit = uint64_t{1} << (b & 63);
+      switch (b >> 6) {
+        case 0:
+          w0 |= bit;
+          break;
+        case 1:
+          w1 |= bit;
+          break;
+        case 2:
+          w2 |= bit;
+          break;
+        default:
+          w3 |= bit;
+          break;
+      }
+    }
+    bits_[0] = w0;
+    bits_[1] = w1;
+    bits_[2] = w2;
+    bits_[3] = w3;
+  }
+  // The bytes of either set.
+  constexpr ByteSet operator|(const ByteSet& other) const {
+    ByteSet both = *this;
+    for (int i = 0; i < 4; ++i) both.bits_[i] |= other.bits_[i];
+    return both;
+  }
+
+  constexpr bool has(char c) const {
+    const auto b = static_cast<unsigned char>(c);
+    return ((bits_[b >> 6] >> (b & 63)) & 1) != 0;
+  }
+
+ private:
+  uint64_t bits_[4] = {};
+};
+
+inline bool in_set(char c, const ByteSet& set) { return set.has(c); }
 
 #endif  // SEGMENTER_SCANNER_BYTE_SETS_H_

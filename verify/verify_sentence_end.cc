@@ -9,7 +9,6 @@
 #include "record/segmenter_record.h"
 #include "scanner/byte_sets.h"
 #include "scanner/trace.h"
-#include "verify/byte_set.h"
 #include "verify/line_feeds.h"
 #include "verify/verify.h"
 

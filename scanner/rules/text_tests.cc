@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "scanner/byte_sets.h"
-#include "verify/byte_set.h"
 
 namespace {
 

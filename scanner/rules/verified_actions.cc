@@ -10,7 +10,6 @@
 #include "scanner/rules/action_steps.h"
 #include "scanner/rules/text_tests.h"
 #include "scanner/scanner.h"
-#include "verify/byte_set.h"
 #include "verify/verify.h"
 
 namespace {
