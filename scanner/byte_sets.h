@@ -1,7 +1,7 @@
 // The named byte sets of the rules file, as the build writes them from it,
-// and the one test of a byte against such a set, as a string or as a table. Everything below the
-// matching step that looks for letters, quotation marks, closing brackets or
-// sentence marks takes them from here.
+// and the one test of a byte against such a set, as a string or as a table.
+// Everything below the matching step that looks for letters, quotation
+// marks, closing brackets or sentence marks takes them from here.
 #ifndef SEGMENTER_SCANNER_BYTE_SETS_H_
 #define SEGMENTER_SCANNER_BYTE_SETS_H_
 

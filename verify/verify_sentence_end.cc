@@ -21,12 +21,10 @@ constexpr int32_t word_type = 1;         // glued to a mark, keeps it inside
 constexpr int32_t punctuation_type = 3;  // rejects before a sentence mark
 constexpr int32_t type_6 = 6;            // never accepted by a procedure's last steps
 
-constexpr auto marks_and_comma = join_sets(rule_set_mark, ",");
-
 constexpr ByteSet final_marks("!?.");
 constexpr ByteSet quotes(rule_set_quote);
 constexpr ByteSet marks(rule_set_mark);
-constexpr ByteSet marks_or_comma(marks_and_comma.data());
+constexpr ByteSet marks_or_comma = marks | ByteSet(",");
 
 bool holds_byte_of(const char* text, const ByteSet& set) {
   for (; *text != '\0'; ++text) {

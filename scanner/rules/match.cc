@@ -401,9 +401,8 @@ struct QuietColumns {
   uint32_t columns;     // bit c for column c
   uint32_t loop_state;  // the one state after a blank and a non-blank
   bool sound;           // the claim holds over every string of the columns
-  // The states a walk can be in before that: [0] before its first blank,
-  // [1] on the blanks after its first word.
-  bool reached[rule_state_count][2];
+  // The states a walk can be in, by the mark of how far it got (below).
+  bool reached[rule_state_count][3];
 };
 
 constexpr int32_t gap_column = rule_byte_column[static_cast<unsigned char>(' ')];
@@ -413,7 +412,7 @@ constexpr int32_t gap_column = rule_byte_column[static_cast<unsigned char>(' ')]
 // and a non-blank.
 constexpr QuietColumns check_quiet(uint32_t columns) {
   QuietColumns result{columns, rule_dead_state, false, {}};
-  bool seen[rule_state_count][3] = {};
+  auto& seen = result.reached;
   uint32_t stack_state[rule_state_count * 3] = {};
   int32_t stack_mark[rule_state_count * 3] = {};
   int32_t depth = 0;
@@ -451,8 +450,6 @@ constexpr QuietColumns check_quiet(uint32_t columns) {
       }
     }
   }
-  for (uint32_t state = 0; state < rule_state_count; ++state)
-    for (int32_t mark = 0; mark < 2; ++mark) result.reached[state][mark] = seen[state][mark];
   result.sound = result.loop_state != rule_dead_state;
   return result;
 }
@@ -537,19 +534,15 @@ void look_at_quiet_stretch(Scanner* scanner, char* storage, uint16_t* memo, char
   scanner->quiet_run = {from, from, end, scanner->loop_epoch};
   const bool ends_in_gap = quiet_bytes.kind[static_cast<unsigned char>(r[-1])] == quiet_gap;
   const bool tail_joins = tail_join.joins[ends_in_gap ? 1 : 0][static_cast<unsigned char>(*r)];
-  // The last blank before a non-blank, mostly a word back from the end.
-  char* last_gap = r - 1;
-  while (last_gap > q &&
-         !(quiet_bytes.kind[static_cast<unsigned char>(last_gap[-1])] == quiet_gap &&
-           quiet_bytes.kind[static_cast<unsigned char>(last_gap[0])] == quiet_word))
-    --last_gap;
-  if (last_gap == q) {
-    if (tail_joins && walk_fails(storage, memo, quiet.loop_state, r)) scanner->quiet_run.to = end;
-    return;
-  }
-  --last_gap;
+  // The stretch's last word after a blank, mostly a word back from the end:
+  // the positions before it are in the quiet loop state where it ends.
+  char* word = r - 1;
+  while (word > q && !(quiet_bytes.kind[static_cast<unsigned char>(word[-1])] == quiet_gap &&
+                       quiet_bytes.kind[static_cast<unsigned char>(word[0])] == quiet_word))
+    --word;
+  if (word == q && !tail_joins) return;
   if (!walk_fails(storage, memo, quiet.loop_state, r)) return;
-  scanner->quiet_run.to = tail_joins ? end : static_cast<int32_t>(last_gap + 1 - storage);
+  scanner->quiet_run.to = tail_joins ? end : static_cast<int32_t>(word - storage);
 }
 
 }  // namespace
