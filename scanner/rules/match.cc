@@ -9,6 +9,7 @@
 #include "record/segmenter_record.h"
 #include "scanner/messages.h"
 #include "scanner/rules/actions.h"
+#include "scanner/rules/byte_scan.h"
 #include "scanner/rules/rule_tables.h"
 #include "scanner/scanner.h"
 #include "scanner/trace.h"
@@ -48,18 +49,56 @@ static_assert(rule_loop_count <= max_loop_states);
 
 inline uint32_t column_of(char byte) { return rule_byte_column[static_cast<unsigned char>(byte)]; }
 
+// The buffered bytes as the walks read them: the storage, its memo, and how
+// far a scan may read sixteen bytes at a time (the storage's end, past the
+// NUL after the text).
+struct Buffered {
+  char* storage;
+  uint16_t* memo;
+  const char* limit;
+  bool wide;
+};
+
+inline Buffered buffered(const Scanner* scanner, const InputBuffer* buffer) {
+  return {buffer->storage, buffer->memo, buffer->storage + buffer->size + 2, scanner->wide_scan};
+}
+
+// Per loop state, the bytes on which it moves elsewhere.
+struct LoopExitSets {
+  NibbleSet set[rule_loop_count];
+};
+
+constexpr LoopExitSets make_loop_exit_sets() {
+  LoopExitSets sets{};
+  for (int32_t i = 0; i < rule_loop_count; ++i) {
+    sets.set[i] = make_nibble_set(
+        [i](int b) { return ((rule_loop_exits[i] >> rule_byte_column[b]) & 1u) != 0; });
+  }
+  return sets;
+}
+
+constexpr LoopExitSets loop_exit_sets = make_loop_exit_sets();
+
 // The first byte at or after `p` on which loop state `state` moves elsewhere.
 // The buffered bytes end in a NUL, on which every state leaves, so the scan
-// stops within them. A run found once answers every later question inside
+// stops within them.
+inline char* loop_exit(const Buffered& bytes, uint32_t state, char* p) {
+  const int32_t index = rule_loop_index[state];
+  const uint32_t exits = rule_loop_exits[index];
+  return const_cast<char*>(first_member(
+      p, bytes.limit, loop_exit_sets.set[index], bytes.wide,
+      [exits](unsigned char b) { return ((exits >> rule_byte_column[b]) & 1u) != 0; }));
+}
+
+// As loop_exit, where a run found once answers every later question inside
 // it until the buffered bytes change.
-inline char* end_of_loop(Scanner* scanner, char* storage, uint32_t state, char* p) {
+inline char* end_of_loop(Scanner* scanner, const Buffered& bytes, uint32_t state, char* p) {
   LoopRun& run = scanner->loop_runs[rule_loop_index[state]];
-  const auto at = static_cast<int32_t>(p - storage);
-  if (run.epoch == scanner->loop_epoch && run.from <= at && at <= run.to) return storage + run.to;
-  const uint32_t exits = rule_loop_exits[rule_loop_index[state]];
-  char* q = p;
-  while (((exits >> column_of(*q)) & 1u) == 0) ++q;
-  run = {at, static_cast<int32_t>(q - storage), scanner->loop_epoch};
+  const auto at = static_cast<int32_t>(p - bytes.storage);
+  if (run.epoch == scanner->loop_epoch && run.from <= at && at <= run.to)
+    return bytes.storage + run.to;
+  char* q = loop_exit(bytes, state, p);
+  run = {at, static_cast<int32_t>(q - bytes.storage), scanner->loop_epoch};
   return q;
 }
 
@@ -77,6 +116,7 @@ void remember_failure(Scanner* scanner, uint32_t state, char* p) {
   InputBuffer* buffer = current_buffer(scanner);
   uint16_t* memo = buffer->memo;
   if (memo == nullptr) return;
+  const Buffered bytes = buffered(scanner, buffer);
   const char* end = buffer->storage + scanner->byte_count;
   for (;;) {
     const uint8_t kind = rule_state_kind[state];
@@ -85,14 +125,14 @@ void remember_failure(Scanner* scanner, uint32_t state, char* p) {
       if (*entry == state) return;  // known from here on
       if ((kind & kind_loop) != 0) {
         // The whole run: a later walk meets it at its first byte.
-        char* run_end = end_of_loop(scanner, buffer->storage, state, p);
+        char* run_end = end_of_loop(scanner, bytes, state, p);
         std::fill(entry, memo + (run_end - buffer->storage) + 1, static_cast<uint16_t>(state));
         p = run_end;
       } else {
         *entry = static_cast<uint16_t>(state);
       }
     } else if ((kind & kind_loop) != 0) {
-      p = end_of_loop(scanner, buffer->storage, state, p);
+      p = end_of_loop(scanner, bytes, state, p);
     }
     if (p >= end) return;  // the walk ran into the end of the input
     uint32_t next = move(state, column_of(*p));
@@ -130,6 +170,7 @@ MatchStep yy_match(Scanner* scanner) {
   char* last_position = p;
   bool failed = false;
   InputBuffer* buffer = current_buffer(scanner);  // the same buffer after a refill
+  Buffered bytes = buffered(scanner, buffer);
 
   // A byte that accepts and after which the next byte of the text ends every
   // rule, as a line feed before a word: the match is that byte, and the walk
@@ -156,7 +197,7 @@ MatchStep yy_match(Scanner* scanner) {
           break;
         }
         if ((kind & kind_loop) != 0) {
-          char* run_end = end_of_loop(scanner, buffer->storage, state, p);
+          char* run_end = end_of_loop(scanner, bytes, state, p);
           if (rule_accepting[state] != 0) last_position = run_end;
           p = run_end;
           if (cycle && known_to_fail(buffer, state, p)) {
@@ -198,6 +239,7 @@ MatchStep yy_match(Scanner* scanner) {
       scanner->last_accepting_state = static_cast<int32_t>(last_state);
       return {end_of_input_rule, 0, 0};
     }
+    bytes = buffered(scanner, buffer);
     p = scanner->match_start + pending;
     last_position = scanner->match_start + accepted;
     state = from;
@@ -301,7 +343,9 @@ static_assert(rule_state_count < pair_unsure);
 // on a byte of the text, or goes on in a state that the memo knows to fail
 // there, without accepting. The states passed on the way are then known to
 // fail too.
-bool walk_fails(char* storage, uint16_t* memo, uint32_t state, char* r) {
+bool walk_fails(const Buffered& bytes, uint32_t state, char* r) {
+  char* const storage = bytes.storage;
+  uint16_t* const memo = bytes.memo;
   constexpr int most_states = 8;
   struct Passed {
     uint16_t state;
@@ -314,11 +358,8 @@ bool walk_fails(char* storage, uint16_t* memo, uint32_t state, char* r) {
     const uint8_t kind = rule_state_kind[state];
     const auto at = static_cast<int32_t>(r - storage);
     if ((kind & kind_loop) != 0 && (kind & kind_cycle) != 0 && memo[at] == state) break;
-    if ((kind & kind_loop) != 0) {
-      // A short run mostly, seen once: no use asking the run cache.
-      const uint32_t exits = rule_loop_exits[rule_loop_index[state]];
-      while (((exits >> column_of(*r)) & 1u) == 0) ++r;
-    }
+    // A short run mostly, seen once: no use asking the run cache.
+    if ((kind & kind_loop) != 0) r = loop_exit(bytes, state, r);
     if ((kind & kind_cycle) != 0) {
       const auto to = static_cast<int32_t>(r - storage);
       if (memo[to] == state) {
@@ -343,10 +384,10 @@ bool walk_fails(char* storage, uint16_t* memo, uint32_t state, char* r) {
 
 // The full question, for what the pair table leaves open: whether the match
 // at q is its one byte, of the byte rule, as yy_match would find.
-[[gnu::noinline]] bool confirm_single_byte(char* storage, uint16_t* memo, char* q) {
+[[gnu::noinline]] bool confirm_single_byte(const Buffered& bytes, char* q) {
   const uint32_t state = move(rule_start_state, column_of(q[0]));
   if (rule_accepting[state] != single_byte_rule) return false;
-  return state >= first_final || walk_fails(storage, memo, state, q + 1);
+  return state >= first_final || walk_fails(bytes, state, q + 1);
 }
 
 // The common case of the full question, kept short: the pair table left the
@@ -354,11 +395,11 @@ bool walk_fails(char* storage, uint16_t* memo, uint32_t state, char* r) {
 // the start of each word. The walk crosses the run and at most two states
 // after it, until the memo knows the walk to fail or it dies on a byte of
 // the text; then the run (and the state after it) are known to fail too.
-inline bool word_after(uint32_t state, char* storage, uint16_t* memo, char* at) {
+inline bool word_after(uint32_t state, const Buffered& bytes, char* at) {
   if ((rule_state_kind[state] & kind_loop) == 0) return false;
-  const uint32_t exits = rule_loop_exits[rule_loop_index[state]];
-  char* r = at;
-  while (((exits >> column_of(*r)) & 1u) == 0) ++r;
+  char* const storage = bytes.storage;
+  uint16_t* const memo = bytes.memo;
+  char* r = loop_exit(bytes, state, at);
   bool fails = memo[r - storage] == state;
   bool mark_next = false;
   if (!fails) {
@@ -489,6 +530,9 @@ constexpr QuietBytes make_quiet_bytes() {
 constexpr QuietBytes quiet_bytes = make_quiet_bytes();
 static_assert(quiet_bytes.kind[0] == loud, "the end of the buffered bytes is never quiet");
 
+constexpr NibbleSet loud_bytes = make_nibble_set([](int b) { return quiet_bytes.kind[b] == loud; });
+static_assert(loud_bytes.exact);
+
 // Per loud byte, and by whether the stretch before it ends in a blank:
 // whether every walk there that has not yet read a blank and a non-blank
 // dies on it or goes on in the state the quiet loop state goes to. Such a
@@ -526,9 +570,11 @@ constexpr TailJoin tail_join = make_tail_join();
 // the quiet loop state is known to fail where the stretch ends, those up to
 // its last blank before a non-blank, and the ones after it as well where
 // their walks die or join that state's there.
-void look_at_quiet_stretch(Scanner* scanner, char* storage, uint16_t* memo, char* q) {
-  char* r = q;
-  while (quiet_bytes.kind[static_cast<unsigned char>(*r)] != loud) ++r;
+void look_at_quiet_stretch(Scanner* scanner, const Buffered& bytes, char* q) {
+  char* const storage = bytes.storage;
+  char* r =
+      const_cast<char*>(first_member(q, bytes.limit, loud_bytes, bytes.wide,
+                                     [](unsigned char b) { return quiet_bytes.kind[b] == loud; }));
   const auto from = static_cast<int32_t>(q - storage);
   const auto end = static_cast<int32_t>(r - storage);
   scanner->quiet_run = {from, from, end, scanner->loop_epoch};
@@ -541,7 +587,7 @@ void look_at_quiet_stretch(Scanner* scanner, char* storage, uint16_t* memo, char
                        quiet_bytes.kind[static_cast<unsigned char>(word[0])] == quiet_word))
     --word;
   if (word == q && !tail_joins) return;
-  if (!walk_fails(storage, memo, quiet.loop_state, r)) return;
+  if (!walk_fails(bytes, quiet.loop_state, r)) return;
   scanner->quiet_run.to = tail_joins ? end : static_cast<int32_t>(word - storage);
 }
 
@@ -551,6 +597,7 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
   InputBuffer* buffer = current_buffer(scanner);
   uint16_t* memo = buffer->memo;
   if (memo == nullptr || scanner->start_state != rule_start_state) return 0;
+  const Buffered bytes = buffered(scanner, buffer);
   char* storage = buffer->storage;
   char* p = scanner->position;
   *p = scanner->held_byte;
@@ -562,7 +609,7 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
     const auto at = static_cast<int32_t>(q - storage);
     if (run.epoch != scanner->loop_epoch || at >= run.end) {
       if (quiet_bytes.kind[static_cast<unsigned char>(*q)] != loud)
-        look_at_quiet_stretch(scanner, storage, memo, q);
+        look_at_quiet_stretch(scanner, bytes, q);
     }
     if (run.epoch == scanner->loop_epoch && run.from <= at && at < run.to) {
       q = std::min(storage + run.to, stop);
@@ -577,8 +624,8 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
       ++q;
       continue;
     }
-    const bool sure = (verdict != pair_unsure && word_after(verdict, storage, memo, q + 2)) ||
-                      confirm_single_byte(storage, memo, q);
+    const bool sure = (verdict != pair_unsure && word_after(verdict, bytes, q + 2)) ||
+                      confirm_single_byte(bytes, q);
     if (!sure) break;
     here = next;
     ++q;
