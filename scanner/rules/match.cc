@@ -161,7 +161,11 @@ void remember_failure(Scanner* scanner, uint32_t state, char* p) {
 // run an earlier walk found), and a walk stops where an earlier walk in the
 // same state at the same byte found no longer match. Both see exactly the
 // bytes the one-byte walk would, so the refill comes at the same moments.
-MatchStep yy_match(Scanner* scanner) {
+//
+// yy_run has the step written into it: a step returned through memory and
+// read back at once waits for the stores to land, on every match.
+namespace {
+[[gnu::always_inline]] inline MatchStep match_step(Scanner* scanner) {
   char* p = scanner->position;
   *p = scanner->held_byte;
   scanner->match_start = p;
@@ -278,6 +282,9 @@ MatchStep yy_match(Scanner* scanner) {
   }
   return {rule, length, kept};
 }
+}  // namespace
+
+MatchStep yy_match(Scanner* scanner) { return match_step(scanner); }
 
 bool yy_take_action(int32_t rule, Scanner* scanner, Segmenter* segmenter) {
   if (rule == default_rule) scanner_fatal_error(msg_jammed, scanner);
@@ -655,7 +662,7 @@ int32_t yy_run(Scanner* scanner, Segmenter* segmenter) {
       const int32_t count = yy_match_single_bytes(scanner, single_byte_room(segmenter));
       if (count > 0 && take_single_bytes(segmenter, count) == ActionResult::scan_over) return 0;
     }
-    const MatchStep step = yy_match(scanner);
+    const MatchStep step = match_step(scanner);
     if (step.rule != end_of_input_rule) {
       SEGMENTER_TRACE_EVENT(segmenter, match, segmenter->length, step.rule, step.match_length,
                             step.kept);
