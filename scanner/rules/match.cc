@@ -47,6 +47,27 @@ constexpr uint8_t kind_loop = 1;
 constexpr uint8_t kind_cycle = 2;
 static_assert(rule_loop_count <= max_loop_states);
 
+// What the walk must do in a state besides moving on, as one byte: its kind
+// and whether it accepts. Most states of a walk need nothing, which is then
+// one test.
+constexpr uint8_t flag_accepts = 4;
+static_assert((flag_accepts & (kind_loop | kind_cycle)) == 0);
+
+struct StepFlags {
+  uint8_t of[rule_state_count];
+};
+
+constexpr StepFlags make_step_flags() {
+  StepFlags flags{};
+  for (uint32_t state = 0; state < rule_state_count; ++state) {
+    flags.of[state] = static_cast<uint8_t>(rule_state_kind[state] |
+                                           (rule_accepting[state] != 0 ? flag_accepts : 0));
+  }
+  return flags;
+}
+
+constexpr StepFlags step_flags = make_step_flags();
+
 inline uint32_t column_of(char byte) { return rule_byte_column[static_cast<unsigned char>(byte)]; }
 
 // The buffered bytes as the walks read them: the storage, its memo, and how
@@ -190,19 +211,20 @@ namespace {
   while (!one_byte) {
     uint32_t from;
     do {
-      if (rule_accepting[state] != 0) {
-        last_state = state;
-        last_position = p;
-      }
-      if (const uint8_t kind = rule_state_kind[state]; kind != 0) {
-        const bool cycle = (kind & kind_cycle) != 0;
+      if (const uint8_t flags = step_flags.of[state]; flags != 0) {
+        const bool accepts = (flags & flag_accepts) != 0;
+        if (accepts) {
+          last_state = state;
+          last_position = p;
+        }
+        const bool cycle = (flags & kind_cycle) != 0;
         if (cycle && known_to_fail(buffer, state, p)) {
           failed = true;
           break;
         }
-        if ((kind & kind_loop) != 0) {
+        if ((flags & kind_loop) != 0) {
           char* run_end = end_of_loop(scanner, bytes, state, p);
-          if (rule_accepting[state] != 0) last_position = run_end;
+          if (accepts) last_position = run_end;
           p = run_end;
           if (cycle && known_to_fail(buffer, state, p)) {
             failed = true;
