@@ -10,12 +10,14 @@
 #include <cstring>
 
 #include "scanner/messages.h"
+#include "scanner/rules/byte_scan.h"
 
 Scanner* scanner_create() {
   auto* scanner = static_cast<Scanner*>(yy_alloc(sizeof(Scanner), nullptr));
   if (scanner == nullptr) return nullptr;
   std::memset(scanner, 0, sizeof(Scanner));
   scanner->loop_epoch = 1;
+  scanner->wide_scan = wide_byte_scan_available();
   return scanner;
 }
 

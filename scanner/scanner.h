@@ -92,6 +92,9 @@ struct Scanner {
   uint32_t loop_epoch;
   LoopRun loop_runs[max_loop_states];
   QuietRun quiet_run;
+  // Whether the matching step's scans may read sixteen bytes at a time: set
+  // from the processor at creation; tests clear it to check the plain scans.
+  bool wide_scan;
 };
 
 // The current buffer, or null while there is none.

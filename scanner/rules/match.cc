@@ -9,6 +9,7 @@
 #include "record/segmenter_record.h"
 #include "scanner/messages.h"
 #include "scanner/rules/actions.h"
+#include "scanner/rules/byte_scan.h"
 #include "scanner/rules/rule_tables.h"
 #include "scanner/scanner.h"
 #include "scanner/trace.h"
@@ -46,20 +47,79 @@ constexpr uint8_t kind_loop = 1;
 constexpr uint8_t kind_cycle = 2;
 static_assert(rule_loop_count <= max_loop_states);
 
+// What the walk must do in a state besides moving on, as one byte: its kind
+// and whether it accepts. Most states of a walk need nothing, which is then
+// one test.
+constexpr uint8_t flag_accepts = 4;
+static_assert((flag_accepts & (kind_loop | kind_cycle)) == 0);
+
+struct StepFlags {
+  uint8_t of[rule_state_count];
+};
+
+constexpr StepFlags make_step_flags() {
+  StepFlags flags{};
+  for (uint32_t state = 0; state < rule_state_count; ++state) {
+    flags.of[state] = static_cast<uint8_t>(rule_state_kind[state] |
+                                           (rule_accepting[state] != 0 ? flag_accepts : 0));
+  }
+  return flags;
+}
+
+constexpr StepFlags step_flags = make_step_flags();
+
 inline uint32_t column_of(char byte) { return rule_byte_column[static_cast<unsigned char>(byte)]; }
+
+// The buffered bytes as the walks read them: the storage, its memo, and how
+// far a scan may read sixteen bytes at a time (the storage's end, past the
+// NUL after the text).
+struct Buffered {
+  char* storage;
+  uint16_t* memo;
+  const char* limit;
+  bool wide;
+};
+
+inline Buffered buffered(const Scanner* scanner, const InputBuffer* buffer) {
+  return {buffer->storage, buffer->memo, buffer->storage + buffer->size + 2, scanner->wide_scan};
+}
+
+// Per loop state, the bytes on which it moves elsewhere.
+struct LoopExitSets {
+  NibbleSet set[rule_loop_count];
+};
+
+constexpr LoopExitSets make_loop_exit_sets() {
+  LoopExitSets sets{};
+  for (int32_t i = 0; i < rule_loop_count; ++i) {
+    sets.set[i] = make_nibble_set(
+        [i](int b) { return ((rule_loop_exits[i] >> rule_byte_column[b]) & 1u) != 0; });
+  }
+  return sets;
+}
+
+constexpr LoopExitSets loop_exit_sets = make_loop_exit_sets();
 
 // The first byte at or after `p` on which loop state `state` moves elsewhere.
 // The buffered bytes end in a NUL, on which every state leaves, so the scan
-// stops within them. A run found once answers every later question inside
+// stops within them.
+inline char* loop_exit(const Buffered& bytes, uint32_t state, char* p) {
+  const int32_t index = rule_loop_index[state];
+  const uint32_t exits = rule_loop_exits[index];
+  return const_cast<char*>(first_member(
+      p, bytes.limit, loop_exit_sets.set[index], bytes.wide,
+      [exits](unsigned char b) { return ((exits >> rule_byte_column[b]) & 1u) != 0; }));
+}
+
+// As loop_exit, where a run found once answers every later question inside
 // it until the buffered bytes change.
-inline char* end_of_loop(Scanner* scanner, char* storage, uint32_t state, char* p) {
+inline char* end_of_loop(Scanner* scanner, const Buffered& bytes, uint32_t state, char* p) {
   LoopRun& run = scanner->loop_runs[rule_loop_index[state]];
-  const auto at = static_cast<int32_t>(p - storage);
-  if (run.epoch == scanner->loop_epoch && run.from <= at && at <= run.to) return storage + run.to;
-  const uint32_t exits = rule_loop_exits[rule_loop_index[state]];
-  char* q = p;
-  while (((exits >> column_of(*q)) & 1u) == 0) ++q;
-  run = {at, static_cast<int32_t>(q - storage), scanner->loop_epoch};
+  const auto at = static_cast<int32_t>(p - bytes.storage);
+  if (run.epoch == scanner->loop_epoch && run.from <= at && at <= run.to)
+    return bytes.storage + run.to;
+  char* q = loop_exit(bytes, state, p);
+  run = {at, static_cast<int32_t>(q - bytes.storage), scanner->loop_epoch};
   return q;
 }
 
@@ -77,6 +137,7 @@ void remember_failure(Scanner* scanner, uint32_t state, char* p) {
   InputBuffer* buffer = current_buffer(scanner);
   uint16_t* memo = buffer->memo;
   if (memo == nullptr) return;
+  const Buffered bytes = buffered(scanner, buffer);
   const char* end = buffer->storage + scanner->byte_count;
   for (;;) {
     const uint8_t kind = rule_state_kind[state];
@@ -85,14 +146,14 @@ void remember_failure(Scanner* scanner, uint32_t state, char* p) {
       if (*entry == state) return;  // known from here on
       if ((kind & kind_loop) != 0) {
         // The whole run: a later walk meets it at its first byte.
-        char* run_end = end_of_loop(scanner, buffer->storage, state, p);
+        char* run_end = end_of_loop(scanner, bytes, state, p);
         std::fill(entry, memo + (run_end - buffer->storage) + 1, static_cast<uint16_t>(state));
         p = run_end;
       } else {
         *entry = static_cast<uint16_t>(state);
       }
     } else if ((kind & kind_loop) != 0) {
-      p = end_of_loop(scanner, buffer->storage, state, p);
+      p = end_of_loop(scanner, bytes, state, p);
     }
     if (p >= end) return;  // the walk ran into the end of the input
     uint32_t next = move(state, column_of(*p));
@@ -121,7 +182,11 @@ void remember_failure(Scanner* scanner, uint32_t state, char* p) {
 // run an earlier walk found), and a walk stops where an earlier walk in the
 // same state at the same byte found no longer match. Both see exactly the
 // bytes the one-byte walk would, so the refill comes at the same moments.
-MatchStep yy_match(Scanner* scanner) {
+//
+// yy_run has the step written into it: a step returned through memory and
+// read back at once waits for the stores to land, on every match.
+namespace {
+[[gnu::always_inline]] inline MatchStep match_step(Scanner* scanner) {
   char* p = scanner->position;
   *p = scanner->held_byte;
   scanner->match_start = p;
@@ -130,6 +195,7 @@ MatchStep yy_match(Scanner* scanner) {
   char* last_position = p;
   bool failed = false;
   InputBuffer* buffer = current_buffer(scanner);  // the same buffer after a refill
+  Buffered bytes = buffered(scanner, buffer);
 
   // A byte that accepts and after which the next byte of the text ends every
   // rule, as a line feed before a word: the match is that byte, and the walk
@@ -145,19 +211,20 @@ MatchStep yy_match(Scanner* scanner) {
   while (!one_byte) {
     uint32_t from;
     do {
-      if (rule_accepting[state] != 0) {
-        last_state = state;
-        last_position = p;
-      }
-      if (const uint8_t kind = rule_state_kind[state]; kind != 0) {
-        const bool cycle = (kind & kind_cycle) != 0;
+      if (const uint8_t flags = step_flags.of[state]; flags != 0) {
+        const bool accepts = (flags & flag_accepts) != 0;
+        if (accepts) {
+          last_state = state;
+          last_position = p;
+        }
+        const bool cycle = (flags & kind_cycle) != 0;
         if (cycle && known_to_fail(buffer, state, p)) {
           failed = true;
           break;
         }
-        if ((kind & kind_loop) != 0) {
-          char* run_end = end_of_loop(scanner, buffer->storage, state, p);
-          if (rule_accepting[state] != 0) last_position = run_end;
+        if ((flags & kind_loop) != 0) {
+          char* run_end = end_of_loop(scanner, bytes, state, p);
+          if (accepts) last_position = run_end;
           p = run_end;
           if (cycle && known_to_fail(buffer, state, p)) {
             failed = true;
@@ -198,6 +265,7 @@ MatchStep yy_match(Scanner* scanner) {
       scanner->last_accepting_state = static_cast<int32_t>(last_state);
       return {end_of_input_rule, 0, 0};
     }
+    bytes = buffered(scanner, buffer);
     p = scanner->match_start + pending;
     last_position = scanner->match_start + accepted;
     state = from;
@@ -236,6 +304,9 @@ MatchStep yy_match(Scanner* scanner) {
   }
   return {rule, length, kept};
 }
+}  // namespace
+
+MatchStep yy_match(Scanner* scanner) { return match_step(scanner); }
 
 bool yy_take_action(int32_t rule, Scanner* scanner, Segmenter* segmenter) {
   if (rule == default_rule) scanner_fatal_error(msg_jammed, scanner);
@@ -301,7 +372,9 @@ static_assert(rule_state_count < pair_unsure);
 // on a byte of the text, or goes on in a state that the memo knows to fail
 // there, without accepting. The states passed on the way are then known to
 // fail too.
-bool walk_fails(char* storage, uint16_t* memo, uint32_t state, char* r) {
+bool walk_fails(const Buffered& bytes, uint32_t state, char* r) {
+  char* const storage = bytes.storage;
+  uint16_t* const memo = bytes.memo;
   constexpr int most_states = 8;
   struct Passed {
     uint16_t state;
@@ -314,11 +387,8 @@ bool walk_fails(char* storage, uint16_t* memo, uint32_t state, char* r) {
     const uint8_t kind = rule_state_kind[state];
     const auto at = static_cast<int32_t>(r - storage);
     if ((kind & kind_loop) != 0 && (kind & kind_cycle) != 0 && memo[at] == state) break;
-    if ((kind & kind_loop) != 0) {
-      // A short run mostly, seen once: no use asking the run cache.
-      const uint32_t exits = rule_loop_exits[rule_loop_index[state]];
-      while (((exits >> column_of(*r)) & 1u) == 0) ++r;
-    }
+    // A short run mostly, seen once: no use asking the run cache.
+    if ((kind & kind_loop) != 0) r = loop_exit(bytes, state, r);
     if ((kind & kind_cycle) != 0) {
       const auto to = static_cast<int32_t>(r - storage);
       if (memo[to] == state) {
@@ -343,10 +413,10 @@ bool walk_fails(char* storage, uint16_t* memo, uint32_t state, char* r) {
 
 // The full question, for what the pair table leaves open: whether the match
 // at q is its one byte, of the byte rule, as yy_match would find.
-[[gnu::noinline]] bool confirm_single_byte(char* storage, uint16_t* memo, char* q) {
+[[gnu::noinline]] bool confirm_single_byte(const Buffered& bytes, char* q) {
   const uint32_t state = move(rule_start_state, column_of(q[0]));
   if (rule_accepting[state] != single_byte_rule) return false;
-  return state >= first_final || walk_fails(storage, memo, state, q + 1);
+  return state >= first_final || walk_fails(bytes, state, q + 1);
 }
 
 // The common case of the full question, kept short: the pair table left the
@@ -354,11 +424,11 @@ bool walk_fails(char* storage, uint16_t* memo, uint32_t state, char* r) {
 // the start of each word. The walk crosses the run and at most two states
 // after it, until the memo knows the walk to fail or it dies on a byte of
 // the text; then the run (and the state after it) are known to fail too.
-inline bool word_after(uint32_t state, char* storage, uint16_t* memo, char* at) {
+inline bool word_after(uint32_t state, const Buffered& bytes, char* at) {
   if ((rule_state_kind[state] & kind_loop) == 0) return false;
-  const uint32_t exits = rule_loop_exits[rule_loop_index[state]];
-  char* r = at;
-  while (((exits >> column_of(*r)) & 1u) == 0) ++r;
+  char* const storage = bytes.storage;
+  uint16_t* const memo = bytes.memo;
+  char* r = loop_exit(bytes, state, at);
   bool fails = memo[r - storage] == state;
   bool mark_next = false;
   if (!fails) {
@@ -489,6 +559,9 @@ constexpr QuietBytes make_quiet_bytes() {
 constexpr QuietBytes quiet_bytes = make_quiet_bytes();
 static_assert(quiet_bytes.kind[0] == loud, "the end of the buffered bytes is never quiet");
 
+constexpr NibbleSet loud_bytes = make_nibble_set([](int b) { return quiet_bytes.kind[b] == loud; });
+static_assert(loud_bytes.exact);
+
 // Per loud byte, and by whether the stretch before it ends in a blank:
 // whether every walk there that has not yet read a blank and a non-blank
 // dies on it or goes on in the state the quiet loop state goes to. Such a
@@ -526,9 +599,11 @@ constexpr TailJoin tail_join = make_tail_join();
 // the quiet loop state is known to fail where the stretch ends, those up to
 // its last blank before a non-blank, and the ones after it as well where
 // their walks die or join that state's there.
-void look_at_quiet_stretch(Scanner* scanner, char* storage, uint16_t* memo, char* q) {
-  char* r = q;
-  while (quiet_bytes.kind[static_cast<unsigned char>(*r)] != loud) ++r;
+void look_at_quiet_stretch(Scanner* scanner, const Buffered& bytes, char* q) {
+  char* const storage = bytes.storage;
+  char* r =
+      const_cast<char*>(first_member(q, bytes.limit, loud_bytes, bytes.wide,
+                                     [](unsigned char b) { return quiet_bytes.kind[b] == loud; }));
   const auto from = static_cast<int32_t>(q - storage);
   const auto end = static_cast<int32_t>(r - storage);
   scanner->quiet_run = {from, from, end, scanner->loop_epoch};
@@ -541,7 +616,7 @@ void look_at_quiet_stretch(Scanner* scanner, char* storage, uint16_t* memo, char
                        quiet_bytes.kind[static_cast<unsigned char>(word[0])] == quiet_word))
     --word;
   if (word == q && !tail_joins) return;
-  if (!walk_fails(storage, memo, quiet.loop_state, r)) return;
+  if (!walk_fails(bytes, quiet.loop_state, r)) return;
   scanner->quiet_run.to = tail_joins ? end : static_cast<int32_t>(word - storage);
 }
 
@@ -551,6 +626,7 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
   InputBuffer* buffer = current_buffer(scanner);
   uint16_t* memo = buffer->memo;
   if (memo == nullptr || scanner->start_state != rule_start_state) return 0;
+  const Buffered bytes = buffered(scanner, buffer);
   char* storage = buffer->storage;
   char* p = scanner->position;
   *p = scanner->held_byte;
@@ -562,7 +638,7 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
     const auto at = static_cast<int32_t>(q - storage);
     if (run.epoch != scanner->loop_epoch || at >= run.end) {
       if (quiet_bytes.kind[static_cast<unsigned char>(*q)] != loud)
-        look_at_quiet_stretch(scanner, storage, memo, q);
+        look_at_quiet_stretch(scanner, bytes, q);
     }
     if (run.epoch == scanner->loop_epoch && run.from <= at && at < run.to) {
       q = std::min(storage + run.to, stop);
@@ -577,8 +653,8 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
       ++q;
       continue;
     }
-    const bool sure = (verdict != pair_unsure && word_after(verdict, storage, memo, q + 2)) ||
-                      confirm_single_byte(storage, memo, q);
+    const bool sure = (verdict != pair_unsure && word_after(verdict, bytes, q + 2)) ||
+                      confirm_single_byte(bytes, q);
     if (!sure) break;
     here = next;
     ++q;
@@ -608,7 +684,7 @@ int32_t yy_run(Scanner* scanner, Segmenter* segmenter) {
       const int32_t count = yy_match_single_bytes(scanner, single_byte_room(segmenter));
       if (count > 0 && take_single_bytes(segmenter, count) == ActionResult::scan_over) return 0;
     }
-    const MatchStep step = yy_match(scanner);
+    const MatchStep step = match_step(scanner);
     if (step.rule != end_of_input_rule) {
       SEGMENTER_TRACE_EVENT(segmenter, match, segmenter->length, step.rule, step.match_length,
                             step.kept);

@@ -23,11 +23,13 @@ using namespace std::string_literals;
 // but the end mark to the automaton.
 const std::string representatives = "\x01\t\n\v\f\r !\"\x94(),-.7:;>ADaet{}\xA0\xC0\0"s;
 
-// Compares whole runs; on a mismatch names the text as escaped bytes.
-// Returns our steps.
+// Compares whole runs, of the step with wide scans and with plain ones; on a
+// mismatch names the text as escaped bytes. Returns our steps.
 std::vector<Step> expect_same_steps(const std::string& text,
                                     const std::vector<int32_t>& pieces = {}) {
   const std::vector<Step> ours = match_steps(text, pieces);
+  const std::vector<Step> plain = match_steps(text, pieces, MatchRun::Stepper::library_plain_scans);
+  EXPECT_EQ(ours, plain);
   const std::vector<Step> reference = oracle::steps(text);
   if (ours != reference) {
     std::string shown;

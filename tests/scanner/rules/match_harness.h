@@ -1,7 +1,8 @@
 // Runs the matching step alone, as match_trace does, over a text that a
 // scripted reader serves in pieces of chosen sizes: the library's step, runs
-// of one-byte matches taken at once counted as single steps, or the faithful
-// reference step. Records what the reader
+// of one-byte matches taken at once counted as single steps (with its scans
+// sixteen bytes at a time where the processor allows, or one byte at a
+// time), or the faithful reference step. Records what the reader
 // was asked, and checks as it goes that the kept bytes of the matches are the
 // text, byte for byte and in order.
 #ifndef SEGMENTER_TESTS_SCANNER_RULES_MATCH_HARNESS_H_
@@ -38,7 +39,7 @@ class MatchRun {
  public:
   // `pieces`: the sizes of the reader's successive answers, each cut to the
   // request; the last size repeats. Empty: as much as each request allows.
-  enum class Stepper { library, faithful };
+  enum class Stepper { library, library_plain_scans, faithful };
   explicit MatchRun(std::string_view text, std::vector<int32_t> pieces = {},
                     Stepper stepper = Stepper::library)
       : text_(text), pieces_(std::move(pieces)), stepper_(stepper) {
@@ -46,6 +47,10 @@ class MatchRun {
     adopt_scanner(&segmenter_, segmenter_.scanner);
     scanner_set_reader(read, segmenter_.scanner);
     segmenter_.user_data = this;
+    if (stepper_ == Stepper::library_plain_scans) {
+      segmenter_.scanner->wide_scan = false;
+      stepper_ = Stepper::library;
+    }
   }
   ~MatchRun() { scanner_destroy(segmenter_.scanner); }
   MatchRun(const MatchRun&) = delete;
@@ -142,8 +147,9 @@ class MatchRun {
 };
 
 // All steps of `text` when the reader serves it as it is asked.
-inline std::vector<Step> match_steps(std::string_view text, std::vector<int32_t> pieces = {}) {
-  MatchRun run(text, std::move(pieces));
+inline std::vector<Step> match_steps(std::string_view text, std::vector<int32_t> pieces = {},
+                                     MatchRun::Stepper stepper = MatchRun::Stepper::library) {
+  MatchRun run(text, std::move(pieces), stepper);
   return run.steps();
 }
 

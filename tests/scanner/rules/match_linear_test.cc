@@ -71,16 +71,20 @@ std::vector<LongCase> long_cases() {
 TEST(MatchLinear, StepsReadsAndGrowthMatchTheFaithfulStep) {
   for (const LongCase& c : long_cases()) {
     SCOPED_TRACE(c.name);
-    MatchRun ours(c.text, c.pieces, MatchRun::Stepper::library);
     MatchRun faithful(c.text, c.pieces, MatchRun::Stepper::faithful);
-    const std::vector<Step> our_steps = ours.steps();
     const std::vector<Step> faithful_steps = faithful.steps();
-    ASSERT_EQ(our_steps.size(), faithful_steps.size());
-    for (size_t i = 0; i < our_steps.size(); ++i)
-      ASSERT_EQ(our_steps[i], faithful_steps[i]) << "step " << i;
-    EXPECT_EQ(ours.requests(), faithful.requests());
-    EXPECT_EQ(ours.buffer_sizes(), faithful.buffer_sizes());
-    EXPECT_EQ(ours.calls_after_end(), faithful.calls_after_end());
+    for (const auto stepper :
+         {MatchRun::Stepper::library, MatchRun::Stepper::library_plain_scans}) {
+      SCOPED_TRACE(stepper == MatchRun::Stepper::library ? "wide scans" : "plain scans");
+      MatchRun ours(c.text, c.pieces, stepper);
+      const std::vector<Step> our_steps = ours.steps();
+      ASSERT_EQ(our_steps.size(), faithful_steps.size());
+      for (size_t i = 0; i < our_steps.size(); ++i)
+        ASSERT_EQ(our_steps[i], faithful_steps[i]) << "step " << i;
+      EXPECT_EQ(ours.requests(), faithful.requests());
+      EXPECT_EQ(ours.buffer_sizes(), faithful.buffer_sizes());
+      EXPECT_EQ(ours.calls_after_end(), faithful.calls_after_end());
+    }
   }
 }
 
