@@ -292,7 +292,7 @@ bool all_capitals(const char* word, size_t length) {
 // listed non-title one ("Vgl." at the start of a sentence; a single capital
 // stays an initial). A "number" abbreviation counts only before a digit.
 Abbrev listed_abbreviation(const Knowledge& knowledge, const char* word, size_t length,
-                           bool digit_follows) {
+                           const char* after_stop) {
   AbbreviationKind kind = find_listed(knowledge, word, length, word[0]);
   if (kind == AbbreviationKind(0) && length > 1 && lang::is_upper(word[0])) {
     kind = find_listed(knowledge, word, length, static_cast<char>(lang::fold(word[0])));
@@ -310,6 +310,12 @@ Abbrev listed_abbreviation(const Knowledge& knowledge, const char* word, size_t 
     kind = find_ending(table_of(knowledge.user->endings), word, length);
   if (kind == AbbreviationKind(0) && knowledge.language != nullptr)
     kind = find_ending(knowledge.language->endings, word, length);
+  // Only a "number" abbreviation asks what follows its full stop.
+  bool digit_follows = false;
+  if (kind == AbbreviationKind::number) {
+    while (is_blank(*after_stop)) ++after_stop;
+    digit_follows = is_digit(*after_stop);
+  }
   return as_abbrev(kind, digit_follows);
 }
 
@@ -446,21 +452,26 @@ bool has_part(const char* entry, const char* word, size_t length) {
   }
 }
 
-Abbrev in_several_parts(const AbbreviationTable& table, const char* text, size_t start, size_t end,
-                        const Neighbours& n) {
-  if (!table.part_summary.may_be_part(text + start, end - start)) return Abbrev::none;
-  for (size_t i = 0; i < table.count; ++i) {
-    if (!has_part(table.entries[i].text, text + start, end - start)) continue;
-    const Abbrev role =
-        covered_by(table.entries[i].text, text, start, end, n, table.entries[i].kind);
+// The caller has asked the table's summary already.
+Abbrev in_several_parts(const lang::Abbreviation* entries, size_t count, const char* text,
+                        size_t start, size_t end, const Neighbours& n) {
+  for (size_t i = 0; i < count; ++i) {
+    if (!has_part(entries[i].text, text + start, end - start)) continue;
+    const Abbrev role = covered_by(entries[i].text, text, start, end, n, entries[i].kind);
     if (role != Abbrev::none) return role;
   }
   return Abbrev::none;
 }
 
 Abbrev several_parts(const Knowledge& knowledge, const char* text, size_t start, size_t end) {
-  const bool user = knowledge.user != nullptr && !knowledge.user->parts.empty();
-  const bool listed = knowledge.language != nullptr && knowledge.language->parts.count > 0;
+  // The summaries come first: they turn away most words before their
+  // neighbours are looked at.
+  const char* word = text + start;
+  const size_t length = end - start;
+  const bool user = knowledge.user != nullptr && !knowledge.user->parts.empty() &&
+                    knowledge.user->part_summary.may_be_part(word, length);
+  const bool listed = knowledge.language != nullptr && knowledge.language->parts.count > 0 &&
+                      knowledge.language->parts.part_summary.may_be_part(word, length);
   if (!user && !listed) return Abbrev::none;
   for (size_t i = start; i < end; ++i)
     if (!is_part_letter(text[i])) return Abbrev::none;
@@ -468,12 +479,13 @@ Abbrev several_parts(const Knowledge& knowledge, const char* text, size_t start,
   if (n.before_count == 0 && n.after_count == 0) return Abbrev::none;
   Abbrev role = Abbrev::none;
   if (user) {
-    AbbreviationTable table = table_of(knowledge.user->parts);
-    table.part_summary = knowledge.user->part_summary;
-    role = in_several_parts(table, text, start, end, n);
+    const std::vector<lang::Abbreviation>& parts = knowledge.user->parts;
+    role = in_several_parts(parts.data(), parts.size(), text, start, end, n);
   }
-  if (role == Abbrev::none && listed)
-    role = in_several_parts(knowledge.language->parts, text, start, end, n);
+  if (role == Abbrev::none && listed) {
+    const AbbreviationTable& parts = knowledge.language->parts;
+    role = in_several_parts(parts.entries, parts.count, text, start, end, n);
+  }
   return role;
 }
 
@@ -543,12 +555,10 @@ bool is_small_number(const char* word, size_t length) {
                                   const Knowledge& knowledge) {
   const char* word = text + start;
   const size_t length = end - start;
-  size_t after = end + 1;
-  while (is_blank(text[after])) ++after;
   if (is_item_mark(text, start, end)) return Abbrev::item;
   const Abbrev parts = several_parts(knowledge, text, start, end);
   if (parts != Abbrev::none) return parts;
-  const Abbrev listed = listed_abbreviation(knowledge, word, length, is_digit(text[after]));
+  const Abbrev listed = listed_abbreviation(knowledge, word, length, text + end + 1);
   if (listed != Abbrev::none) return listed;
   if (length == 1 && lang::is_upper(word[0])) return Abbrev::initial;
   if (length == 1 && lang::is_lower(word[0])) return Abbrev::letter;

@@ -12,6 +12,7 @@ namespace {
 constexpr ByteSet cut_blanks(" \n\t");
 constexpr ByteSet sentence_marks(rule_set_mark);
 constexpr ByteSet marks_and_stop = sentence_marks | ByteSet(".");
+constexpr ByteSet closers(rule_set_close);
 
 // Longer texts are never sentences the depth should answer for.
 constexpr size_t reduce_limit = 1024;
@@ -23,9 +24,14 @@ constexpr size_t reduce_limit = 1024;
 // every bracket still open.
 int32_t reduce_bracket_depth(const char* text, int32_t* depth, int32_t bound) {
   if (text == nullptr || depth == nullptr) return 0;
-  if (strnlen(text, reduce_limit + 1) > reduce_limit) return 0;
-  if (std::strpbrk(text, rule_set_close) == nullptr) return 0;
+  // Mostly no bracket is open, and then the text need not be read at all.
   if (*depth <= 0 || bound <= 1) return 0;
+  bool closes = false;
+  size_t length = 0;
+  for (; length <= reduce_limit && text[length] != '\0'; ++length) {
+    if (closers.has(text[length])) closes = true;
+  }
+  if (length > reduce_limit || !closes) return 0;
   const int32_t k = bound - 1 < *depth ? bound - 1 : *depth;
   *depth -= k;
   return k;
@@ -43,8 +49,11 @@ int has_letter(const char* text) {
 }
 
 int32_t split_point(const char* text, int32_t n, const char* last_marks) {
+  return split_point(text, n, ByteSet(last_marks));
+}
+
+int32_t split_point(const char* text, int32_t n, const ByteSet& last) {
   // One pass finds what the cues below ask for, in their order of strength.
-  const ByteSet last(last_marks);
   const ByteSet looked_at = last | marks_and_stop;
   const char* first_stop = nullptr;
   const char* stop_before_space = nullptr;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "scanner/byte_sets.h"
+
 // Lowers *depth after a sentence holding a closing bracket; returns by how
 // much. Texts over 1024 bytes and null texts change nothing.
 int32_t reduce_bracket_depth(const char* text, int32_t* depth, int32_t bound);
@@ -18,5 +20,7 @@ int has_letter(const char* text);
 // Where a match of rule 17 or 18 is cut when nothing was decided: the number
 // of leading bytes to keep, 0 for no cut.
 int32_t split_point(const char* text, int32_t n, const char* last_marks);
+// The same with the last marks as a table, as the actions keep them.
+int32_t split_point(const char* text, int32_t n, const ByteSet& last_marks);
 
 #endif  // SEGMENTER_SCANNER_RULES_TEXT_TESTS_H_
