@@ -11,7 +11,6 @@ namespace {
 
 constexpr ByteSet cut_blanks(" \n\t");
 constexpr ByteSet sentence_marks(rule_set_mark);
-constexpr ByteSet marks_and_stop = sentence_marks | ByteSet(".");
 constexpr ByteSet closers(rule_set_close);
 
 // Longer texts are never sentences the depth should answer for.
@@ -49,19 +48,20 @@ int has_letter(const char* text) {
 }
 
 int32_t split_point(const char* text, int32_t n, const char* last_marks) {
-  return split_point(text, n, ByteSet(last_marks));
+  return split_point(text, n, CutMarks(ByteSet(last_marks)));
 }
 
-int32_t split_point(const char* text, int32_t n, const ByteSet& last) {
+int32_t split_point(const char* text, int32_t n, const CutMarks& marks) {
   // One pass finds what the cues below ask for, in their order of strength.
-  const ByteSet looked_at = last | marks_and_stop;
+  const ByteSet& last = marks.last;
   const char* first_stop = nullptr;
   const char* stop_before_space = nullptr;
   const char* last_stop = nullptr;
   const char* first_mark = nullptr;
   const char* last_mark = nullptr;  // of last_marks, from the first mark on
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (!looked_at.has(*p)) continue;
+  for (const char* p = text;; ++p) {
+    if (!marks.looked_at.has(*p)) continue;
+    if (*p == '\0') break;
     if (*p == '.') {
       // An ellipsis is the strongest cue: cut right after the first one.
       if (p[1] == '.' && p[2] == '.') return static_cast<int32_t>(p - text) + 3;
