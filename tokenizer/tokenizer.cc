@@ -139,6 +139,7 @@ enum ByteClass : uint8_t {
   mark_byte = 8,          // . ! ?
   quote_byte = 16,        // quote_bytes
   punctuation_byte = 32,  // , ; : - 0x85 0x96 0x97
+  joiner_byte = 64,       // - . , : / and the apostrophes: may join two parts of a word
 };
 
 constexpr uint8_t class_of_byte(uint8_t b) {
@@ -166,6 +167,19 @@ constexpr uint8_t class_of_byte(uint8_t b) {
     case 0x96:
     case 0x97:
       classes |= punctuation_byte;
+      break;
+    default:
+      break;
+  }
+  switch (b) {
+    case '-':
+    case '.':
+    case ',':
+    case ':':
+    case '/':
+    case '\'':
+    case 0x92:
+      classes |= joiner_byte;
       break;
     default:
       break;
@@ -579,13 +593,13 @@ struct Piece {
 // The end of a word or number that starts at `start`: letters and digits,
 // joined by inner hyphens, apostrophes between letters, full stops before a
 // letter or digit ("e.g", "3.5", "z.B") and , : / between digits.
-size_t word_end(const char* text, size_t start) {
+[[gnu::always_inline]] inline size_t word_end(const char* text, size_t start) {
   size_t i = start;
   for (;;) {
     while (is_alnum(text[i])) ++i;
     const char c = text[i];
-    if (c == '\0') return i;
-    const char next = text[i + 1];  // readable: text[i] is not the NUL
+    if (!is(c, joiner_byte)) return i;  // the NUL too
+    const char next = text[i + 1];      // readable: text[i] is not the NUL
     if ((c == '-' || c == '.') && is_alnum(next)) {
       i += 1;
       continue;
@@ -603,8 +617,10 @@ size_t word_end(const char* text, size_t start) {
 }
 
 // The next token at or after `pos`, skipping blanks; false at the end,
-// with piece->start at the NUL.
-bool next_piece(const char* text, size_t pos, const Knowledge& knowledge, Piece* piece) {
+// with piece->start at the NUL. Inlined where the tokens are counted: a call
+// per token saves and restores as many registers as a short word has bytes.
+[[gnu::always_inline]] inline bool next_piece(const char* text, size_t pos,
+                                              const Knowledge& knowledge, Piece* piece) {
   while (is_blank(text[pos])) ++pos;
   const char c = text[pos];
   piece->start = pos;
@@ -643,8 +659,8 @@ bool next_piece(const char* text, size_t pos, const Knowledge& knowledge, Piece*
   return true;
 }
 
-Kind kind_of(const Piece& piece) {
-  switch (piece.type) {
+constexpr Kind kind_of_type(int32_t type) {
+  switch (type) {
     case lower_word:
     case capital_word:
       return word_kind;
@@ -655,7 +671,7 @@ Kind kind_of(const Piece& piece) {
     case quotation_mark:
       return quotation_kind;
     case abbreviation:
-      return piece.abbrev == Abbrev::title ? title_kind : abbreviation_kind;
+      return abbreviation_kind;  // but a title's, below
     case opening_bracket:
     case closing_bracket:
       return bracket_kind;
@@ -664,6 +680,18 @@ Kind kind_of(const Piece& piece) {
     default:
       return symbol_kind;
   }
+}
+
+// Asked for every token: a load instead of the switch's jump.
+constexpr auto kinds_of_types = [] {
+  std::array<Kind, symbol + 1> kinds{};
+  for (int32_t type = 0; type <= symbol; ++type) kinds[type] = kind_of_type(type);
+  return kinds;
+}();
+
+Kind kind_of(const Piece& piece) {
+  // Only an abbreviation is a title.
+  return piece.abbrev == Abbrev::title ? title_kind : kinds_of_types[piece.type];
 }
 
 // ---- Marks ---------------------------------------------------------------
@@ -684,12 +712,17 @@ class Marker {
   Marker(Record* records, size_t count, void* morph, const lang::Language* language)
       : r_(records), n_(count), morph_(morph), language_(language) {}
 
-  void run() {
-    for (size_t i = 0; i < n_; ++i)
-      if (type(i) == quotation_mark) r_[i].role = quote_role(i);
+  // `any_quote`: whether a token is a quotation mark. The passes that only
+  // some texts need are left out of the others.
+  void run(bool any_quote) {
+    if (any_quote) {
+      for (size_t i = 0; i < n_; ++i)
+        if (type(i) == quotation_mark) r_[i].role = quote_role(i);
+    }
     for (size_t i = 0; i < n_; ++i)
       if (type(i) == sentence_mark || type(i) == abbreviation) mark_candidate(i);
     if (n_ > 0) mark_glued_end(n_ - 1);
+    if (!any_possible_end_) return;
     for (size_t i = 0; i + 1 < n_; ++i)
       if (r_[i].token.mark == -1 && type(i + 1) == capital_word) r_[i + 1].token.aux_flag = 1;
   }
@@ -790,6 +823,7 @@ class Marker {
   }
 
   void set(size_t i, int16_t mark, int32_t flags, int32_t aux_flag = 0) {
+    if (mark == -1) any_possible_end_ = true;
     r_[i].token.mark = mark;
     r_[i].token.flags = flags;
     r_[i].token.aux_flag = aux_flag;
@@ -965,6 +999,7 @@ class Marker {
   size_t n_;
   void* morph_;
   const lang::Language* language_;
+  bool any_possible_end_ = false;  // whether a token was marked -1
 };
 
 // ---- Lists ---------------------------------------------------------------
@@ -1050,6 +1085,7 @@ TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph,
   // The records start as zeros, all in one go: zeroing each on its own
   // costs a string instruction's start-up every time.
   std::memset(record, 0, records);
+  bool any_quote = false;
 
   for (size_t i = 0; i < count; ++i) {
     const Piece& piece = pieces.at(i);
@@ -1067,9 +1103,10 @@ TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph,
     r.token.info = &r.info;
     r.info.kind = kind_of(piece);
     r.abbrev = piece.abbrev;
+    any_quote = any_quote || piece.type == quotation_mark;
     copy += length + 1;
   }
-  Marker(record, count, morph, knowledge.language).run();
+  Marker(record, count, morph, knowledge.language).run(any_quote);
   block->list.first = count > 0 ? &record[0].token : nullptr;
   block->list.last = count > 0 ? &record[count - 1].token : nullptr;
   block->list.cursor = nullptr;
