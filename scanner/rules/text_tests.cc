@@ -3,7 +3,7 @@
 // match of rule 17 or 18. All of them stop at the first NUL of their text.
 #include "scanner/rules/text_tests.h"
 
-#include <cstring>
+#include <cstddef>
 
 #include "scanner/byte_sets.h"
 
@@ -12,6 +12,8 @@ namespace {
 constexpr ByteSet cut_blanks(" \n\t");
 constexpr ByteSet sentence_marks(rule_set_mark);
 constexpr ByteSet closers(rule_set_close);
+constexpr ByteTable marks_or_end(sentence_marks, true);
+constexpr ByteTable letters_or_end(ByteSet(rule_set_letter), true);
 
 // Longer texts are never sentences the depth should answer for.
 constexpr size_t reduce_limit = 1024;
@@ -38,13 +40,18 @@ int32_t reduce_bracket_depth(const char* text, int32_t* depth, int32_t bound) {
 
 void space_after_mark(char* text) {
   if (text == nullptr) return;
-  char* mark = std::strpbrk(text, rule_set_mark);
-  if (mark != nullptr && mark[1] == '\n') mark[1] = ' ';
+  char* mark = text;
+  while (!marks_or_end.has(*mark)) ++mark;
+  if (*mark != '\0' && mark[1] == '\n') mark[1] = ' ';
 }
 
 int has_letter(const char* text) {
   if (text == nullptr) return 0;
-  return std::strpbrk(text, rule_set_letter) != nullptr ? 1 : 0;
+  // A table made once: the C library would make one of the 90 letters at
+  // every call.
+  const char* p = text;
+  while (!letters_or_end.has(*p)) ++p;
+  return *p != '\0' ? 1 : 0;
 }
 
 int32_t split_point(const char* text, int32_t n, const char* last_marks) {
