@@ -3,7 +3,10 @@
 // of listed words. Lookups allocate nothing; every buffer is on the stack.
 #include "morphology/morphology.h"
 
+#include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -137,7 +140,7 @@ struct Rule {
   uint32_t base_classes;
   int code;
   bool doubled;  // the base drops a doubled final consonant: "stopped"
-  // Measured once, at compile time: every unlisted word tries every rule.
+  // Measured once, at compile time: unlisted words try the rules again and again.
   size_t suffix_length = std::char_traits<char>::length(suffix);
 };
 
@@ -231,6 +234,31 @@ constexpr size_t german_noun_rule_count = [] {
   return count;
 }();
 static_assert(german_noun_rule_count == 10, "the noun endings lead the German rules");
+
+// Rules with, for every byte, the rules whose suffix ends in it (a bit per
+// rule, by its place in the list), made at compile time: an unlisted word
+// tries only the rules of its last byte, in their order, instead of
+// comparing every suffix.
+struct RuleSet {
+  const Rule* rules;
+  size_t count;
+  std::array<uint64_t, 256> by_last_byte;
+};
+
+constexpr RuleSet make_rule_set(const Rule* rules, size_t count) {
+  RuleSet set{rules, count, {}};
+  if (count > 64) throw "a rule set holds at most 64 rules";
+  for (size_t r = 0; r < count; ++r) {
+    if (rules[r].suffix_length == 0) throw "every suffix ends in a byte";
+    const auto last = static_cast<unsigned char>(rules[r].suffix[rules[r].suffix_length - 1]);
+    set.by_last_byte[last] |= uint64_t{1} << r;
+  }
+  return set;
+}
+
+constexpr RuleSet english_rule_set = make_rule_set(english_rules, std::size(english_rules));
+constexpr RuleSet german_rule_set = make_rule_set(german_rules, std::size(german_rules));
+constexpr RuleSet german_noun_rule_set = make_rule_set(german_rules, german_noun_rule_count);
 
 // Verb prefixes of German (Windows-1252), longest first so that "heraus"
 // wins over "her".
@@ -354,12 +382,14 @@ bool listed(const Lexicons& lexicons, const char* key) {
 // keeps at least two bytes before its replacement, so "is" is never "i"
 // plus "-s".
 Reading inflected(const Lexicons& lexicon, const char* key, size_t length, bool capitalised,
-                  const Rule* rules, size_t rule_count) {
+                  const RuleSet& rules) {
+  if (length == 0) return {};
   char base[max_word + 8];
   Reading best;
   int best_score = -1;
-  for (size_t r = 0; r < rule_count; ++r) {
-    const Rule& rule = rules[r];
+  for (uint64_t fitting = rules.by_last_byte[static_cast<unsigned char>(key[length - 1])];
+       fitting != 0; fitting &= fitting - 1) {
+    const Rule& rule = rules.rules[std::countr_zero(fitting)];
     const size_t suffix_length = rule.suffix_length;
     if (!ends_with(key, length, rule.suffix, suffix_length) || length < suffix_length + 2) continue;
     size_t stem = length - suffix_length;
@@ -400,8 +430,7 @@ Reading german_participle(const Lexicons& lexicon, const char* key, size_t lengt
 
 Reading german_verb_form(const Lexicons& lexicon, const char* key, size_t length) {
   Reading reading = lookup(lexicon, key, false, verb_classes);
-  if (reading.sense == nullptr)
-    reading = inflected(lexicon, key, length, false, german_rules, std::size(german_rules));
+  if (reading.sense == nullptr) reading = inflected(lexicon, key, length, false, german_rule_set);
   if (reading.sense == nullptr) reading = german_participle(lexicon, key, length);
   if (reading.sense != nullptr && (reading.sense->classes & verb_classes) == 0) return {};
   return reading;
@@ -418,12 +447,10 @@ Answer analyse(const MorphHandle& handle, const char* word, const char* key, siz
   }
   if (handle.inflection == lang::Inflection::none) return answer;
   if (handle.inflection == lang::Inflection::english) {
-    answer.reading =
-        inflected(lexicon, key, length, capitalised, english_rules, std::size(english_rules));
+    answer.reading = inflected(lexicon, key, length, capitalised, english_rule_set);
     return answer;
   }
-  answer.reading =
-      inflected(lexicon, key, length, capitalised, german_rules, std::size(german_rules));
+  answer.reading = inflected(lexicon, key, length, capitalised, german_rule_set);
   // An unlisted German word with a capital is a noun far more often than a
   // verb or adjective form at the start of a sentence ("Anfahrt", "Reise"):
   // it gets no lower-case base from an ending, participle or prefix.
@@ -501,11 +528,9 @@ Answer german_compound(const MorphHandle& handle, const char* word, const char* 
     Reading reading = lookup(handle.lexicons, tail, true, wanted);
     if (!noun(reading)) reading = lookup(handle.installed, tail, true, wanted);
     if (!noun(reading))
-      reading = inflected(handle.lexicons, tail, length - split, true, german_rules,
-                          std::size(german_rules));
+      reading = inflected(handle.lexicons, tail, length - split, true, german_rule_set);
     if (!noun(reading))
-      reading = inflected(handle.installed, tail, length - split, true, german_rules,
-                          german_noun_rule_count);
+      reading = inflected(handle.installed, tail, length - split, true, german_noun_rule_set);
     if (!noun(reading)) continue;
     std::memcpy(head, key, split);
     head[split] = '\0';
@@ -566,8 +591,7 @@ Answer find_word(const MorphHandle& handle, const char* word, const char* key, s
   if (answer.reading.sense == nullptr && handle.inflection == lang::Inflection::german) {
     // The installed lists' nouns with the endings of case and number
     // ("Platten"); their other words are full forms already.
-    answer.reading =
-        inflected(handle.installed, key, length, true, german_rules, german_noun_rule_count);
+    answer.reading = inflected(handle.installed, key, length, true, german_noun_rule_set);
     if (answer.reading.sense == nullptr || !is_upper(word[0]) ||
         !is_upper(answer.reading.lexicon->pool[answer.reading.sense->lemma]))
       answer.reading = {};

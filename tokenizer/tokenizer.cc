@@ -271,12 +271,18 @@ AbbreviationKind find_listed(const Knowledge& knowledge, const char* word, size_
 }
 
 // A word ending in a listed ending ("Hauptstr."), longer than the ending.
+// Endings are a few bytes long: measured and compared in place, from the
+// end, where most words differ, instead of through two library calls.
 AbbreviationKind find_ending(const AbbreviationTable& table, const char* word, size_t length) {
   for (size_t i = 0; i < table.count; ++i) {
     const char* ending = table.entries[i].text;
-    const size_t letters = std::strlen(ending) - 1;  // without its full stop
-    if (letters < length && std::memcmp(word + length - letters, ending, letters) == 0)
-      return table.entries[i].kind;
+    if (ending[0] == '\0') continue;
+    size_t letters = 0;  // without its full stop
+    while (ending[letters + 1] != '\0') ++letters;
+    if (letters >= length) continue;
+    size_t same = 0;
+    while (same < letters && word[length - 1 - same] == ending[letters - 1 - same]) ++same;
+    if (same == letters) return table.entries[i].kind;
   }
   return AbbreviationKind(0);
 }
