@@ -11,7 +11,11 @@ void* allocate_with_malloc(size_t size) { return std::malloc(size); }
 LineFeedRemoval::LineFeedRemoval(Allocate allocate)
     : allocate_(allocate != nullptr ? allocate : allocate_with_malloc) {}
 
-LineFeedRemoval::~LineFeedRemoval() { std::free(heap_copy_); }
+// Only a long text with a line feed had its copy allocated: the others need
+// no call.
+LineFeedRemoval::~LineFeedRemoval() {
+  if (heap_copy_ != nullptr) std::free(heap_copy_);
+}
 
 bool LineFeedRemoval::remove(char* text) {
   // Most texts hold no line feed: one search finds that, and only a text
