@@ -1020,21 +1020,24 @@ class Pieces {
 
   // Counts the pieces and their bytes; false when the text is too long.
   bool count(size_t* count, size_t* bytes) {
-    *count = 0;
-    *bytes = 0;
+    // Counted in locals, which the stores into the pieces cannot touch.
+    size_t pieces = 0;
+    size_t piece_bytes = 0;
     // Each piece is found in its place: copying it there would read it
     // back just after it was written.
     Piece beyond{};
     for (size_t pos = 0;;) {
-      Piece* piece = *count < kept ? &kept_[*count] : &beyond;
+      Piece* piece = pieces < kept ? &kept_[pieces] : &beyond;
       if (!next_piece(text_, pos, knowledge_, piece)) {
-        count_ = *count;
+        count_ = pieces;
         nul_ = piece->start;
+        *count = pieces;
+        *bytes = piece_bytes;
         return true;
       }
       if (piece->end > static_cast<size_t>(INT32_MAX) - 1) return false;
-      ++*count;
-      *bytes += piece->end - piece->start + 1;
+      ++pieces;
+      piece_bytes += piece->end - piece->start + 1;
       pos = piece->end;
     }
   }
