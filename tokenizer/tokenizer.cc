@@ -229,6 +229,8 @@ int compare_with_stop(const char* entry, const char* word, size_t length, char f
 
 AbbreviationKind find_word(const AbbreviationTable& table, const char* word, size_t length,
                            char first) {
+  if (table.word_summary != nullptr && !table.word_summary->may_be_listed(first, word, length))
+    return AbbreviationKind(0);
   if (table.slots != nullptr) {
     uint32_t hash = lang::abbreviation_hash_start;
     for (size_t i = 0; i < length; ++i)
