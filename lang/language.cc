@@ -34,15 +34,17 @@ constexpr Slots<N> make_slots(const Abbreviation* entries, size_t count) {
 #define SEG_LANGUAGE(code, name)                                                              \
   static_assert(language_##name::word_count < UINT16_MAX, "a slot names an entry");           \
   constexpr auto word_slots_##name = make_slots<slot_count_for(language_##name::word_count)>( \
-      language_##name::words, language_##name::word_count);
+      language_##name::words, language_##name::word_count);                                   \
+  constexpr WordSummary word_summary_##name =                                                 \
+      make_word_summary(language_##name::words, language_##name::word_count);
 #include "language_list.inc"  // SEG_LANGUAGE(code, name) of every language
 #undef SEG_LANGUAGE
 
 #define SEG_LANGUAGE(code, name)                                                         \
   Language{code,                                                                         \
            {language_##name::words, language_##name::word_count, word_slots_##name.slot, \
-            slot_count_for(language_##name::word_count) - 1},                            \
-           {language_##name::parts, language_##name::part_count, nullptr, 0,             \
+            slot_count_for(language_##name::word_count) - 1, &word_summary_##name},      \
+           {language_##name::parts, language_##name::part_count, nullptr, 0, nullptr,    \
             summarise_parts(language_##name::parts, language_##name::part_count)},       \
            {language_##name::endings, language_##name::ending_count},                    \
            language_##name::starters,                                                    \

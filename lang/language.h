@@ -92,6 +92,50 @@ constexpr PartSummary summarise_parts(const Abbreviation* entries, size_t count)
   return summary;
 }
 
+// What the single words of a table can be: a bit for the first byte, the
+// byte before the last full stop and the length of each entry, so that most
+// words before a full stop are turned away before they are hashed. Its bits
+// are made at compile time (make_word_summary).
+struct WordSummary {
+  static constexpr size_t bit_count = 2048;  // some eight times a table's entries
+  uint64_t bits[bit_count / 64];
+
+  // The bit of a word of `length` bytes before its full stop, with `first`
+  // and `last` its first and last byte.
+  static constexpr uint32_t bit_of(char first, char last, size_t length) {
+    const uint32_t mixed = static_cast<uint8_t>(first) * 0x9E3779B1u ^
+                           static_cast<uint8_t>(last) * 0x85EBCA77u ^
+                           static_cast<uint32_t>(length) * 0xC2B2AE3Du;
+    return mixed >> (32 - 11);
+  }
+  static_assert(bit_count == 1u << 11);
+
+  // Whether the word [word, word + length), read with `first` as its first
+  // byte, and a full stop may be an entry.
+  constexpr bool may_be_listed(char first, const char* word, size_t length) const {
+    if (length == 0) return true;
+    const uint32_t bit = bit_of(first, length == 1 ? first : word[length - 1], length);
+    return ((bits[bit >> 6] >> (bit & 63)) & 1) != 0;
+  }
+};
+
+// The summary of entries that each end in a full stop.
+constexpr WordSummary make_word_summary(const Abbreviation* entries, size_t count) {
+  WordSummary summary{};
+  for (size_t i = 0; i < count; ++i) {
+    const char* text = entries[i].text;
+    size_t length = 0;
+    while (text[length] != '\0') ++length;
+    if (length < 2) {  // no letters before the full stop: let every word try
+      for (uint64_t& word : summary.bits) word = ~uint64_t{0};
+      continue;
+    }
+    const uint32_t bit = WordSummary::bit_of(text[0], text[length - 2], length - 1);
+    summary.bits[bit >> 6] |= uint64_t{1} << (bit & 63);
+  }
+  return summary;
+}
+
 // A sorted table of abbreviations (by unsigned byte value of `text`). The
 // tables of the language descriptors also have hash slots, made at compile
 // time, since every word before a full stop is looked for in them: a slot
@@ -102,6 +146,7 @@ struct AbbreviationTable {
   size_t count;
   const uint16_t* slots = nullptr;  // slot_mask + 1 of them; null: search the sorted entries
   size_t slot_mask = 0;
+  const WordSummary* word_summary = nullptr;  // of a table with slots; null lets every word try
   PartSummary part_summary{};  // of a table of several parts; the default lets every word try
 };
 

@@ -45,15 +45,24 @@ constexpr uint32_t max_slotted_keys = (1u << (32 - slot_tag_bits)) - 2;
 // FNV-1a over the key's bytes with a final mix, so that the low bits that
 // pick the slot depend on every byte. The same on every machine: lexgen's
 // tables are searched by the library of another build.
-inline uint32_t key_hash(const char* key) {
-  uint32_t h = 2166136261u;
-  for (; *key != '\0'; ++key) h = (h ^ static_cast<unsigned char>(*key)) * 16777619u;
+// In steps, for a caller that makes the key a byte at a time.
+constexpr uint32_t key_hash_start = 2166136261u;
+inline uint32_t key_hash_step(uint32_t h, char c) {
+  return (h ^ static_cast<unsigned char>(c)) * 16777619u;
+}
+inline uint32_t key_hash_mix(uint32_t h) {
   h ^= h >> 16;
   h *= 0x85ebca6bu;
   h ^= h >> 13;
   h *= 0xc2b2ae35u;
   h ^= h >> 16;
   return h;
+}
+
+inline uint32_t key_hash(const char* key) {
+  uint32_t h = key_hash_start;
+  for (; *key != '\0'; ++key) h = key_hash_step(h, *key);
+  return key_hash_mix(h);
 }
 
 inline uint32_t slot_tag(uint32_t hash) { return hash >> (32 - slot_tag_bits); }

@@ -3,7 +3,10 @@
 // of listed words. Lookups allocate nothing; every buffer is on the stack.
 #include "morphology/morphology.h"
 
+#include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -70,10 +73,27 @@ constexpr int code_order[] = {
     QAL_MORPH_PROPER,      QAL_MORPH_NOUN,     QAL_MORPH_VERB,         QAL_MORPH_ADJECTIVE,
     QAL_MORPH_ADVERB,      QAL_MORPH_NUMERAL,  QAL_MORPH_INTERJECTION, QAL_MORPH_WORD};
 
+// Each code's place in code_order, 255 for none; a sense has a class or two,
+// so its bits are visited instead of the order.
+constexpr auto code_places = [] {
+  std::array<uint8_t, 32> places{};
+  for (uint8_t& place : places) place = 255;
+  for (size_t i = 0; i < std::size(code_order); ++i)
+    places[code_order[i]] = static_cast<uint8_t>(i);
+  return places;
+}();
+
 int code_of(uint32_t classes) {
-  for (const int code : code_order)
-    if (classes & bit(code)) return code;
-  return 0;
+  int code = 0;
+  uint8_t place = 255;
+  for (; classes != 0; classes &= classes - 1) {
+    const int c = std::countr_zero(classes);
+    if (code_places[c] < place) {
+      place = code_places[c];
+      code = c;
+    }
+  }
+  return code;
 }
 
 // How well a sense fits the case of the word: a capitalised word prefers a
@@ -137,7 +157,7 @@ struct Rule {
   uint32_t base_classes;
   int code;
   bool doubled;  // the base drops a doubled final consonant: "stopped"
-  // Measured once, at compile time: every unlisted word tries every rule.
+  // Measured once, at compile time: unlisted words try the rules again and again.
   size_t suffix_length = std::char_traits<char>::length(suffix);
 };
 
@@ -231,6 +251,31 @@ constexpr size_t german_noun_rule_count = [] {
   return count;
 }();
 static_assert(german_noun_rule_count == 10, "the noun endings lead the German rules");
+
+// Rules with, for every byte, the rules whose suffix ends in it (a bit per
+// rule, by its place in the list), made at compile time: an unlisted word
+// tries only the rules of its last byte, in their order, instead of
+// comparing every suffix.
+struct RuleSet {
+  const Rule* rules;
+  size_t count;
+  std::array<uint64_t, 256> by_last_byte;
+};
+
+constexpr RuleSet make_rule_set(const Rule* rules, size_t count) {
+  RuleSet set{rules, count, {}};
+  if (count > 64) throw "a rule set holds at most 64 rules";
+  for (size_t r = 0; r < count; ++r) {
+    if (rules[r].suffix_length == 0) throw "every suffix ends in a byte";
+    const auto last = static_cast<unsigned char>(rules[r].suffix[rules[r].suffix_length - 1]);
+    set.by_last_byte[last] |= uint64_t{1} << r;
+  }
+  return set;
+}
+
+constexpr RuleSet english_rule_set = make_rule_set(english_rules, std::size(english_rules));
+constexpr RuleSet german_rule_set = make_rule_set(german_rules, std::size(german_rules));
+constexpr RuleSet german_noun_rule_set = make_rule_set(german_rules, german_noun_rule_count);
 
 // Verb prefixes of German (Windows-1252), longest first so that "heraus"
 // wins over "her".
@@ -327,10 +372,10 @@ bool ends_with(const char* word, size_t length, const char* suffix, size_t suffi
 // Looks up `key` directly, in the first of the lexicons that has a fitting
 // sense; `wanted` restricts the classes accepted, and `word`, when given, is
 // the word as written.
-Reading lookup(const Lexicons& lexicons, const char* key, bool capitalised, uint32_t wanted,
-               const char* word = nullptr) {
-  if (lexicons.count == 0) return {};
-  const uint32_t hash = key_hash(key);
+// `hash` is key_hash(key), made once for a key that several lexicons or
+// questions see.
+Reading lookup(const Lexicons& lexicons, const char* key, uint32_t hash, bool capitalised,
+               uint32_t wanted, const char* word) {
   for (size_t i = 0; i < lexicons.count; ++i) {
     const LexiconKey* entry = find_key(*lexicons.list[i], key, hash);
     if (entry == nullptr) continue;
@@ -340,9 +385,13 @@ Reading lookup(const Lexicons& lexicons, const char* key, bool capitalised, uint
   return {};
 }
 
-bool listed(const Lexicons& lexicons, const char* key) {
-  if (lexicons.count == 0) return false;
-  const uint32_t hash = key_hash(key);
+Reading lookup(const Lexicons& lexicons, const char* key, bool capitalised, uint32_t wanted,
+               const char* word = nullptr) {
+  if (lexicons.count == 0) return {};
+  return lookup(lexicons, key, key_hash(key), capitalised, wanted, word);
+}
+
+bool listed(const Lexicons& lexicons, const char* key, uint32_t hash) {
   for (size_t i = 0; i < lexicons.count; ++i)
     if (find_key(*lexicons.list[i], key, hash) != nullptr) return true;
   return false;
@@ -354,12 +403,14 @@ bool listed(const Lexicons& lexicons, const char* key) {
 // keeps at least two bytes before its replacement, so "is" is never "i"
 // plus "-s".
 Reading inflected(const Lexicons& lexicon, const char* key, size_t length, bool capitalised,
-                  const Rule* rules, size_t rule_count) {
+                  const RuleSet& rules) {
+  if (length == 0) return {};
   char base[max_word + 8];
   Reading best;
   int best_score = -1;
-  for (size_t r = 0; r < rule_count; ++r) {
-    const Rule& rule = rules[r];
+  for (uint64_t fitting = rules.by_last_byte[static_cast<unsigned char>(key[length - 1])];
+       fitting != 0; fitting &= fitting - 1) {
+    const Rule& rule = rules.rules[std::countr_zero(fitting)];
     const size_t suffix_length = rule.suffix_length;
     if (!ends_with(key, length, rule.suffix, suffix_length) || length < suffix_length + 2) continue;
     size_t stem = length - suffix_length;
@@ -400,30 +451,28 @@ Reading german_participle(const Lexicons& lexicon, const char* key, size_t lengt
 
 Reading german_verb_form(const Lexicons& lexicon, const char* key, size_t length) {
   Reading reading = lookup(lexicon, key, false, verb_classes);
-  if (reading.sense == nullptr)
-    reading = inflected(lexicon, key, length, false, german_rules, std::size(german_rules));
+  if (reading.sense == nullptr) reading = inflected(lexicon, key, length, false, german_rule_set);
   if (reading.sense == nullptr) reading = german_participle(lexicon, key, length);
   if (reading.sense != nullptr && (reading.sense->classes & verb_classes) == 0) return {};
   return reading;
 }
 
-Answer analyse(const MorphHandle& handle, const char* word, const char* key, size_t length) {
+Answer analyse(const MorphHandle& handle, const char* word, const char* key, uint32_t hash,
+               size_t length) {
   const Lexicons& lexicon = handle.lexicons;
   const bool capitalised = is_upper(word[0]);
   Answer answer;
-  answer.reading = lookup(lexicon, key, capitalised, any_class, word);
+  answer.reading = lookup(lexicon, key, hash, capitalised, any_class, word);
   if (answer.reading.sense != nullptr) {
     answer.listed = true;
     return answer;
   }
   if (handle.inflection == lang::Inflection::none) return answer;
   if (handle.inflection == lang::Inflection::english) {
-    answer.reading =
-        inflected(lexicon, key, length, capitalised, english_rules, std::size(english_rules));
+    answer.reading = inflected(lexicon, key, length, capitalised, english_rule_set);
     return answer;
   }
-  answer.reading =
-      inflected(lexicon, key, length, capitalised, german_rules, std::size(german_rules));
+  answer.reading = inflected(lexicon, key, length, capitalised, german_rule_set);
   // An unlisted German word with a capital is a noun far more often than a
   // verb or adjective form at the start of a sentence ("Anfahrt", "Reise"):
   // it gets no lower-case base from an ending, participle or prefix.
@@ -463,7 +512,8 @@ void write_lemma(const Answer& answer, char* lemma, size_t size) {
 
 // Whether `key` (folded) is a word of any of the lexicons, as listed.
 bool known_key(const MorphHandle& handle, const char* key) {
-  return listed(handle.lexicons, key) || listed(handle.installed, key);
+  const uint32_t hash = key_hash(key);
+  return listed(handle.lexicons, key, hash) || listed(handle.installed, key, hash);
 }
 
 // The first part of a German compound: a known word, or one with a linking
@@ -501,11 +551,9 @@ Answer german_compound(const MorphHandle& handle, const char* word, const char* 
     Reading reading = lookup(handle.lexicons, tail, true, wanted);
     if (!noun(reading)) reading = lookup(handle.installed, tail, true, wanted);
     if (!noun(reading))
-      reading = inflected(handle.lexicons, tail, length - split, true, german_rules,
-                          std::size(german_rules));
+      reading = inflected(handle.lexicons, tail, length - split, true, german_rule_set);
     if (!noun(reading))
-      reading = inflected(handle.installed, tail, length - split, true, german_rules,
-                          german_noun_rule_count);
+      reading = inflected(handle.installed, tail, length - split, true, german_noun_rule_set);
     if (!noun(reading)) continue;
     std::memcpy(head, key, split);
     head[split] = '\0';
@@ -557,17 +605,17 @@ Answer german_prefixed(const MorphHandle& handle, const char* word, const char* 
   return {};
 }
 
-Answer find_word(const MorphHandle& handle, const char* word, const char* key, size_t length) {
-  Answer answer = analyse(handle, word, key, length);
+Answer find_word(const MorphHandle& handle, const char* word, const char* key, uint32_t hash,
+                 size_t length) {
+  Answer answer = analyse(handle, word, key, hash, length);
   if (answer.reading.sense == nullptr) {
-    answer.reading = lookup(handle.installed, key, is_upper(word[0]), any_class, word);
+    answer.reading = lookup(handle.installed, key, hash, is_upper(word[0]), any_class, word);
     answer.listed = answer.reading.sense != nullptr;
   }
   if (answer.reading.sense == nullptr && handle.inflection == lang::Inflection::german) {
     // The installed lists' nouns with the endings of case and number
     // ("Platten"); their other words are full forms already.
-    answer.reading =
-        inflected(handle.installed, key, length, true, german_rules, german_noun_rule_count);
+    answer.reading = inflected(handle.installed, key, length, true, german_noun_rule_set);
     if (answer.reading.sense == nullptr || !is_upper(word[0]) ||
         !is_upper(answer.reading.lexicon->pool[answer.reading.sense->lemma]))
       answer.reading = {};
@@ -606,7 +654,7 @@ Answer german_elision(const MorphHandle& handle, const char* word, const char* k
     full[at] = '\0';
     std::memcpy(written, word, at);
     written[at] = '\0';
-    return from_word(find_word(handle, written, full, at), word, at);
+    return from_word(find_word(handle, written, full, key_hash(full), at), word, at);
   }
   if (!lang::is_letter(key[at + 1])) return {};
   for (const char dropped : {'e', 'i'}) {
@@ -614,7 +662,8 @@ Answer german_elision(const MorphHandle& handle, const char* word, const char* k
     full[at] = dropped;
     std::memcpy(written, word, length + 1);
     written[at] = dropped;
-    const Answer answer = from_word(find_word(handle, written, full, length), word, at);
+    const Answer answer =
+        from_word(find_word(handle, written, full, key_hash(full), length), word, at);
     if (answer.reading.sense != nullptr) return answer;
   }
   return {};
@@ -700,14 +749,17 @@ EXPORT int32_t QalMorph_HasLemma(void* morph, const char* word, char* lemma, int
   char key[morph::max_word + 1];
   size_t length = 0;
   bool has_letter = false;
+  uint32_t hash = morph::key_hash_start;  // of the key, made as it is folded
   for (; word[length] != '\0'; ++length) {
     if (length == morph::max_word) return 1;
     key[length] = static_cast<char>(lang::fold(word[length]));
+    hash = morph::key_hash_step(hash, key[length]);
     has_letter = has_letter || lang::is_letter(word[length]);
   }
   key[length] = '\0';
   if (!has_letter) return 1;
-  morph::Answer answer = morph::find_word(handle, word, key, length);
+  hash = morph::key_hash_mix(hash);
+  morph::Answer answer = morph::find_word(handle, word, key, hash, length);
   if (answer.reading.sense == nullptr && handle.inflection == lang::Inflection::german)
     answer = morph::german_elision(handle, word, key, length);
   if (answer.reading.sense == nullptr) return 1;
@@ -715,8 +767,8 @@ EXPORT int32_t QalMorph_HasLemma(void* morph, const char* word, char* lemma, int
   if (part_of_speech != nullptr) *part_of_speech = answer.reading.code;
   if (extra != nullptr) {
     const bool listed =
-        answer.prefix_length == 0 && (answer.listed || morph::listed(handle.lexicons, key) ||
-                                      morph::listed(handle.installed, key));
+        answer.prefix_length == 0 && (answer.listed || morph::listed(handle.lexicons, key, hash) ||
+                                      morph::listed(handle.installed, key, hash));
     *extra = listed ? QAL_MORPH_FOUND_LISTED : QAL_MORPH_FOUND_INFLECTED;
   }
   return 0;

@@ -77,4 +77,21 @@ class ByteSet {
 
 inline bool in_set(char c, const ByteSet& set) { return set.has(c); }
 
+// A set made at compile time as a byte per member, for the loops over whole
+// texts: one load answers, where the bits take a shift and a mask. With
+// `and_nul` the NUL is a member too, so that one test finds either the next
+// member or the end of the text.
+class ByteTable {
+ public:
+  constexpr explicit ByteTable(const ByteSet& set, bool and_nul = false) {
+    for (int b = 1; b < 256; ++b) member_[b] = set.has(static_cast<char>(b));
+    member_[0] = and_nul;
+  }
+
+  constexpr bool has(char c) const { return member_[static_cast<unsigned char>(c)]; }
+
+ private:
+  bool member_[256] = {};
+};
+
 #endif  // SEGMENTER_SCANNER_BYTE_SETS_H_

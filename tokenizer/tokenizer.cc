@@ -139,6 +139,7 @@ enum ByteClass : uint8_t {
   mark_byte = 8,          // . ! ?
   quote_byte = 16,        // quote_bytes
   punctuation_byte = 32,  // , ; : - 0x85 0x96 0x97
+  joiner_byte = 64,       // - . , : / and the apostrophes: may join two parts of a word
 };
 
 constexpr uint8_t class_of_byte(uint8_t b) {
@@ -166,6 +167,19 @@ constexpr uint8_t class_of_byte(uint8_t b) {
     case 0x96:
     case 0x97:
       classes |= punctuation_byte;
+      break;
+    default:
+      break;
+  }
+  switch (b) {
+    case '-':
+    case '.':
+    case ',':
+    case ':':
+    case '/':
+    case '\'':
+    case 0x92:
+      classes |= joiner_byte;
       break;
     default:
       break;
@@ -215,6 +229,8 @@ int compare_with_stop(const char* entry, const char* word, size_t length, char f
 
 AbbreviationKind find_word(const AbbreviationTable& table, const char* word, size_t length,
                            char first) {
+  if (table.word_summary != nullptr && !table.word_summary->may_be_listed(first, word, length))
+    return AbbreviationKind(0);
   if (table.slots != nullptr) {
     uint32_t hash = lang::abbreviation_hash_start;
     for (size_t i = 0; i < length; ++i)
@@ -257,12 +273,18 @@ AbbreviationKind find_listed(const Knowledge& knowledge, const char* word, size_
 }
 
 // A word ending in a listed ending ("Hauptstr."), longer than the ending.
+// Endings are a few bytes long: measured and compared in place, from the
+// end, where most words differ, instead of through two library calls.
 AbbreviationKind find_ending(const AbbreviationTable& table, const char* word, size_t length) {
   for (size_t i = 0; i < table.count; ++i) {
     const char* ending = table.entries[i].text;
-    const size_t letters = std::strlen(ending) - 1;  // without its full stop
-    if (letters < length && std::memcmp(word + length - letters, ending, letters) == 0)
-      return table.entries[i].kind;
+    if (ending[0] == '\0') continue;
+    size_t letters = 0;  // without its full stop
+    while (ending[letters + 1] != '\0') ++letters;
+    if (letters >= length) continue;
+    size_t same = 0;
+    while (same < letters && word[length - 1 - same] == ending[letters - 1 - same]) ++same;
+    if (same == letters) return table.entries[i].kind;
   }
   return AbbreviationKind(0);
 }
@@ -292,7 +314,7 @@ bool all_capitals(const char* word, size_t length) {
 // listed non-title one ("Vgl." at the start of a sentence; a single capital
 // stays an initial). A "number" abbreviation counts only before a digit.
 Abbrev listed_abbreviation(const Knowledge& knowledge, const char* word, size_t length,
-                           bool digit_follows) {
+                           const char* after_stop) {
   AbbreviationKind kind = find_listed(knowledge, word, length, word[0]);
   if (kind == AbbreviationKind(0) && length > 1 && lang::is_upper(word[0])) {
     kind = find_listed(knowledge, word, length, static_cast<char>(lang::fold(word[0])));
@@ -310,6 +332,12 @@ Abbrev listed_abbreviation(const Knowledge& knowledge, const char* word, size_t 
     kind = find_ending(table_of(knowledge.user->endings), word, length);
   if (kind == AbbreviationKind(0) && knowledge.language != nullptr)
     kind = find_ending(knowledge.language->endings, word, length);
+  // Only a "number" abbreviation asks what follows its full stop.
+  bool digit_follows = false;
+  if (kind == AbbreviationKind::number) {
+    while (is_blank(*after_stop)) ++after_stop;
+    digit_follows = is_digit(*after_stop);
+  }
   return as_abbrev(kind, digit_follows);
 }
 
@@ -446,21 +474,26 @@ bool has_part(const char* entry, const char* word, size_t length) {
   }
 }
 
-Abbrev in_several_parts(const AbbreviationTable& table, const char* text, size_t start, size_t end,
-                        const Neighbours& n) {
-  if (!table.part_summary.may_be_part(text + start, end - start)) return Abbrev::none;
-  for (size_t i = 0; i < table.count; ++i) {
-    if (!has_part(table.entries[i].text, text + start, end - start)) continue;
-    const Abbrev role =
-        covered_by(table.entries[i].text, text, start, end, n, table.entries[i].kind);
+// The caller has asked the table's summary already.
+Abbrev in_several_parts(const lang::Abbreviation* entries, size_t count, const char* text,
+                        size_t start, size_t end, const Neighbours& n) {
+  for (size_t i = 0; i < count; ++i) {
+    if (!has_part(entries[i].text, text + start, end - start)) continue;
+    const Abbrev role = covered_by(entries[i].text, text, start, end, n, entries[i].kind);
     if (role != Abbrev::none) return role;
   }
   return Abbrev::none;
 }
 
 Abbrev several_parts(const Knowledge& knowledge, const char* text, size_t start, size_t end) {
-  const bool user = knowledge.user != nullptr && !knowledge.user->parts.empty();
-  const bool listed = knowledge.language != nullptr && knowledge.language->parts.count > 0;
+  // The summaries come first: they turn away most words before their
+  // neighbours are looked at.
+  const char* word = text + start;
+  const size_t length = end - start;
+  const bool user = knowledge.user != nullptr && !knowledge.user->parts.empty() &&
+                    knowledge.user->part_summary.may_be_part(word, length);
+  const bool listed = knowledge.language != nullptr && knowledge.language->parts.count > 0 &&
+                      knowledge.language->parts.part_summary.may_be_part(word, length);
   if (!user && !listed) return Abbrev::none;
   for (size_t i = start; i < end; ++i)
     if (!is_part_letter(text[i])) return Abbrev::none;
@@ -468,12 +501,13 @@ Abbrev several_parts(const Knowledge& knowledge, const char* text, size_t start,
   if (n.before_count == 0 && n.after_count == 0) return Abbrev::none;
   Abbrev role = Abbrev::none;
   if (user) {
-    AbbreviationTable table = table_of(knowledge.user->parts);
-    table.part_summary = knowledge.user->part_summary;
-    role = in_several_parts(table, text, start, end, n);
+    const std::vector<lang::Abbreviation>& parts = knowledge.user->parts;
+    role = in_several_parts(parts.data(), parts.size(), text, start, end, n);
   }
-  if (role == Abbrev::none && listed)
-    role = in_several_parts(knowledge.language->parts, text, start, end, n);
+  if (role == Abbrev::none && listed) {
+    const AbbreviationTable& parts = knowledge.language->parts;
+    role = in_several_parts(parts.entries, parts.count, text, start, end, n);
+  }
   return role;
 }
 
@@ -543,12 +577,10 @@ bool is_small_number(const char* word, size_t length) {
                                   const Knowledge& knowledge) {
   const char* word = text + start;
   const size_t length = end - start;
-  size_t after = end + 1;
-  while (is_blank(text[after])) ++after;
   if (is_item_mark(text, start, end)) return Abbrev::item;
   const Abbrev parts = several_parts(knowledge, text, start, end);
   if (parts != Abbrev::none) return parts;
-  const Abbrev listed = listed_abbreviation(knowledge, word, length, is_digit(text[after]));
+  const Abbrev listed = listed_abbreviation(knowledge, word, length, text + end + 1);
   if (listed != Abbrev::none) return listed;
   if (length == 1 && lang::is_upper(word[0])) return Abbrev::initial;
   if (length == 1 && lang::is_lower(word[0])) return Abbrev::letter;
@@ -569,13 +601,13 @@ struct Piece {
 // The end of a word or number that starts at `start`: letters and digits,
 // joined by inner hyphens, apostrophes between letters, full stops before a
 // letter or digit ("e.g", "3.5", "z.B") and , : / between digits.
-size_t word_end(const char* text, size_t start) {
+[[gnu::always_inline]] inline size_t word_end(const char* text, size_t start) {
   size_t i = start;
   for (;;) {
     while (is_alnum(text[i])) ++i;
     const char c = text[i];
-    if (c == '\0') return i;
-    const char next = text[i + 1];  // readable: text[i] is not the NUL
+    if (!is(c, joiner_byte)) return i;  // the NUL too
+    const char next = text[i + 1];      // readable: text[i] is not the NUL
     if ((c == '-' || c == '.') && is_alnum(next)) {
       i += 1;
       continue;
@@ -593,8 +625,10 @@ size_t word_end(const char* text, size_t start) {
 }
 
 // The next token at or after `pos`, skipping blanks; false at the end,
-// with piece->start at the NUL.
-bool next_piece(const char* text, size_t pos, const Knowledge& knowledge, Piece* piece) {
+// with piece->start at the NUL. Inlined where the tokens are counted: a call
+// per token saves and restores as many registers as a short word has bytes.
+[[gnu::always_inline]] inline bool next_piece(const char* text, size_t pos,
+                                              const Knowledge& knowledge, Piece* piece) {
   while (is_blank(text[pos])) ++pos;
   const char c = text[pos];
   piece->start = pos;
@@ -633,8 +667,8 @@ bool next_piece(const char* text, size_t pos, const Knowledge& knowledge, Piece*
   return true;
 }
 
-Kind kind_of(const Piece& piece) {
-  switch (piece.type) {
+constexpr Kind kind_of_type(int32_t type) {
+  switch (type) {
     case lower_word:
     case capital_word:
       return word_kind;
@@ -645,7 +679,7 @@ Kind kind_of(const Piece& piece) {
     case quotation_mark:
       return quotation_kind;
     case abbreviation:
-      return piece.abbrev == Abbrev::title ? title_kind : abbreviation_kind;
+      return abbreviation_kind;  // but a title's, below
     case opening_bracket:
     case closing_bracket:
       return bracket_kind;
@@ -654,6 +688,18 @@ Kind kind_of(const Piece& piece) {
     default:
       return symbol_kind;
   }
+}
+
+// Asked for every token: a load instead of the switch's jump.
+constexpr auto kinds_of_types = [] {
+  std::array<Kind, symbol + 1> kinds{};
+  for (int32_t type = 0; type <= symbol; ++type) kinds[type] = kind_of_type(type);
+  return kinds;
+}();
+
+Kind kind_of(const Piece& piece) {
+  // Only an abbreviation is a title.
+  return piece.abbrev == Abbrev::title ? title_kind : kinds_of_types[piece.type];
 }
 
 // ---- Marks ---------------------------------------------------------------
@@ -674,12 +720,17 @@ class Marker {
   Marker(Record* records, size_t count, void* morph, const lang::Language* language)
       : r_(records), n_(count), morph_(morph), language_(language) {}
 
-  void run() {
-    for (size_t i = 0; i < n_; ++i)
-      if (type(i) == quotation_mark) r_[i].role = quote_role(i);
+  // `any_quote`: whether a token is a quotation mark. The passes that only
+  // some texts need are left out of the others.
+  void run(bool any_quote) {
+    if (any_quote) {
+      for (size_t i = 0; i < n_; ++i)
+        if (type(i) == quotation_mark) r_[i].role = quote_role(i);
+    }
     for (size_t i = 0; i < n_; ++i)
       if (type(i) == sentence_mark || type(i) == abbreviation) mark_candidate(i);
     if (n_ > 0) mark_glued_end(n_ - 1);
+    if (!any_possible_end_) return;
     for (size_t i = 0; i + 1 < n_; ++i)
       if (r_[i].token.mark == -1 && type(i + 1) == capital_word) r_[i + 1].token.aux_flag = 1;
   }
@@ -780,6 +831,7 @@ class Marker {
   }
 
   void set(size_t i, int16_t mark, int32_t flags, int32_t aux_flag = 0) {
+    if (mark == -1) any_possible_end_ = true;
     r_[i].token.mark = mark;
     r_[i].token.flags = flags;
     r_[i].token.aux_flag = aux_flag;
@@ -955,6 +1007,7 @@ class Marker {
   size_t n_;
   void* morph_;
   const lang::Language* language_;
+  bool any_possible_end_ = false;  // whether a token was marked -1
 };
 
 // ---- Lists ---------------------------------------------------------------
@@ -969,21 +1022,24 @@ class Pieces {
 
   // Counts the pieces and their bytes; false when the text is too long.
   bool count(size_t* count, size_t* bytes) {
-    *count = 0;
-    *bytes = 0;
+    // Counted in locals, which the stores into the pieces cannot touch.
+    size_t pieces = 0;
+    size_t piece_bytes = 0;
     // Each piece is found in its place: copying it there would read it
     // back just after it was written.
     Piece beyond{};
     for (size_t pos = 0;;) {
-      Piece* piece = *count < kept ? &kept_[*count] : &beyond;
+      Piece* piece = pieces < kept ? &kept_[pieces] : &beyond;
       if (!next_piece(text_, pos, knowledge_, piece)) {
-        count_ = *count;
+        count_ = pieces;
         nul_ = piece->start;
+        *count = pieces;
+        *bytes = piece_bytes;
         return true;
       }
       if (piece->end > static_cast<size_t>(INT32_MAX) - 1) return false;
-      ++*count;
-      *bytes += piece->end - piece->start + 1;
+      ++pieces;
+      piece_bytes += piece->end - piece->start + 1;
       pos = piece->end;
     }
   }
@@ -1040,6 +1096,7 @@ TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph,
   // The records start as zeros, all in one go: zeroing each on its own
   // costs a string instruction's start-up every time.
   std::memset(record, 0, records);
+  bool any_quote = false;
 
   for (size_t i = 0; i < count; ++i) {
     const Piece& piece = pieces.at(i);
@@ -1057,9 +1114,10 @@ TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph,
     r.token.info = &r.info;
     r.info.kind = kind_of(piece);
     r.abbrev = piece.abbrev;
+    any_quote = any_quote || piece.type == quotation_mark;
     copy += length + 1;
   }
-  Marker(record, count, morph, knowledge.language).run();
+  Marker(record, count, morph, knowledge.language).run(any_quote);
   block->list.first = count > 0 ? &record[0].token : nullptr;
   block->list.last = count > 0 ? &record[count - 1].token : nullptr;
   block->list.cursor = nullptr;

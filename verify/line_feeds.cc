@@ -11,12 +11,18 @@ void* allocate_with_malloc(size_t size) { return std::malloc(size); }
 LineFeedRemoval::LineFeedRemoval(Allocate allocate)
     : allocate_(allocate != nullptr ? allocate : allocate_with_malloc) {}
 
-LineFeedRemoval::~LineFeedRemoval() { std::free(heap_copy_); }
+// Only a long text with a line feed had its copy allocated: the others need
+// no call.
+LineFeedRemoval::~LineFeedRemoval() {
+  if (heap_copy_ != nullptr) std::free(heap_copy_);
+}
 
 bool LineFeedRemoval::remove(char* text) {
-  const size_t length = std::strlen(text);
-  char* const first = static_cast<char*>(std::memchr(text, '\n', length));
+  // Most texts hold no line feed: one search finds that, and only a text
+  // with one is measured.
+  char* const first = std::strchr(text, '\n');
   if (first == nullptr) return true;
+  const size_t length = static_cast<size_t>(first - text) + std::strlen(first);
 
   size_t count = 0;
   for (const char* p = first; *p != '\0'; ++p) count += *p == '\n';

@@ -59,12 +59,16 @@ struct TextFacts {
   bool quote_close = false;
 };
 
+constexpr ByteTable final_marks_or_end(final_marks, true);
+
 TextFacts facts_of(const char* text) {
   TextFacts facts;
-  for (const char* p = text; *p != '\0' && !(facts.quoted_comma && facts.quote_close); ++p) {
-    if (!final_marks.has(p[0])) continue;
+  for (const char* p = text;; ++p) {
+    if (!final_marks_or_end.has(p[0])) continue;
+    if (p[0] == '\0') break;
     if (p[0] != '.' && p[1] == '"' && p[2] == ',') facts.quoted_comma = true;
     if (quotes.has(p[1]) && p[2] == ' ') facts.quote_close = true;
+    if (facts.quoted_comma && facts.quote_close) break;
   }
   return facts;
 }

@@ -3,7 +3,7 @@
 // match of rule 17 or 18. All of them stop at the first NUL of their text.
 #include "scanner/rules/text_tests.h"
 
-#include <cstring>
+#include <cstddef>
 
 #include "scanner/byte_sets.h"
 
@@ -11,7 +11,9 @@ namespace {
 
 constexpr ByteSet cut_blanks(" \n\t");
 constexpr ByteSet sentence_marks(rule_set_mark);
-constexpr ByteSet marks_and_stop = sentence_marks | ByteSet(".");
+constexpr ByteSet closers(rule_set_close);
+constexpr ByteTable marks_or_end(sentence_marks, true);
+constexpr ByteTable letters_or_end(ByteSet(rule_set_letter), true);
 
 // Longer texts are never sentences the depth should answer for.
 constexpr size_t reduce_limit = 1024;
@@ -23,9 +25,14 @@ constexpr size_t reduce_limit = 1024;
 // every bracket still open.
 int32_t reduce_bracket_depth(const char* text, int32_t* depth, int32_t bound) {
   if (text == nullptr || depth == nullptr) return 0;
-  if (strnlen(text, reduce_limit + 1) > reduce_limit) return 0;
-  if (std::strpbrk(text, rule_set_close) == nullptr) return 0;
+  // Mostly no bracket is open, and then the text need not be read at all.
   if (*depth <= 0 || bound <= 1) return 0;
+  bool closes = false;
+  size_t length = 0;
+  for (; length <= reduce_limit && text[length] != '\0'; ++length) {
+    if (closers.has(text[length])) closes = true;
+  }
+  if (length > reduce_limit || !closes) return 0;
   const int32_t k = bound - 1 < *depth ? bound - 1 : *depth;
   *depth -= k;
   return k;
@@ -33,26 +40,35 @@ int32_t reduce_bracket_depth(const char* text, int32_t* depth, int32_t bound) {
 
 void space_after_mark(char* text) {
   if (text == nullptr) return;
-  char* mark = std::strpbrk(text, rule_set_mark);
-  if (mark != nullptr && mark[1] == '\n') mark[1] = ' ';
+  char* mark = text;
+  while (!marks_or_end.has(*mark)) ++mark;
+  if (*mark != '\0' && mark[1] == '\n') mark[1] = ' ';
 }
 
 int has_letter(const char* text) {
   if (text == nullptr) return 0;
-  return std::strpbrk(text, rule_set_letter) != nullptr ? 1 : 0;
+  // A table made once: the C library would make one of the 90 letters at
+  // every call.
+  const char* p = text;
+  while (!letters_or_end.has(*p)) ++p;
+  return *p != '\0' ? 1 : 0;
 }
 
 int32_t split_point(const char* text, int32_t n, const char* last_marks) {
+  return split_point(text, n, CutMarks(ByteSet(last_marks)));
+}
+
+int32_t split_point(const char* text, int32_t n, const CutMarks& marks) {
   // One pass finds what the cues below ask for, in their order of strength.
-  const ByteSet last(last_marks);
-  const ByteSet looked_at = last | marks_and_stop;
+  const ByteSet& last = marks.last;
   const char* first_stop = nullptr;
   const char* stop_before_space = nullptr;
   const char* last_stop = nullptr;
   const char* first_mark = nullptr;
   const char* last_mark = nullptr;  // of last_marks, from the first mark on
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (!looked_at.has(*p)) continue;
+  for (const char* p = text;; ++p) {
+    if (!marks.looked_at.has(*p)) continue;
+    if (*p == '\0') break;
     if (*p == '.') {
       // An ellipsis is the strongest cue: cut right after the first one.
       if (p[1] == '.' && p[2] == '.') return static_cast<int32_t>(p - text) + 3;

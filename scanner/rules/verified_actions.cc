@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr auto sentence_marks_and_comma = join_sets(rule_set_mark, ",");
+constexpr ByteSet sentence_marks(rule_set_mark);
+constexpr CutMarks cut_after_marks(sentence_marks);
+constexpr CutMarks cut_after_marks_or_comma(sentence_marks | ByteSet(","));
 // A last byte that belongs to rule 15's word; any other last byte is the
 // mark or the byte after the word and is dropped.
 constexpr char word_final_bytes[] =
@@ -75,7 +77,7 @@ ActionResult report_and_give_back(Scanner* scanner, Segmenter* segmenter, int32_
 
 // An undecided candidate: cut the match where split_point says, if anywhere,
 // and keep the rest in the sentence.
-ActionResult split_undecided(Scanner* scanner, Segmenter* segmenter, const char* marks) {
+ActionResult split_undecided(Scanner* scanner, Segmenter* segmenter, const CutMarks& marks) {
   const int32_t cut = split_point(scanner->match_start, scanner->match_length, marks);
   if (segmenter->input_ended == 0 && cut != 0) keep_match_prefix(scanner, segmenter, cut);
   segmenter->length += scanner->match_length;
@@ -176,7 +178,7 @@ ActionResult rule_17(Scanner* scanner, Segmenter* segmenter) {
   // The verification has taken the line feed out of the text: the cut is
   // counted on what is left, and the bytes given back are matched as they
   // now stand.
-  return split_undecided(scanner, segmenter, rule_set_mark);
+  return split_undecided(scanner, segmenter, cut_after_marks);
 }
 
 // Rule 18: a sentence mark inside a line, with the word after it.
@@ -213,5 +215,5 @@ ActionResult rule_18(Scanner* scanner, Segmenter* segmenter) {
     return report_and_give_back(scanner, segmenter, old);
   }
   if (verdict == -1 || word_known != 0) return consume_match(scanner, segmenter);
-  return split_undecided(scanner, segmenter, sentence_marks_and_comma.data());
+  return split_undecided(scanner, segmenter, cut_after_marks_or_comma);
 }

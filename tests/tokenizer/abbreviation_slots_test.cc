@@ -1,9 +1,10 @@
 // The tables of the languages' abbreviations made at compile time: the hash
 // slots name every entry, each from the slot where a search for its text
-// arrives, and the summaries of the parts let every part of every entry of
-// several parts be tried.
+// arrives, the summaries of the words let every word be tried, and those of
+// the parts every part of every entry of several parts.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,6 +37,24 @@ TEST(AbbreviationSlots, FindEveryWordOfEveryLanguageAndNothingElse) {
       EXPECT_EQ(probe(words, text + "."), nullptr) << text;
       EXPECT_EQ(probe(words, text.substr(0, text.size() - 1)), nullptr) << text;
     }
+  }
+}
+
+// Every word passes its table's summary, which still turns most other words
+// away: a summary with every bit set would pass the test above and save
+// nothing.
+TEST(WordSummaries, LetEveryWordOfEveryLanguageBeTriedAndFewOthers) {
+  for (const int32_t code : {0, 1}) {
+    const lang::AbbreviationTable& words = lang::language_for(code)->words;
+    ASSERT_NE(words.word_summary, nullptr);
+    for (size_t i = 0; i < words.count; ++i) {
+      const std::string text = words.entries[i].text;
+      ASSERT_GE(text.size(), 2u);
+      EXPECT_TRUE(words.word_summary->may_be_listed(text[0], text.data(), text.size() - 1)) << text;
+    }
+    size_t set = 0;
+    for (const uint64_t bits : words.word_summary->bits) set += std::popcount(bits);
+    EXPECT_LE(set, lang::WordSummary::bit_count / 4) << "language " << code;
   }
 }
 
