@@ -3,6 +3,7 @@
 // refill is in rules/match.cc.
 #include "scanner/scanner.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -72,6 +73,7 @@ static void resize_memo(InputBuffer* buffer, Scanner* scanner) {
   if (buffer->memo != nullptr) yy_free(buffer->memo, scanner);
   buffer->memo = static_cast<uint16_t*>(yy_alloc(bytes, scanner));
   if (buffer->memo != nullptr) std::memset(buffer->memo, 0, bytes);
+  buffer->memo_marked_end = 0;
 }
 
 InputBuffer* yy_create_buffer(int32_t size, Scanner* scanner) {
@@ -222,8 +224,12 @@ int32_t yy_get_next_buffer(Scanner* scanner) {
   buffer->count = scanner->byte_count;
   buffer->storage[scanner->byte_count] = '\0';
   buffer->storage[scanner->byte_count + 1] = '\0';
-  if (buffer->memo != nullptr)
-    std::memset(buffer->memo + pending, 0, (static_cast<size_t>(count) + 2) * sizeof(uint16_t));
+  // After the pending entries, only what the walks marked is not 0 yet.
+  if (buffer->memo != nullptr && buffer->memo_marked_end > pending) {
+    std::memset(buffer->memo + pending, 0,
+                static_cast<size_t>(buffer->memo_marked_end - pending) * sizeof(uint16_t));
+  }
+  buffer->memo_marked_end = pending;  // the pending entries moved along
   scanner->match_start = buffer->storage;
   return outcome;
 }
@@ -234,6 +240,8 @@ void match_text_changing(Scanner* scanner) {
   if (buffer == nullptr || buffer->memo == nullptr) return;
   // The action sees the match NUL-terminated; it may write up to that NUL.
   const ptrdiff_t from = scanner->match_start - buffer->storage;
-  std::memset(buffer->memo + from, 0,
-              (static_cast<size_t>(scanner->match_length) + 1) * sizeof(uint16_t));
+  const ptrdiff_t to =
+      std::min<ptrdiff_t>(from + scanner->match_length + 1, buffer->memo_marked_end);
+  if (to > from)
+    std::memset(buffer->memo + from, 0, static_cast<size_t>(to - from) * sizeof(uint16_t));
 }

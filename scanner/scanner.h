@@ -43,6 +43,9 @@ struct InputBuffer {
   // of the storage, a state from which the matching step has seen that no
   // longer match can start there (0: nothing known). Only ever a shortcut.
   uint16_t* memo;
+  // Every memo entry from here on is 0: emptying the memo for new bytes
+  // then costs what the walks marked, not the size of a delivery.
+  int32_t memo_marked_end;
   char* position;  // where scanning resumes when the buffer becomes current
   int32_t size;    // bytes of text area, sentinels not counted
   int32_t count;   // text bytes held, saved while the buffer is not current

@@ -76,12 +76,23 @@ inline uint32_t column_of(char byte) { return rule_byte_column[static_cast<unsig
 struct Buffered {
   char* storage;
   uint16_t* memo;
+  int32_t* marked_end;  // the buffer's memo_marked_end
   const char* limit;
   bool wide;
 };
 
-inline Buffered buffered(const Scanner* scanner, const InputBuffer* buffer) {
-  return {buffer->storage, buffer->memo, buffer->storage + buffer->size + 2, scanner->wide_scan};
+inline Buffered buffered(const Scanner* scanner, InputBuffer* buffer) {
+  return {buffer->storage, buffer->memo, &buffer->memo_marked_end,
+          buffer->storage + buffer->size + 2, scanner->wide_scan};
+}
+
+// Notes in the memo that `state` fails at the offsets from `from` to `to`.
+// Every write to the memo comes here, so that the buffer knows how far
+// entries other than 0 reach.
+inline void mark_failing(uint16_t* memo, int32_t* marked_end, int32_t from, int32_t to,
+                         uint32_t state) {
+  std::fill(memo + from, memo + to + 1, static_cast<uint16_t>(state));
+  if (to >= *marked_end) *marked_end = to + 1;
 }
 
 // Per loop state, the bytes on which it moves elsewhere.
@@ -142,15 +153,16 @@ void remember_failure(Scanner* scanner, uint32_t state, char* p) {
   for (;;) {
     const uint8_t kind = rule_state_kind[state];
     if ((kind & kind_cycle) != 0) {
-      uint16_t* entry = memo + (p - buffer->storage);
-      if (*entry == state) return;  // known from here on
+      const auto at = static_cast<int32_t>(p - buffer->storage);
+      if (memo[at] == state) return;  // known from here on
       if ((kind & kind_loop) != 0) {
         // The whole run: a later walk meets it at its first byte.
         char* run_end = end_of_loop(scanner, bytes, state, p);
-        std::fill(entry, memo + (run_end - buffer->storage) + 1, static_cast<uint16_t>(state));
+        mark_failing(memo, bytes.marked_end, at, static_cast<int32_t>(run_end - buffer->storage),
+                     state);
         p = run_end;
       } else {
-        *entry = static_cast<uint16_t>(state);
+        mark_failing(memo, bytes.marked_end, at, at, state);
       }
     } else if ((kind & kind_loop) != 0) {
       p = end_of_loop(scanner, bytes, state, p);
@@ -407,7 +419,7 @@ bool walk_fails(const Buffered& bytes, uint32_t state, char* r) {
     ++r;
   }
   for (int i = 0; i < count; ++i)
-    std::fill_n(memo + passed[i].from, passed[i].to - passed[i].from + 1, passed[i].state);
+    mark_failing(memo, bytes.marked_end, passed[i].from, passed[i].to, passed[i].state);
   return true;
 }
 
@@ -450,10 +462,15 @@ inline bool word_after(uint32_t state, const Buffered& bytes, char* at) {
         }
       }
     }
-    if (fails && mark_next) memo[r + 1 - storage] = static_cast<uint16_t>(next);
+    if (fails && mark_next) {
+      const auto after_run = static_cast<int32_t>(r + 1 - storage);
+      mark_failing(memo, bytes.marked_end, after_run, after_run, next);
+    }
   }
-  if (fails)
-    std::fill(memo + (at - storage), memo + (r - storage) + 1, static_cast<uint16_t>(state));
+  if (fails) {
+    mark_failing(memo, bytes.marked_end, static_cast<int32_t>(at - storage),
+                 static_cast<int32_t>(r - storage), state);
+  }
   return fails;
 }
 

@@ -66,6 +66,10 @@ class MatchRun {
     return steps_;
   }
 
+  // Checks after every step that the memo holds nothing past the point up
+  // to which the buffer says the walks marked it.
+  void check_memo_after_each_step() { check_memo_ = true; }
+
   Scanner* scanner() const { return segmenter_.scanner; }
   Segmenter* segmenter() { return &segmenter_; }
   const std::vector<int32_t>& requests() const { return requests_; }
@@ -117,6 +121,7 @@ class MatchRun {
       }
       const Step step =
           self->stepper_ == Stepper::library ? yy_match(scanner) : faithful_match(scanner);
+      if (self->check_memo_) expect_memo_clear_past_its_marks(current_buffer(scanner));
       self->steps_.push_back(step);
       if (step.rule == end_of_input_rule || step.rule == default_rule) break;
       // The kept part is the next stretch of the text, NUL-terminated in place.
@@ -132,9 +137,18 @@ class MatchRun {
     }
   }
 
+  static void expect_memo_clear_past_its_marks(const InputBuffer* buffer) {
+    if (buffer == nullptr || buffer->memo == nullptr) return;
+    const int32_t end = buffer->size + 2;
+    ASSERT_LE(buffer->memo_marked_end, end);
+    for (int32_t i = std::max(buffer->memo_marked_end, 0); i < end; ++i)
+      ASSERT_EQ(buffer->memo[i], 0) << "memo entry " << i;
+  }
+
   std::string text_;
   std::vector<int32_t> pieces_;
   Stepper stepper_;
+  bool check_memo_ = false;
   Segmenter segmenter_{};
   size_t served_ = 0;
   size_t calls_ = 0;

@@ -39,6 +39,21 @@ TEST(MatchRefill, AMarkedBlockGrowsTheBufferWhileRequestsStaySmall) {
   EXPECT_LE(*std::max_element(run.requests().begin(), run.requests().end()), 8192);
 }
 
+// The memo is emptied for new bytes only as far as the walks marked it: past
+// that point it must hold nothing, through refills, growth and marked blocks.
+TEST(MatchRefill, TheMemoHoldsNothingPastWhatTheWalksMarked) {
+  const std::string prose = filler(3000);
+  const std::string marked = "Intro. :t. " + filler(2000) + " :et. After. " + prose;
+  for (const std::vector<int32_t>& pieces :
+       {std::vector<int32_t>{7}, std::vector<int32_t>{1, 13}, std::vector<int32_t>{}}) {
+    for (const std::string* text : {&prose, &marked}) {
+      MatchRun run(*text, pieces);
+      run.check_memo_after_each_step();
+      EXPECT_EQ(run.steps().back(), end_of_input_step);
+    }
+  }
+}
+
 TEST(MatchRefill, AMarkedBlockInSmallPiecesIsOneMatchAndTheRestFollows) {
   const std::string block = ":t.\n" + filler(20000) + "\n:et.\n";
   const std::string text = block + "Next. Line";
