@@ -647,9 +647,13 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
   char* storage = buffer->storage;
   char* p = scanner->position;
   *p = scanner->held_byte;
+  uint32_t here = column_of(p[0]);
+  // Before a line feed or another byte that starts a rule of its own, as
+  // before most real matches, there is no run to take.
+  if (rule_accepting[move(rule_start_state, static_cast<int32_t>(here))] != single_byte_rule)
+    return 0;
   char* q = p;
   char* const stop = p + most;
-  uint32_t here = column_of(q[0]);
   while (q < stop) {
     const QuietRun& run = scanner->quiet_run;
     const auto at = static_cast<int32_t>(q - storage);
