@@ -113,7 +113,8 @@ inline const char* first_member(const char* p, const char* limit, const NibbleSe
                                 Member member) {
   constexpr int one_by_one = 4;
   if (wide && set.exact) {
-    for (const char* const end = p + one_by_one; p < end; ++p)
+    // Counted, not bounded by p + one_by_one: that could point past the storage.
+    for (int i = 0; i < one_by_one; ++i, ++p)
       if (member(static_cast<unsigned char>(*p))) return p;
     return wide_first_member(p, limit, set);
   }
