@@ -89,10 +89,9 @@ inline Buffered buffered(const Scanner* scanner, InputBuffer* buffer) {
 // Notes in the memo that `state` fails at the offsets from `from` to `to`.
 // Every write to the memo comes here, so that the buffer knows how far
 // entries other than 0 reach.
-inline void mark_failing(uint16_t* memo, int32_t* marked_end, int32_t from, int32_t to,
-                         uint32_t state) {
-  std::fill(memo + from, memo + to + 1, static_cast<uint16_t>(state));
-  if (to >= *marked_end) *marked_end = to + 1;
+inline void mark_failing(const Buffered& bytes, int32_t from, int32_t to, uint32_t state) {
+  std::fill(bytes.memo + from, bytes.memo + to + 1, static_cast<uint16_t>(state));
+  if (to >= *bytes.marked_end) *bytes.marked_end = to + 1;
 }
 
 // Per loop state, the bytes on which it moves elsewhere.
@@ -137,32 +136,29 @@ inline char* end_of_loop(Scanner* scanner, const Buffered& bytes, uint32_t state
 // Whether a walk in `state` at `p` is known to reach no accepting state
 // after `p`: an earlier walk went on from the same state at the same byte
 // and found none.
-inline bool known_to_fail(const InputBuffer* buffer, uint32_t state, const char* p) {
-  return buffer->memo != nullptr && buffer->memo[p - buffer->storage] == state;
+inline bool known_to_fail(const Buffered& bytes, uint32_t state, const char* p) {
+  return bytes.memo != nullptr && bytes.memo[p - bytes.storage] == state;
 }
 
 // Notes every state on a cycle that a failed walk passed after its last
 // accepting state, by walking that stretch again from there: a later walk
 // that meets one of them at the same byte can stop at once.
 void remember_failure(Scanner* scanner, uint32_t state, char* p) {
-  InputBuffer* buffer = current_buffer(scanner);
-  uint16_t* memo = buffer->memo;
-  if (memo == nullptr) return;
-  const Buffered bytes = buffered(scanner, buffer);
-  const char* end = buffer->storage + scanner->byte_count;
+  const Buffered bytes = buffered(scanner, current_buffer(scanner));
+  if (bytes.memo == nullptr) return;
+  const char* end = bytes.storage + scanner->byte_count;
   for (;;) {
     const uint8_t kind = rule_state_kind[state];
     if ((kind & kind_cycle) != 0) {
-      const auto at = static_cast<int32_t>(p - buffer->storage);
-      if (memo[at] == state) return;  // known from here on
+      const auto at = static_cast<int32_t>(p - bytes.storage);
+      if (bytes.memo[at] == state) return;  // known from here on
       if ((kind & kind_loop) != 0) {
         // The whole run: a later walk meets it at its first byte.
         char* run_end = end_of_loop(scanner, bytes, state, p);
-        mark_failing(memo, bytes.marked_end, at, static_cast<int32_t>(run_end - buffer->storage),
-                     state);
+        mark_failing(bytes, at, static_cast<int32_t>(run_end - bytes.storage), state);
         p = run_end;
       } else {
-        mark_failing(memo, bytes.marked_end, at, at, state);
+        mark_failing(bytes, at, at, state);
       }
     } else if ((kind & kind_loop) != 0) {
       p = end_of_loop(scanner, bytes, state, p);
@@ -230,7 +226,7 @@ namespace {
           last_position = p;
         }
         const bool cycle = (flags & kind_cycle) != 0;
-        if (cycle && known_to_fail(buffer, state, p)) {
+        if (cycle && known_to_fail(bytes, state, p)) {
           failed = true;
           break;
         }
@@ -238,7 +234,7 @@ namespace {
           char* run_end = end_of_loop(scanner, bytes, state, p);
           if (accepts) last_position = run_end;
           p = run_end;
-          if (cycle && known_to_fail(buffer, state, p)) {
+          if (cycle && known_to_fail(bytes, state, p)) {
             failed = true;
             break;
           }
@@ -419,7 +415,7 @@ bool walk_fails(const Buffered& bytes, uint32_t state, char* r) {
     ++r;
   }
   for (int i = 0; i < count; ++i)
-    mark_failing(memo, bytes.marked_end, passed[i].from, passed[i].to, passed[i].state);
+    mark_failing(bytes, passed[i].from, passed[i].to, passed[i].state);
   return true;
 }
 
@@ -464,12 +460,12 @@ inline bool word_after(uint32_t state, const Buffered& bytes, char* at) {
     }
     if (fails && mark_next) {
       const auto after_run = static_cast<int32_t>(r + 1 - storage);
-      mark_failing(memo, bytes.marked_end, after_run, after_run, next);
+      mark_failing(bytes, after_run, after_run, next);
     }
   }
   if (fails) {
-    mark_failing(memo, bytes.marked_end, static_cast<int32_t>(at - storage),
-                 static_cast<int32_t>(r - storage), state);
+    mark_failing(bytes, static_cast<int32_t>(at - storage), static_cast<int32_t>(r - storage),
+                 state);
   }
   return fails;
 }
@@ -640,11 +636,10 @@ void look_at_quiet_stretch(Scanner* scanner, const Buffered& bytes, char* q) {
 }  // namespace
 
 int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
-  InputBuffer* buffer = current_buffer(scanner);
-  uint16_t* memo = buffer->memo;
+  const Buffered bytes = buffered(scanner, current_buffer(scanner));
+  uint16_t* const memo = bytes.memo;
   if (memo == nullptr || scanner->start_state != rule_start_state) return 0;
-  const Buffered bytes = buffered(scanner, buffer);
-  char* storage = buffer->storage;
+  char* const storage = bytes.storage;
   char* p = scanner->position;
   *p = scanner->held_byte;
   uint32_t here = column_of(p[0]);
