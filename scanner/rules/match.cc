@@ -428,12 +428,11 @@ bool walk_fails(const Buffered& bytes, uint32_t state, char* r) {
 }
 
 // The common case of the full question, kept short: the pair table left the
-// walk in a loop state at `at` that the memo knows nothing of there, as at
+// walk in loop state `state` at `at` that the memo knows nothing of there, as at
 // the start of each word. The walk crosses the run and at most two states
 // after it, until the memo knows the walk to fail or it dies on a byte of
 // the text; then the run (and the state after it) are known to fail too.
 inline bool word_after(uint32_t state, const Buffered& bytes, char* at) {
-  if ((rule_state_kind[state] & kind_loop) == 0) return false;
   char* const storage = bytes.storage;
   uint16_t* const memo = bytes.memo;
   char* r = loop_exit(bytes, state, at);
@@ -669,6 +668,10 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
       ++q;
       continue;
     }
+    // After two bytes in a state that loops over no run, as after ":t", the
+    // walk mostly goes on to a real match, which the matching step walks
+    // anyway: it decides.
+    if (verdict != pair_unsure && (rule_state_kind[verdict] & kind_loop) == 0) break;
     const bool sure = (verdict != pair_unsure && word_after(verdict, bytes, q + 2)) ||
                       confirm_single_byte(bytes, q);
     if (!sure) break;
