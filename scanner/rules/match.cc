@@ -68,6 +68,15 @@ constexpr StepFlags make_step_flags() {
 
 constexpr StepFlags step_flags = make_step_flags();
 
+// The final states accept too, so one flags test stands for both.
+constexpr bool final_states_accept() {
+  for (uint32_t state = first_final; state < rule_state_count; ++state) {
+    if (rule_accepting[state] == 0) return false;
+  }
+  return true;
+}
+static_assert(final_states_accept());
+
 inline uint32_t column_of(char byte) { return rule_byte_column[static_cast<unsigned char>(byte)]; }
 
 // The buffered bytes as the walks read them: the storage, its memo, and how
@@ -90,7 +99,11 @@ inline Buffered buffered(const Scanner* scanner, InputBuffer* buffer) {
 // Every write to the memo comes here, so that the buffer knows how far
 // entries other than 0 reach.
 inline void mark_failing(const Buffered& bytes, int32_t from, int32_t to, uint32_t state) {
-  std::fill(bytes.memo + from, bytes.memo + to + 1, static_cast<uint16_t>(state));
+  if (from == to) {
+    bytes.memo[from] = static_cast<uint16_t>(state);  // mostly: a state passed on one byte
+  } else {
+    std::fill(bytes.memo + from, bytes.memo + to + 1, static_cast<uint16_t>(state));
+  }
   if (to >= *bytes.marked_end) *bytes.marked_end = to + 1;
 }
 
@@ -410,7 +423,7 @@ bool walk_fails(const Buffered& bytes, uint32_t state, char* r) {
       if (*r == '\0') return false;  // the end of the buffered bytes, or a NUL in them
       break;
     }
-    if (next >= first_final || rule_accepting[next] != 0) return false;
+    if ((step_flags.of[next] & flag_accepts) != 0) return false;
     state = next;
     ++r;
   }
