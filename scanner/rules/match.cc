@@ -634,15 +634,19 @@ void look_at_quiet_stretch(Scanner* scanner, const Buffered& bytes, char* q) {
   scanner->quiet_run = {from, from, end, scanner->loop_epoch};
   const bool ends_in_gap = quiet_bytes.kind[static_cast<unsigned char>(r[-1])] == quiet_gap;
   const bool tail_joins = tail_join.joins[ends_in_gap ? 1 : 0][static_cast<unsigned char>(*r)];
-  // The stretch's last word after a blank, mostly a word back from the end:
-  // the positions before it are in the quiet loop state where it ends.
-  char* word = r - 1;
-  while (word > q && !(quiet_bytes.kind[static_cast<unsigned char>(word[-1])] == quiet_gap &&
-                       quiet_bytes.kind[static_cast<unsigned char>(word[0])] == quiet_word))
+  // Unless the tail joins, the stretch's last word after a blank, mostly a
+  // word back from the end: the positions before it are in the quiet loop
+  // state where it ends.
+  char* word = r;
+  if (!tail_joins) {
     --word;
-  if (word == q && !tail_joins) return;
+    while (word > q && !(quiet_bytes.kind[static_cast<unsigned char>(word[-1])] == quiet_gap &&
+                         quiet_bytes.kind[static_cast<unsigned char>(word[0])] == quiet_word))
+      --word;
+    if (word == q) return;
+  }
   if (!walk_fails(bytes, quiet.loop_state, r)) return;
-  scanner->quiet_run.to = tail_joins ? end : static_cast<int32_t>(word - storage);
+  scanner->quiet_run.to = static_cast<int32_t>(word - storage);
 }
 
 }  // namespace
