@@ -685,12 +685,16 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
       ++q;
       continue;
     }
-    // After two bytes in a state that loops over no run, as after ":t", the
-    // walk mostly goes on to a real match, which the matching step walks
-    // anyway: it decides.
-    if (verdict != pair_unsure && (rule_state_kind[verdict] & kind_loop) == 0) break;
-    const bool sure = (verdict != pair_unsure && word_after(verdict, bytes, q + 2)) ||
-                      confirm_single_byte(bytes, q);
+    // A pair the table places leaves the walk in a state: a loop state at
+    // the start of a word, which a short look mostly settles, or one that
+    // loops over no run, as after ":t", where the walk mostly goes on to a
+    // real match. Where the short look does not settle it, the full
+    // question would mostly be answered no, and the matching step walks
+    // those bytes anyway: it decides. Pairs the table leaves open get the
+    // full question.
+    const bool sure = verdict == pair_unsure ? confirm_single_byte(bytes, q)
+                                             : (rule_state_kind[verdict] & kind_loop) != 0 &&
+                                                   word_after(verdict, bytes, q + 2);
     if (!sure) break;
     here = next;
     ++q;
