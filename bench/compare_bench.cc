@@ -151,11 +151,22 @@ void BM_CompareMatchingLongLine(benchmark::State& state) {
 }
 BENCHMARK(BM_CompareMatchingLongLine)->Arg(1 << 20)->Arg(50 << 20)->Unit(benchmark::kMillisecond);
 
-void BM_CompareMatchingOpenBlocks(benchmark::State& state) {
+std::string repeated(const char* line, size_t size) {
   std::string text;
-  while (text.size() < static_cast<size_t>(state.range(0))) text += "some words :t. more\n";
-  run_matching(state, text);
+  while (text.size() < size) text += line;
+  return text;
+}
+
+void BM_CompareMatchingOpenBlocks(benchmark::State& state) {
+  run_matching(state, repeated("some words :t. more\n", static_cast<size_t>(state.range(0))));
 }
 BENCHMARK(BM_CompareMatchingOpenBlocks)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
+
+// The same lines with ":x." for ":t.": as many real matches a line, and no
+// block. What the open blocks cost beyond it is the blocks' own.
+void BM_CompareMatchingShortLines(benchmark::State& state) {
+  run_matching(state, repeated("some words :x. more\n", static_cast<size_t>(state.range(0))));
+}
+BENCHMARK(BM_CompareMatchingShortLines)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
