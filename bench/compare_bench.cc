@@ -169,4 +169,26 @@ void BM_CompareMatchingShortLines(benchmark::State& state) {
 }
 BENCHMARK(BM_CompareMatchingShortLines)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
+// The segmenter end to end on the long line and the open blocks. Without a
+// sentence end a scan is cut after about 2 kB, and every new scan reads and
+// walks again as far as the rules read from its start: to the end of the
+// line, or after an open block to the end of the input. So these take time
+// with the square of the line's length, or of the input's.
+void run_segmenter(benchmark::State& state, const std::string& text) {
+  HostSession session(english, 0);
+  size_t ends = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(ends = session.segment(text).size());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+void BM_CompareSegmenterLongLine(benchmark::State& state) {
+  run_segmenter(state, lower_case_line(static_cast<size_t>(state.range(0))));
+}
+BENCHMARK(BM_CompareSegmenterLongLine)->Arg(1 << 18)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_CompareSegmenterOpenBlocks(benchmark::State& state) {
+  run_segmenter(state, repeated("some words :t. more\n", static_cast<size_t>(state.range(0))));
+}
+BENCHMARK(BM_CompareSegmenterOpenBlocks)->Arg(1 << 18)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
 }  // namespace
