@@ -1,7 +1,7 @@
 // Whole scans with the rule actions and our tokenizer and morphology, run by
 // the library's matching step and by the faithful one, on texts that hold
-// long lines, marked blocks and brackets: the same reports, scan lengths and
-// read requests.
+// long lines, marked blocks and brackets, and on random texts: the same
+// reports, scan lengths and read requests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -71,15 +72,40 @@ void log_report(void*, int32_t end) { current_log->reports.push_back(end); }
 void run_library(Segmenter* segmenter, void*) { yy_run(segmenter->scanner, segmenter); }
 void run_faithful(Segmenter* segmenter, void*) { faithful_run(segmenter->scanner, segmenter); }
 
-ScanLog scan_all(const std::string& text, int32_t language, int32_t piece, int32_t line_mode,
-                 bool faithful) {
+// Our tokenizer and morphology for German (0) and English (1), made once
+// for all the scans of a test.
+class Libraries {
+ public:
+  Libraries() {
+    for (int32_t language = 0; language < 2; ++language) {
+      tokenizer_[language] = qa_tokenizer_create(language);
+      morph_[language] = qal_morph_create(language);
+    }
+  }
+  ~Libraries() {
+    for (int32_t language = 0; language < 2; ++language) {
+      qal_morph_destroy(morph_[language]);
+      qa_tokenizer_destroy(tokenizer_[language]);
+    }
+  }
+  Libraries(const Libraries&) = delete;
+  Libraries& operator=(const Libraries&) = delete;
+
+  void* tokenizer(int32_t language) const { return tokenizer_[language]; }
+  void* morph(int32_t language) const { return morph_[language]; }
+
+ private:
+  void* tokenizer_[2];
+  void* morph_[2];
+};
+
+ScanLog scan_all(const std::string& text, const Libraries& libraries, int32_t language,
+                 int32_t piece, int32_t line_mode, bool faithful) {
   ScanLog log;
   current_log = &log;
-  void* tokenizer = qa_tokenizer_create(language);
-  void* morph = qal_morph_create(language);
   Segmenter* segmenter = init_segmenter(language, 0, line_mode, log_report);
-  segmenter_use_tokenizer(segmenter, tokenizer);
-  segmenter_use_morph(segmenter, morph);
+  segmenter_use_tokenizer(segmenter, libraries.tokenizer(language));
+  segmenter_use_morph(segmenter, libraries.morph(language));
   PieceReader reader{&text, 0, piece, &log};
   scanner_set_reader(read_pieces, segmenter->scanner);
   segmenter->user_data = &reader;
@@ -97,8 +123,6 @@ ScanLog scan_all(const std::string& text, int32_t language, int32_t piece, int32
     log.reports.push_back(-1);  // a scan boundary
   }
   deinit_segmenter(segmenter);
-  qal_morph_destroy(morph);
-  qa_tokenizer_destroy(tokenizer);
   current_log = nullptr;
   return log;
 }
@@ -117,18 +141,48 @@ TEST(ScanLinear, ScansReportWhatTheFaithfulStepReports) {
               "(He said so. Then left.) Now.\n" + english},
       {1, lower_case_line(9000) + "\n" + english},
   };
+  const Libraries libraries;
   for (const Text& t : texts) {
     for (const int32_t piece : {1, 13, 8192}) {
       for (const int32_t line_mode : {0, 1}) {
         SCOPED_TRACE(testing::Message() << "piece " << piece << ", line mode " << line_mode);
-        const ScanLog ours = scan_all(t.text, t.language, piece, line_mode, false);
-        const ScanLog faithful = scan_all(t.text, t.language, piece, line_mode, true);
+        const ScanLog ours = scan_all(t.text, libraries, t.language, piece, line_mode, false);
+        const ScanLog faithful = scan_all(t.text, libraries, t.language, piece, line_mode, true);
         EXPECT_EQ(ours.reports, faithful.reports);
         EXPECT_EQ(ours.lengths, faithful.lengths);
         EXPECT_EQ(ours.requests, faithful.requests);
         EXPECT_GT(ours.reports.size(), 10u);
       }
     }
+  }
+}
+
+// Random texts from the bytes and runs that start, end or cut matches, move
+// the bracket depth or reach the word tests, with a fixed seed.
+std::string random_scan_text(std::mt19937& random) {
+  static const char* const pieces[] = {
+      "a",   "e",    "t",   "x",     " ",    "\n",    "\n\n", ".",   "...",  "!",    "?",
+      ",",   ":",    ";",   "(",     ")",    "[",     "]",    "{",   "}",    "<",    ">",
+      "\"",  "'",    "D",   "S",     "A",    "Z",     "4",    ":t.", ":et.", "Mr.",  "A. B. ",
+      "Ich", "the",  "and", "Das",   "word", " some", "\t",   "\r",  "\xA0", "\x93", "\xE4",
+      "U.S", "etc.", "1.",  "z. B.", "Inc.", " New",  " We",  "--",  "\xBB"};
+  std::string text;
+  const auto count = random() % 400;
+  for (uint32_t i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+  return text;
+}
+
+TEST(ScanLinear, ScansReportWhatTheFaithfulStepReportsOnRandomTexts) {
+  const Libraries libraries;
+  std::mt19937 random(20261230);
+  for (int i = 0; i < 600; ++i) {
+    const std::string text = random_scan_text(random);
+    const auto language = static_cast<int32_t>(random() % 2);
+    const int32_t piece = i % 2 == 0 ? 1 : 1 + static_cast<int32_t>(random() % 40);
+    const auto line_mode = static_cast<int32_t>(random() % 2);
+    SCOPED_TRACE(testing::Message() << "text " << i << ", piece " << piece);
+    ASSERT_EQ(scan_all(text, libraries, language, piece, line_mode, false),
+              scan_all(text, libraries, language, piece, line_mode, true));
   }
 }
 
