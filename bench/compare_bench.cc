@@ -99,14 +99,18 @@ void BM_CompareBareTableLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_CompareBareTableLoop)->Arg(english)->Arg(german)->ArgName("language");
 
-void BM_CompareSegmenter(benchmark::State& state) {
-  const auto language = static_cast<int32_t>(state.range(0));
-  const std::string& text = text_of(language);
+// The segmenter end to end, with our tokenizer and morphology.
+void run_segmenter(benchmark::State& state, int32_t language, const std::string& text) {
   HostSession session(language, 0);
   size_t ends = 0;
   for (auto _ : state) benchmark::DoNotOptimize(ends = session.segment(text).size());
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
   state.counters["sentences"] = static_cast<double>(ends);
+}
+
+void BM_CompareSegmenter(benchmark::State& state) {
+  const auto language = static_cast<int32_t>(state.range(0));
+  run_segmenter(state, language, text_of(language));
 }
 BENCHMARK(BM_CompareSegmenter)->Arg(english)->Arg(german)->ArgName("language");
 
@@ -174,20 +178,14 @@ BENCHMARK(BM_CompareMatchingShortLines)->Arg(1 << 20)->Unit(benchmark::kMillisec
 // walks again as far as the rules read from its start: to the end of the
 // line, or after an open block to the end of the input. So these take time
 // with the square of the line's length, or of the input's.
-void run_segmenter(benchmark::State& state, const std::string& text) {
-  HostSession session(english, 0);
-  size_t ends = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(ends = session.segment(text).size());
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
-}
-
 void BM_CompareSegmenterLongLine(benchmark::State& state) {
-  run_segmenter(state, lower_case_line(static_cast<size_t>(state.range(0))));
+  run_segmenter(state, english, lower_case_line(static_cast<size_t>(state.range(0))));
 }
 BENCHMARK(BM_CompareSegmenterLongLine)->Arg(1 << 18)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 void BM_CompareSegmenterOpenBlocks(benchmark::State& state) {
-  run_segmenter(state, repeated("some words :t. more\n", static_cast<size_t>(state.range(0))));
+  run_segmenter(state, english,
+                repeated("some words :t. more\n", static_cast<size_t>(state.range(0))));
 }
 BENCHMARK(BM_CompareSegmenterOpenBlocks)->Arg(1 << 18)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 

@@ -107,6 +107,11 @@ inline void mark_failing(const Buffered& bytes, int32_t from, int32_t to, uint32
   if (to >= *bytes.marked_end) *bytes.marked_end = to + 1;
 }
 
+// Whether loop state number `index` moves elsewhere on byte `b`.
+constexpr bool leaves_loop(int32_t index, unsigned char b) {
+  return ((rule_loop_exits[index] >> rule_byte_column[b]) & 1u) != 0;
+}
+
 // Per loop state, the bytes on which it moves elsewhere.
 struct LoopExitSets {
   NibbleSet set[rule_loop_count];
@@ -115,8 +120,8 @@ struct LoopExitSets {
 constexpr LoopExitSets make_loop_exit_sets() {
   LoopExitSets sets{};
   for (int32_t i = 0; i < rule_loop_count; ++i) {
-    sets.set[i] = make_nibble_set(
-        [i](int b) { return ((rule_loop_exits[i] >> rule_byte_column[b]) & 1u) != 0; });
+    sets.set[i] =
+        make_nibble_set([i](int b) { return leaves_loop(i, static_cast<unsigned char>(b)); });
   }
   return sets;
 }
@@ -128,10 +133,9 @@ constexpr LoopExitSets loop_exit_sets = make_loop_exit_sets();
 // stops within them.
 inline char* loop_exit(const Buffered& bytes, uint32_t state, char* p) {
   const int32_t index = rule_loop_index[state];
-  const uint32_t exits = rule_loop_exits[index];
-  return const_cast<char*>(first_member(
-      p, bytes.limit, loop_exit_sets.set[index], bytes.wide,
-      [exits](unsigned char b) { return ((exits >> rule_byte_column[b]) & 1u) != 0; }));
+  return const_cast<char*>(
+      first_member(p, bytes.limit, loop_exit_sets.set[index], bytes.wide,
+                   [index](unsigned char b) { return leaves_loop(index, b); }));
 }
 
 // As loop_exit, where a run found once answers every later question inside
@@ -441,8 +445,8 @@ bool walk_fails(const Buffered& bytes, uint32_t state, char* r) {
 }
 
 // The common case of the full question, kept short: the pair table left the
-// walk in loop state `state` at `at` that the memo knows nothing of there, as at
-// the start of each word. The walk crosses the run and at most two states
+// walk in loop state `state` at `at` that the memo knows nothing of there, as
+// at the start of each word. The walk crosses the run and at most two states
 // after it, until the memo knows the walk to fail or it dies on a byte of
 // the text; then the run (and the state after it) are known to fail too.
 inline bool word_after(uint32_t state, const Buffered& bytes, char* at) {
@@ -584,7 +588,10 @@ constexpr QuietBytes make_quiet_bytes() {
 constexpr QuietBytes quiet_bytes = make_quiet_bytes();
 static_assert(quiet_bytes.kind[0] == loud, "the end of the buffered bytes is never quiet");
 
-constexpr NibbleSet loud_bytes = make_nibble_set([](int b) { return quiet_bytes.kind[b] == loud; });
+constexpr bool is_loud(unsigned char b) { return quiet_bytes.kind[b] == loud; }
+
+constexpr NibbleSet loud_bytes =
+    make_nibble_set([](int b) { return is_loud(static_cast<unsigned char>(b)); });
 static_assert(loud_bytes.exact);
 
 // Per loud byte, and by whether the stretch before it ends in a blank:
@@ -626,9 +633,8 @@ constexpr TailJoin tail_join = make_tail_join();
 // their walks die or join that state's there.
 void look_at_quiet_stretch(Scanner* scanner, const Buffered& bytes, char* q) {
   char* const storage = bytes.storage;
-  char* r =
-      const_cast<char*>(first_member(q, bytes.limit, loud_bytes, bytes.wide,
-                                     [](unsigned char b) { return quiet_bytes.kind[b] == loud; }));
+  char* r = const_cast<char*>(first_member(q, bytes.limit, loud_bytes, bytes.wide,
+                                           [](unsigned char b) { return is_loud(b); }));
   const auto from = static_cast<int32_t>(q - storage);
   const auto end = static_cast<int32_t>(r - storage);
   scanner->quiet_run = {from, from, end, scanner->loop_epoch};
