@@ -219,6 +219,10 @@ namespace {
   uint32_t last_state = rule_dead_state;
   char* last_position = p;
   bool failed = false;
+  // What the states passed since the last accepting one are, that one
+  // included: where none is on a cycle, as after a line feed before ":t",
+  // a failed walk leaves remember_failure nothing to note.
+  uint8_t kinds_since_accept = 0;
   InputBuffer* buffer = current_buffer(scanner);  // the same buffer after a refill
   Buffered bytes = buffered(scanner, buffer);
 
@@ -241,7 +245,9 @@ namespace {
         if (accepts) {
           last_state = state;
           last_position = p;
+          kinds_since_accept = 0;
         }
+        kinds_since_accept |= flags;
         const bool cycle = (flags & kind_cycle) != 0;
         if (cycle && known_to_fail(bytes, state, p)) {
           failed = true;
@@ -306,7 +312,8 @@ namespace {
       scanner->position = scanner->match_start;
       return {default_rule, 0, 0};
     }
-    remember_failure(scanner, last_state, last_position);
+    if ((kinds_since_accept & kind_cycle) != 0)
+      remember_failure(scanner, last_state, last_position);
     state = last_state;
     p = last_position;
   }
