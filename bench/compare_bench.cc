@@ -173,6 +173,22 @@ void BM_CompareMatchingShortLines(benchmark::State& state) {
 }
 BENCHMARK(BM_CompareMatchingShortLines)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
+// The sample text with a marked block opened at the start of every line and
+// never closed: running text full of ":t.", to set beside the plain sample.
+std::string opening_every_line(const std::string& text) {
+  std::string opened = ":t. ";
+  for (const char byte : text) {
+    opened += byte;
+    if (byte == '\n') opened += ":t. ";
+  }
+  return opened;
+}
+
+void BM_CompareMatchingOpenBlockProse(benchmark::State& state) {
+  run_matching(state, opening_every_line(text_of(static_cast<int32_t>(state.range(0)))));
+}
+BENCHMARK(BM_CompareMatchingOpenBlockProse)->Arg(english)->Arg(german)->ArgName("language");
+
 // The segmenter end to end on the long line and the open blocks. Without a
 // sentence end a scan is cut after about 2 kB, and every new scan reads and
 // walks again as far as the rules read from its start: to the end of the
