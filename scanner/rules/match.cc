@@ -658,7 +658,13 @@ void look_at_quiet_stretch(Scanner* scanner, const Buffered& bytes, char* q) {
       --word;
     if (word == q) return;
   }
-  if (!walk_fails(bytes, quiet.loop_state, r)) return;
+  // Mostly the stretch ends at a line feed, where the quiet loop state dies
+  // at once: the walk would only note that.
+  if (move(quiet.loop_state, column_of(*r)) == rule_dead_state && *r != '\0') {
+    if (bytes.memo[end] != quiet.loop_state) mark_failing(bytes, end, end, quiet.loop_state);
+  } else if (!walk_fails(bytes, quiet.loop_state, r)) {
+    return;
+  }
   scanner->quiet_run.to = static_cast<int32_t>(word - storage);
 }
 
