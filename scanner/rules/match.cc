@@ -356,11 +356,13 @@ bool yy_take_action(int32_t rule, Scanner* scanner, Segmenter* segmenter) {
 namespace {
 
 // What the first two bytes of a match tell, by their columns, about whether
-// it is one byte of the byte rule: yes for sure, no, or yes if the memo
-// knows the state after both bytes to fail at the byte after them.
-// Neither value is a state, so neither ever equals a memo entry.
+// it is one byte of the byte rule: yes for sure, no for sure (the first
+// byte starts no match of that rule, as a line feed), yes if the memo knows
+// the state after both bytes to fail at the byte after them, or unsure.
+// None of the three values is a state, so none ever equals a memo entry.
 constexpr uint16_t pair_single = 0xFFFF;
 constexpr uint16_t pair_unsure = 0xFFFE;
+constexpr uint16_t pair_never = 0xFFFD;
 
 // Rows of 32 columns, so that a pair's index is a shift and an or.
 constexpr int pair_shift = 5;
@@ -372,12 +374,13 @@ struct PairTable {
 
 constexpr PairTable make_pair_table() {
   PairTable table{};
-  for (uint16_t& entry : table.entry) entry = pair_unsure;
+  for (uint16_t& entry : table.entry) entry = pair_never;
   for (int32_t a = 0; a < rule_column_count; ++a) {
     for (int32_t b = 0; b < rule_column_count; ++b) {
-      uint16_t verdict = pair_unsure;
+      uint16_t verdict = pair_never;
       const uint32_t first = move(rule_start_state, a);
       if (rule_accepting[first] == single_byte_rule) {
+        verdict = pair_unsure;
         if (first >= first_final) {
           verdict = pair_single;
         } else if (rule_state_kind[first] == 0 && b != rule_end_of_buffer_column) {
@@ -397,7 +400,21 @@ constexpr PairTable make_pair_table() {
 }
 
 constexpr PairTable pair_table = make_pair_table();
-static_assert(rule_state_count < pair_unsure);
+static_assert(rule_state_count < pair_never);
+
+// What confirm_single_byte relies on.
+constexpr bool unsure_pairs_start_the_byte_rule() {
+  for (int32_t a = 0; a < rule_column_count; ++a) {
+    const uint32_t first = move(rule_start_state, a);
+    for (int32_t b = 0; b < rule_column_count; ++b) {
+      if (pair_table.entry[(a << pair_shift) | b] == pair_unsure &&
+          (rule_accepting[first] != single_byte_rule || first >= first_final))
+        return false;
+    }
+  }
+  return true;
+}
+static_assert(unsure_pairs_start_the_byte_rule());
 
 // Whether a walk in `state`, which does not accept, at r is known to accept
 // nothing more and to need no read: within a few states the automaton dies
@@ -444,11 +461,11 @@ bool walk_fails(const Buffered& bytes, uint32_t state, char* r) {
 }
 
 // The full question, for what the pair table leaves open: whether the match
-// at q is its one byte, of the byte rule, as yy_match would find.
+// at q is its one byte, of the byte rule, as yy_match would find. The table
+// leaves open only first bytes whose state accepts that rule and is no final
+// state, so the answer is whether the walk on from there fails.
 [[gnu::noinline]] bool confirm_single_byte(const Buffered& bytes, char* q) {
-  const uint32_t state = move(rule_start_state, column_of(q[0]));
-  if (rule_accepting[state] != single_byte_rule) return false;
-  return state >= first_final || walk_fails(bytes, state, q + 1);
+  return walk_fails(bytes, move(rule_start_state, column_of(q[0])), q + 1);
 }
 
 // The common case of the full question, kept short: the pair table left the
@@ -711,6 +728,7 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
     // question would mostly be answered no, and the matching step walks
     // those bytes anyway: it decides. Pairs the table leaves open get the
     // full question.
+    if (verdict == pair_never) break;
     const bool sure = verdict == pair_unsure ? confirm_single_byte(bytes, q)
                                              : (rule_state_kind[verdict] & kind_loop) != 0 &&
                                                    word_after(verdict, bytes, q + 2);
