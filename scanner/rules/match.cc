@@ -468,48 +468,6 @@ bool walk_fails(const Buffered& bytes, uint32_t state, char* r) {
   return walk_fails(bytes, move(rule_start_state, column_of(q[0])), q + 1);
 }
 
-// The common case of the full question, kept short: the pair table left the
-// walk in loop state `state` at `at` that the memo knows nothing of there, as
-// at the start of each word. The walk crosses the run and at most two states
-// after it, until the memo knows the walk to fail or it dies on a byte of
-// the text; then the run (and the state after it) are known to fail too.
-inline bool word_after(uint32_t state, const Buffered& bytes, char* at) {
-  char* const storage = bytes.storage;
-  uint16_t* const memo = bytes.memo;
-  char* r = loop_exit(bytes, state, at);
-  bool fails = memo[r - storage] == state;
-  bool mark_next = false;
-  if (!fails) {
-    const uint32_t next = move(state, column_of(*r));
-    if (next == rule_dead_state) {
-      fails = *r != '\0';
-    } else if (next < first_final && rule_accepting[next] == 0) {
-      const uint8_t kind = rule_state_kind[next];
-      mark_next = (kind & kind_cycle) != 0;
-      if (mark_next && memo[r + 1 - storage] == next) {
-        fails = true;
-      } else if ((kind & kind_loop) == 0) {
-        const uint32_t after = move(next, column_of(r[1]));
-        if (after == rule_dead_state) {
-          fails = r[1] != '\0';
-        } else if (after < first_final && rule_accepting[after] == 0 &&
-                   (rule_state_kind[after] & kind_cycle) != 0) {
-          fails = memo[r + 2 - storage] == after;
-        }
-      }
-    }
-    if (fails && mark_next) {
-      const auto after_run = static_cast<int32_t>(r + 1 - storage);
-      mark_failing(bytes, after_run, after_run, next);
-    }
-  }
-  if (fails) {
-    mark_failing(bytes, static_cast<int32_t>(at - storage), static_cast<int32_t>(r - storage),
-                 state);
-  }
-  return fails;
-}
-
 // Quiet bytes: the words of running text and the blanks between them. A
 // walk that starts on one and reads only quiet bytes accepts nothing after
 // its first byte, and once it has read a blank and a quiet byte that is no
@@ -721,18 +679,12 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
       ++q;
       continue;
     }
-    // A pair the table places leaves the walk in a state: a loop state at
-    // the start of a word, which a short look mostly settles, or one that
-    // loops over no run, as after ":t", where the walk mostly goes on to a
-    // real match. Where the short look does not settle it, the full
-    // question would mostly be answered no, and the matching step walks
-    // those bytes anyway: it decides. Pairs the table leaves open get the
-    // full question.
-    if (verdict == pair_never) break;
-    const bool sure = verdict == pair_unsure ? confirm_single_byte(bytes, q)
-                                             : (rule_state_kind[verdict] & kind_loop) != 0 &&
-                                                   word_after(verdict, bytes, q + 2);
-    if (!sure) break;
+    // A pair the table places leaves the walk in a state that the memo
+    // knows nothing of there: mostly the first word of a real match, as
+    // before a full stop, or the bytes after ":t". The matching step walks
+    // those bytes anyway, so it decides, as it does where the table rules
+    // the byte out. Pairs the table leaves open get the full question.
+    if (verdict != pair_unsure || !confirm_single_byte(bytes, q)) break;
     here = next;
     ++q;
   }
