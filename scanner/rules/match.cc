@@ -312,8 +312,17 @@ namespace {
       scanner->position = scanner->match_start;
       return {default_rule, 0, 0};
     }
-    if ((kinds_since_accept & kind_cycle) != 0)
+    if (p - 1 == last_position) {
+      // The walk stopped on the byte after its last accepting state, as on
+      // the blank after a word: all remember_failure would note is that
+      // state there.
+      const auto at = static_cast<int32_t>(last_position - bytes.storage);
+      if ((step_flags.of[last_state] & kind_cycle) != 0 && bytes.memo != nullptr &&
+          bytes.memo[at] != last_state)
+        mark_failing(bytes, at, at, last_state);
+    } else if ((kinds_since_accept & kind_cycle) != 0) {
       remember_failure(scanner, last_state, last_position);
+    }
     state = last_state;
     p = last_position;
   }
