@@ -227,11 +227,17 @@ namespace {
   Buffered bytes = buffered(scanner, buffer);
 
   // A byte that accepts and after which the next byte of the text ends every
-  // rule, as a line feed before a word: the match is that byte, and the walk
-  // would read no further.
+  // rule, as a line feed before a word, or the next two bytes do through a
+  // state that needs nothing of the walk, as a line feed before ":t": the
+  // match is that byte, and the walk would read no further.
   const uint32_t first = move(state, column_of(p[0]));
-  const bool one_byte = first - 1u < first_final - 1u && rule_accepting[first] != 0 &&
-                        p[1] != '\0' && move(first, column_of(p[1])) == rule_dead_state;
+  bool one_byte = false;
+  if (first - 1u < first_final - 1u && rule_accepting[first] != 0 && p[1] != '\0') {
+    const uint32_t second = move(first, column_of(p[1]));
+    one_byte = second == rule_dead_state ||
+               (second < first_final && step_flags.of[second] == 0 && p[2] != '\0' &&
+                move(second, column_of(p[2])) == rule_dead_state);
+  }
   if (one_byte) {
     last_state = state = first;
     last_position = ++p;
