@@ -220,8 +220,8 @@ namespace {
   char* last_position = p;
   bool failed = false;
   // What the states passed since the last accepting one are, that one
-  // included: where none is on a cycle, as after a line feed before ":t",
-  // a failed walk leaves remember_failure nothing to note.
+  // included: where none is on a cycle, a failed walk leaves
+  // remember_failure nothing to note.
   uint8_t kinds_since_accept = 0;
   InputBuffer* buffer = current_buffer(scanner);  // the same buffer after a refill
   Buffered bytes = buffered(scanner, buffer);
