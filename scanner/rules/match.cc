@@ -219,10 +219,6 @@ namespace {
   uint32_t last_state = rule_dead_state;
   char* last_position = p;
   bool failed = false;
-  // What the states passed since the last accepting one are, that one
-  // included: where none is on a cycle, a failed walk leaves
-  // remember_failure nothing to note.
-  uint8_t kinds_since_accept = 0;
   InputBuffer* buffer = current_buffer(scanner);  // the same buffer after a refill
   Buffered bytes = buffered(scanner, buffer);
 
@@ -251,9 +247,7 @@ namespace {
         if (accepts) {
           last_state = state;
           last_position = p;
-          kinds_since_accept = 0;
         }
-        kinds_since_accept |= flags;
         const bool cycle = (flags & kind_cycle) != 0;
         if (cycle && known_to_fail(bytes, state, p)) {
           failed = true;
@@ -326,7 +320,7 @@ namespace {
       if ((step_flags.of[last_state] & kind_cycle) != 0 && bytes.memo != nullptr &&
           bytes.memo[at] != last_state)
         mark_failing(bytes, at, at, last_state);
-    } else if ((kinds_since_accept & kind_cycle) != 0) {
+    } else {
       remember_failure(scanner, last_state, last_position);
     }
     state = last_state;
