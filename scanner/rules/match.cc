@@ -317,8 +317,7 @@ namespace {
       // the blank after a word: all remember_failure would note is that
       // state there.
       const auto at = static_cast<int32_t>(last_position - bytes.storage);
-      if ((step_flags.of[last_state] & kind_cycle) != 0 && bytes.memo != nullptr &&
-          bytes.memo[at] != last_state)
+      if ((step_flags.of[last_state] & kind_cycle) != 0 && bytes.memo != nullptr)
         mark_failing(bytes, at, at, last_state);
     } else {
       remember_failure(scanner, last_state, last_position);
@@ -425,11 +424,10 @@ constexpr bool unsure_pairs_start_the_byte_rule() {
 }
 static_assert(unsure_pairs_start_the_byte_rule());
 
-// Whether a walk in `state`, which does not accept, at r is known to accept
-// nothing more and to need no read: within a few states the automaton dies
-// on a byte of the text, or goes on in a state that the memo knows to fail
-// there, without accepting. The states passed on the way are then known to
-// fail too.
+// Whether a walk in `state` at r is known to accept nothing after r and to
+// need no read: within a few states the automaton dies on a byte of the
+// text, or goes on in a state that the memo knows to fail there, without
+// accepting. The states passed on the way are then known to fail too.
 bool walk_fails(const Buffered& bytes, uint32_t state, char* r) {
   char* const storage = bytes.storage;
   uint16_t* const memo = bytes.memo;
@@ -645,7 +643,7 @@ void look_at_quiet_stretch(Scanner* scanner, const Buffered& bytes, char* q) {
   // Mostly the stretch ends at a line feed, where the quiet loop state dies
   // at once: the walk would only note that.
   if (move(quiet.loop_state, column_of(*r)) == rule_dead_state && *r != '\0') {
-    if (bytes.memo[end] != quiet.loop_state) mark_failing(bytes, end, end, quiet.loop_state);
+    mark_failing(bytes, end, end, quiet.loop_state);
   } else if (!walk_fails(bytes, quiet.loop_state, r)) {
     return;
   }
