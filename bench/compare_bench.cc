@@ -51,7 +51,7 @@ void match_all(Segmenter* segmenter, void* context) {
   Scanner* scanner = segmenter->scanner;
   yy_prepare_scan(scanner);
   for (;;) {
-    *matches += yy_match_single_bytes(scanner, INT32_MAX);
+    *matches += yy_match_single_bytes(scanner, INT32_MAX, INT32_MAX);
     const MatchStep step = yy_match(scanner);
     ++*matches;
     if (step.rule == end_of_input_rule || step.rule == default_rule) return;

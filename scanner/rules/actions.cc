@@ -139,6 +139,11 @@ int32_t single_byte_room(const Segmenter* segmenter) {
   return segmenter->length < byte_limit ? byte_limit + 1 - segmenter->length : 1;
 }
 
+int32_t line_feed_room(const Segmenter* segmenter) {
+  if (segmenter->line_mode != 0 || segmenter->length >= line_feed_limit) return 0;
+  return line_feed_limit - segmenter->length;
+}
+
 ActionResult take_single_bytes(Segmenter* segmenter, int32_t count) {
   segmenter->length += count;
   if (segmenter->length > byte_limit) {

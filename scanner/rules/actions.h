@@ -26,4 +26,12 @@ inline constexpr int32_t single_byte_rule = 21;
 int32_t single_byte_room(const Segmenter* segmenter);
 ActionResult take_single_bytes(Segmenter* segmenter, int32_t count);
 
+// Rule 11, one line feed, ends a line of running text. Outside line mode,
+// while the sentence stays within the length at which it cuts the scan, its
+// action only counts the byte, as rule 21's does: such a line feed may join
+// a run. The most bytes of a run from here on among which a line feed
+// still does so (0 in line mode).
+inline constexpr int32_t line_feed_rule = 11;
+int32_t line_feed_room(const Segmenter* segmenter);
+
 #endif  // SEGMENTER_SCANNER_RULES_ACTIONS_H_

@@ -366,11 +366,13 @@ namespace {
 // What the first two bytes of a match tell, by their columns, about whether
 // it is one byte of the byte rule: yes for sure, no for sure (the first
 // byte starts no match of that rule, as a line feed), yes if the memo knows
-// the state after both bytes to fail at the byte after them, or unsure.
-// None of the three values is a state, so none ever equals a memo entry.
+// the state after both bytes to fail at the byte after them, or unsure; and
+// whether it is for sure one line feed of the line-feed rule, as before a
+// word. None of these values is a state, so none ever equals a memo entry.
 constexpr uint16_t pair_single = 0xFFFF;
 constexpr uint16_t pair_unsure = 0xFFFE;
 constexpr uint16_t pair_never = 0xFFFD;
+constexpr uint16_t pair_line_feed = 0xFFFC;
 
 // Rows of 32 columns, so that a pair's index is a shift and an or.
 constexpr int pair_shift = 5;
@@ -387,6 +389,10 @@ constexpr PairTable make_pair_table() {
     for (int32_t b = 0; b < rule_column_count; ++b) {
       uint16_t verdict = pair_never;
       const uint32_t first = move(rule_start_state, a);
+      // As the matching step's test for a one-byte match without the walk.
+      if (rule_accepting[first] == line_feed_rule && b != rule_end_of_buffer_column &&
+          (first >= first_final || move(first, b) == rule_dead_state))
+        verdict = pair_line_feed;
       if (rule_accepting[first] == single_byte_rule) {
         verdict = pair_unsure;
         if (first >= first_final) {
@@ -408,7 +414,7 @@ constexpr PairTable make_pair_table() {
 }
 
 constexpr PairTable pair_table = make_pair_table();
-static_assert(rule_state_count < pair_never);
+static_assert(rule_state_count < pair_line_feed);
 
 // What confirm_single_byte relies on.
 constexpr bool unsure_pairs_start_the_byte_rule() {
@@ -652,7 +658,7 @@ void look_at_quiet_stretch(Scanner* scanner, const Buffered& bytes, char* q) {
 
 }  // namespace
 
-int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
+int32_t yy_match_single_bytes(Scanner* scanner, int32_t most, int32_t line_feed_most) {
   const Buffered bytes = buffered(scanner, current_buffer(scanner));
   uint16_t* const memo = bytes.memo;
   if (memo == nullptr || scanner->start_state != rule_start_state) return 0;
@@ -660,12 +666,13 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
   char* p = scanner->position;
   *p = scanner->held_byte;
   uint32_t here = column_of(p[0]);
-  // Before a line feed or another byte that starts a rule of its own, as
-  // before most real matches, there is no run to take.
-  if (rule_accepting[move(rule_start_state, static_cast<int32_t>(here))] != single_byte_rule)
-    return 0;
+  // Before a byte that starts a rule of its own, as before most real
+  // matches, there is no run to take.
+  const int32_t starts = rule_accepting[move(rule_start_state, static_cast<int32_t>(here))];
+  if (starts != single_byte_rule && (starts != line_feed_rule || line_feed_most <= 0)) return 0;
   char* q = p;
   char* const stop = p + most;
+  char* const line_feed_stop = p + std::min(line_feed_most, most);
   while (q < stop) {
     const QuietRun& run = scanner->quiet_run;
     const auto at = static_cast<int32_t>(q - storage);
@@ -680,8 +687,9 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most) {
     }
     const uint32_t next = column_of(q[1]);
     const uint16_t verdict = pair_table.entry[(here << pair_shift) | next];
-    // One test for both sure cases: an entry of the memo is a state or 0.
-    if ((verdict == pair_single) | (verdict == memo[q + 2 - storage])) {
+    // One test for the sure cases: an entry of the memo is a state or 0.
+    if ((verdict == pair_single) | (verdict == memo[q + 2 - storage]) |
+        ((verdict == pair_line_feed) & (q < line_feed_stop))) {
       here = next;
       ++q;
       continue;
@@ -717,7 +725,8 @@ int32_t yy_run(Scanner* scanner, Segmenter* segmenter) {
 #endif
   for (;;) {
     if (!each_match) {
-      const int32_t count = yy_match_single_bytes(scanner, single_byte_room(segmenter));
+      const int32_t count =
+          yy_match_single_bytes(scanner, single_byte_room(segmenter), line_feed_room(segmenter));
       if (count > 0 && take_single_bytes(segmenter, count) == ActionResult::scan_over) return 0;
     }
     const MatchStep step = match_step(scanner);

@@ -32,11 +32,12 @@ void yy_prepare_scan(Scanner* scanner);
 MatchStep yy_match(Scanner* scanner);
 
 // Takes the matches from the current position on that are each one byte of
-// the byte rule, at most `most` of them, as far as the memo of earlier
-// matching steps shows them without a walk: exactly the matches that
-// yy_match would return one by one, with no read. Leaves the scanner as
+// the byte rule, or one line feed of the line-feed rule among the first
+// `line_feed_most` of them, at most `most` in all, as far as the memo of
+// earlier matching steps shows them without a walk: exactly the matches
+// that yy_match would return one by one, with no read. Leaves the scanner as
 // after the last of them and returns their number, maybe 0.
-int32_t yy_match_single_bytes(Scanner* scanner, int32_t most);
+int32_t yy_match_single_bytes(Scanner* scanner, int32_t most, int32_t line_feed_most);
 
 // Runs the action of `rule`. Returns true when the scan is over. The default
 // rule and a rule without an action are fatal errors.

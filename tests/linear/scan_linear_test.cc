@@ -157,6 +157,32 @@ TEST(ScanLinear, ScansReportWhatTheFaithfulStepReports) {
   }
 }
 
+// Lines without a sentence end, so that the sentence grows past the length
+// at which a line feed cuts the scan: with every shift of the lines, the
+// line feed at each byte around that length, taken in runs of one-byte
+// matches or on its own.
+TEST(ScanLinear, LineFeedsAroundTheLengthCutReportWhatTheFaithfulStepReports) {
+  std::string lines;
+  while (lines.size() < 2400) lines += "die Worte und\nso weiter fort\n";
+  const Libraries libraries;
+  for (size_t shift = 0; shift < 16; ++shift) {
+    const std::string text = std::string(shift, 'x') + lines;
+    for (const int32_t piece : {7, 8192}) {
+      for (const int32_t line_mode : {0, 1}) {
+        SCOPED_TRACE(testing::Message()
+                     << "shift " << shift << ", piece " << piece << ", line mode " << line_mode);
+        const ScanLog ours = scan_all(text, libraries, 0, piece, line_mode, false);
+        EXPECT_EQ(ours, scan_all(text, libraries, 0, piece, line_mode, true));
+        if (line_mode == 0) {
+          ASSERT_FALSE(ours.lengths.empty());
+          EXPECT_GT(ours.lengths.front(), 2048);  // cut at the first line feed past it
+          EXPECT_LE(ours.lengths.front(), 2048 + 16);
+        }
+      }
+    }
+  }
+}
+
 // Random texts from the bytes and runs that start, end or cut matches, move
 // the bracket depth or reach the word tests, with a fixed seed.
 std::string random_scan_text(std::mt19937& random) {

@@ -107,14 +107,17 @@ class MatchRun {
       if (self->stepper_ == Stepper::library) {
         const auto most =
             static_cast<int32_t>(std::min<size_t>(self->limit_ - self->steps_.size(), 1 << 30));
-        const int32_t run = yy_match_single_bytes(scanner, most);
+        const int32_t run = yy_match_single_bytes(scanner, most, most);
         if (run > 0) {
           const auto n = static_cast<size_t>(run);
           EXPECT_EQ(std::string_view(scanner->match_start + 1 - n, n),
                     self->text_.substr(consumed, n))
               << "at offset " << consumed;
           EXPECT_EQ(scanner->match_start[1], '\0');
-          self->steps_.insert(self->steps_.end(), n, Step{single_byte_rule, 1, 1});
+          // Each byte of the run is a match of its own: a line feed one of
+          // its rule, any other byte one of the byte rule.
+          for (const char byte : self->text_.substr(consumed, n))
+            self->steps_.push_back(Step{byte == '\n' ? line_feed_rule : single_byte_rule, 1, 1});
           consumed += n;
           if (self->steps_.size() >= self->limit_) break;
         }
