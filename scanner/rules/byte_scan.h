@@ -103,6 +103,37 @@ wide_first_member(const char* p, const char* limit, const NibbleSet& set) {
   return p;
 }
 
+// The last of the fifteen bytes before `end` that follows a blank and is
+// none, or null when there is none: where the last word of those bytes
+// starts. The sixteen bytes before `end` must be readable.
+#if defined(SEGMENTER_BYTE_SCAN_X86)
+__attribute__((target("ssse3")))
+#endif
+inline const char*
+wide_last_word_start(const char* end) {
+#if defined(SEGMENTER_BYTE_SCAN_X86)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+  const auto blanks =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+  // Bit k: byte k is a blank and byte k + 1, still before `end`, is not.
+  const uint32_t before_word = blanks & ~(blanks >> 1) & 0x7FFFu;
+  if (before_word == 0) return nullptr;
+  return end - 16 + (32 - __builtin_clz(before_word));
+#elif defined(SEGMENTER_BYTE_SCAN_NEON)
+  const uint8x16_t bytes = vld1q_u8(reinterpret_cast<const uint8_t*>(end - 16));
+  // Four bits per byte, as in wide_first_member.
+  const uint64_t blanks = vget_lane_u64(
+      vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(vceqq_u8(bytes, vdupq_n_u8(' '))), 4)),
+      0);
+  const uint64_t before_word = blanks & ~(blanks >> 4) & 0x0FFFFFFFFFFFFFFFull;
+  if (before_word == 0) return nullptr;
+  return end - 16 + ((63 - __builtin_clzll(before_word)) >> 2) + 1;
+#else
+  (void)end;
+  return nullptr;
+#endif
+}
+
 // The first byte at or after `p` for which `member` holds, where `set` holds
 // the same bytes. The first bytes are looked at one by one: most runs end
 // within them, and the matching step has just written the byte at `p` (the

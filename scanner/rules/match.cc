@@ -621,6 +621,30 @@ constexpr TailJoin make_tail_join() {
 
 constexpr TailJoin tail_join = make_tail_join();
 
+// In the quiet stretch [q, r), the last byte after q that starts a word
+// after a blank; q when there is none. Mostly the word is short, and one
+// wide look back from r finds it where a loop would guess its end wrong.
+static_assert(
+    [] {
+      int gaps = 0;
+      for (int b = 0; b < 256; ++b) gaps += quiet_bytes.kind[b] == quiet_gap ? 1 : 0;
+      return gaps == 1 && quiet_bytes.kind[static_cast<unsigned char>(' ')] == quiet_gap;
+    }(),
+    "the wide look back takes the blank for the only gap byte");
+
+inline char* last_word_start(const Buffered& bytes, char* q, char* r) {
+  char* word = r - 1;
+  if (bytes.wide && r - bytes.storage >= 16) {
+    char* const found = const_cast<char*>(wide_last_word_start(r));
+    if (found != nullptr) return found - 1 >= q ? found : q;
+    word = std::max(r - 16, q);  // none after it
+  }
+  while (word > q && !(quiet_bytes.kind[static_cast<unsigned char>(word[-1])] == quiet_gap &&
+                       quiet_bytes.kind[static_cast<unsigned char>(word[0])] == quiet_word))
+    --word;
+  return word;
+}
+
 // Looks at the stretch of quiet bytes from q and puts the positions it shows
 // to be one byte of the byte rule each into the scanner's quiet run: once
 // the quiet loop state is known to fail where the stretch ends, those up to
@@ -640,10 +664,7 @@ void look_at_quiet_stretch(Scanner* scanner, const Buffered& bytes, char* q) {
   // state where it ends.
   char* word = r;
   if (!tail_joins) {
-    --word;
-    while (word > q && !(quiet_bytes.kind[static_cast<unsigned char>(word[-1])] == quiet_gap &&
-                         quiet_bytes.kind[static_cast<unsigned char>(word[0])] == quiet_word))
-      --word;
+    word = last_word_start(bytes, q, r);
     if (word == q) return;
   }
   // Mostly the stretch ends at a line feed, where the quiet loop state dies
