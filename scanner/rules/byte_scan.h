@@ -105,9 +105,11 @@ wide_first_member(const char* p, const char* limit, const NibbleSet& set) {
 
 // The last of the fifteen bytes before `end` that follows a blank and is
 // none, or null when there is none: where the last word of those bytes
-// starts. The sixteen bytes before `end` must be readable.
-#if defined(SEGMENTER_BYTE_SCAN_X86)
-__attribute__((target("ssse3")))
+// starts. The sixteen bytes before `end` must be readable. It needs no byte
+// shuffle: where every processor of the build has SSE2, as on x86-64, it
+// is compiled without a target of its own and so inlined.
+#if defined(SEGMENTER_BYTE_SCAN_X86) && !defined(__SSE2__)
+__attribute__((target("sse2")))
 #endif
 inline const char*
 wide_last_word_start(const char* end) {
