@@ -543,6 +543,12 @@ Answer german_compound(const MorphHandle& handle, const char* word, const char* 
   if (length < 2 * shortest_part + 1 || !is_upper(word[0])) return {};
   char head[max_word + 1];
   for (size_t split = shortest_part; split + shortest_part <= length; ++split) {
+    // The first part first: a few lookups settle it, where the last part
+    // tries its endings too. An unknown name ("Innstetten") then costs a few
+    // lookups a split instead of a score.
+    std::memcpy(head, key, split);
+    head[split] = '\0';
+    if (!compound_head(handle, head, split)) continue;
     const char* tail = key + split;
     const auto noun = [](const Reading& r) {
       return r.sense != nullptr && is_upper(r.lexicon->pool[r.sense->lemma]);
@@ -555,9 +561,6 @@ Answer german_compound(const MorphHandle& handle, const char* word, const char* 
     if (!noun(reading))
       reading = inflected(handle.installed, tail, length - split, true, german_noun_rule_set);
     if (!noun(reading)) continue;
-    std::memcpy(head, key, split);
-    head[split] = '\0';
-    if (!compound_head(handle, head, split)) continue;
     Answer answer;
     answer.prefix = word;
     answer.prefix_length = split;
