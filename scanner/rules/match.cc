@@ -368,11 +368,14 @@ namespace {
 // byte starts no match of that rule, as a line feed), yes if the memo knows
 // the state after both bytes to fail at the byte after them, or unsure; and
 // whether it is for sure one line feed of the line-feed rule, as before a
-// word. None of these values is a state, so none ever equals a memo entry.
+// word, or is so if the third byte ends every rule, as before a quotation
+// mark and a word. None of these values is a state, so none ever equals a
+// memo entry.
 constexpr uint16_t pair_single = 0xFFFF;
 constexpr uint16_t pair_unsure = 0xFFFE;
 constexpr uint16_t pair_never = 0xFFFD;
 constexpr uint16_t pair_line_feed = 0xFFFC;
+constexpr uint16_t pair_line_feed_if_third = 0xFFFB;
 
 // Rows of 32 columns, so that a pair's index is a shift and an or.
 constexpr int pair_shift = 5;
@@ -390,9 +393,13 @@ constexpr PairTable make_pair_table() {
       uint16_t verdict = pair_never;
       const uint32_t first = move(rule_start_state, a);
       // As the matching step's test for a one-byte match without the walk.
-      if (rule_accepting[first] == line_feed_rule && b != rule_end_of_buffer_column &&
-          (first >= first_final || move(first, b) == rule_dead_state))
-        verdict = pair_line_feed;
+      if (rule_accepting[first] == line_feed_rule && b != rule_end_of_buffer_column) {
+        const uint32_t second = move(first, b);
+        if (first >= first_final || second == rule_dead_state)
+          verdict = pair_line_feed;
+        else if (second < first_final && step_flags.of[second] == 0)
+          verdict = pair_line_feed_if_third;
+      }
       if (rule_accepting[first] == single_byte_rule) {
         verdict = pair_unsure;
         if (first >= first_final) {
@@ -414,7 +421,7 @@ constexpr PairTable make_pair_table() {
 }
 
 constexpr PairTable pair_table = make_pair_table();
-static_assert(rule_state_count < pair_line_feed);
+static_assert(rule_state_count < pair_line_feed_if_third);
 
 // What confirm_single_byte relies on.
 constexpr bool unsure_pairs_start_the_byte_rule() {
@@ -711,6 +718,12 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most, int32_t line_feed_
     // One test for the sure cases: an entry of the memo is a state or 0.
     if ((verdict == pair_single) | (verdict == memo[q + 2 - storage]) |
         ((verdict == pair_line_feed) & (q < line_feed_stop))) {
+      here = next;
+      ++q;
+      continue;
+    }
+    if (verdict == pair_line_feed_if_third && q < line_feed_stop && q[2] != '\0' &&
+        move(move(move(rule_start_state, here), next), column_of(q[2])) == rule_dead_state) {
       here = next;
       ++q;
       continue;
