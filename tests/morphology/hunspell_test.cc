@@ -2,10 +2,10 @@
 // give a word, and which flags of its affix file keep a stem out.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "lang/word_file.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -33,33 +33,21 @@ TEST(HunspellStems, EveryLineGivesItsWordOrNone) {
   }
 }
 
-class AffixFile : public testing::Test {
- protected:
-  std::string write(const std::string& content) {
-    path_ = testing::TempDir() + "hunspell_test.aff";
-    std::FILE* file = std::fopen(path_.c_str(), "wb");
-    if (file == nullptr) return path_;
-    std::fputs(content.c_str(), file);
-    std::fclose(file);
-    return path_;
-  }
-  void TearDown() override { std::remove(path_.c_str()); }
-  std::string path_;
-};
-
-TEST_F(AffixFile, NamesTheFlagsOfStemsThatAreNoWords) {
+// Each affix file has a name of its own: ctest runs these tests side by
+// side, and one's file must not be another's.
+TEST(AffixFile, NamesTheFlagsOfStemsThatAreNoWords) {
+  const TempFile affixes(
+      "SET UTF-8\n# comment\nCOMPOUNDBEGIN x\nONLYINCOMPOUND o\nNEEDAFFIX h\n"
+      "FORBIDDENWORD !\nSFX N Y 1\nSFX N 0 n .\n");
   std::string skip;
-  ASSERT_TRUE(lang::hunspell_skip_flags(
-      write("SET UTF-8\n# comment\nCOMPOUNDBEGIN x\nONLYINCOMPOUND o\nNEEDAFFIX h\n"
-            "FORBIDDENWORD !\nSFX N Y 1\nSFX N 0 n .\n")
-          .c_str(),
-      &skip));
+  ASSERT_TRUE(lang::hunspell_skip_flags(affixes.path().c_str(), &skip));
   EXPECT_EQ(skip, "oh!");
 }
 
-TEST_F(AffixFile, FlagsOfAnotherFormLeaveTheListOut) {
+TEST(AffixFile, FlagsOfAnotherFormLeaveTheListOut) {
+  const TempFile affixes("FLAG long\nONLYINCOMPOUND oo\n");
   std::string skip;
-  EXPECT_FALSE(lang::hunspell_skip_flags(write("FLAG long\nONLYINCOMPOUND oo\n").c_str(), &skip));
+  EXPECT_FALSE(lang::hunspell_skip_flags(affixes.path().c_str(), &skip));
   EXPECT_FALSE(lang::hunspell_skip_flags("/nonexistent/de_DE.aff", &skip));
 }
 
