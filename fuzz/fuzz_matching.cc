@@ -105,8 +105,7 @@ Log match_all(std::string_view text, int32_t piece, bool faithful) {
   adopt_scanner(&segmenter, segmenter.scanner);
   scanner_set_reader(read_pieces, segmenter.scanner);
   segmenter.user_data = &reader;
-  const int32_t result =
-      guarded_call(&segmenter, faithful ? faithful_steps : library_steps, &log);
+  const int32_t result = guarded_call(&segmenter, faithful ? faithful_steps : library_steps, &log);
   log.events.push_back(result);
   scanner_destroy(segmenter.scanner);
   return log;
@@ -143,8 +142,7 @@ Log scan_all(const std::string& text, int32_t piece, uint8_t flags, bool faithfu
     segmenter->length = 0;
     segmenter->input_ended = 0;
     segmenter->text_base = text.data() + start;
-    log.events.push_back(
-        guarded_call(segmenter, faithful ? run_faithful : run_library, nullptr));
+    log.events.push_back(guarded_call(segmenter, faithful ? run_faithful : run_library, nullptr));
     reset_scanner_input(segmenter);
     log.events.push_back(-1 - segmenter->length);  // a scan's end, apart from the reports
     if (segmenter->input_ended != 0 || segmenter->length <= 0) break;
