@@ -79,6 +79,19 @@ static_assert(final_states_accept());
 
 inline uint32_t column_of(char byte) { return rule_byte_column[static_cast<unsigned char>(byte)]; }
 
+// Whether a match whose first byte accepts is that byte alone, by the state
+// `second` after the next byte: yes where that byte ends every rule, or, as
+// before ":t", if the byte after it does so from `second`, a state that
+// needs nothing of the walk; else the walk decides. The matching step and
+// the runs of one-byte matches ask this one test.
+enum class Alone : uint8_t { walk, yes, if_third_ends };
+
+constexpr Alone alone_before(uint32_t second) {
+  if (second == rule_dead_state) return Alone::yes;
+  if (second < first_final && step_flags.of[second] == 0) return Alone::if_third_ends;
+  return Alone::walk;
+}
+
 // The buffered bytes as the walks read them: the storage, its memo, and how
 // far a scan may read sixteen bytes at a time (the storage's end, past the
 // NUL after the text).
@@ -230,9 +243,9 @@ namespace {
   bool one_byte = false;
   if (first - 1u < first_final - 1u && rule_accepting[first] != 0 && p[1] != '\0') {
     const uint32_t second = move(first, column_of(p[1]));
-    one_byte = second == rule_dead_state ||
-               (second < first_final && step_flags.of[second] == 0 && p[2] != '\0' &&
-                move(second, column_of(p[2])) == rule_dead_state);
+    const Alone alone = alone_before(second);
+    one_byte = alone == Alone::yes || (alone == Alone::if_third_ends && p[2] != '\0' &&
+                                       move(second, column_of(p[2])) == rule_dead_state);
   }
   if (one_byte) {
     last_state = state = first;
@@ -392,13 +405,11 @@ constexpr PairTable make_pair_table() {
     for (int32_t b = 0; b < rule_column_count; ++b) {
       uint16_t verdict = pair_never;
       const uint32_t first = move(rule_start_state, a);
-      // As the matching step's test for a one-byte match without the walk.
+      // A final state is one byte alone too: the walk stops in it.
       if (rule_accepting[first] == line_feed_rule && b != rule_end_of_buffer_column) {
-        const uint32_t second = move(first, b);
-        if (first >= first_final || second == rule_dead_state)
-          verdict = pair_line_feed;
-        else if (second < first_final && step_flags.of[second] == 0)
-          verdict = pair_line_feed_if_third;
+        const Alone alone = first >= first_final ? Alone::yes : alone_before(move(first, b));
+        if (alone == Alone::yes) verdict = pair_line_feed;
+        if (alone == Alone::if_third_ends) verdict = pair_line_feed_if_third;
       }
       if (rule_accepting[first] == single_byte_rule) {
         verdict = pair_unsure;
