@@ -19,6 +19,7 @@
 #include "scanner/rules/match.h"
 #include "scanner/rules/rule_tables.h"
 #include "scanner/scanner.h"
+#include "tools/common/hard_texts.h"
 #include "tools/common/host_session.h"
 
 #if defined(SEG_BENCH_WITH_ICU)
@@ -143,23 +144,10 @@ BENCHMARK(BM_CompareIcuSentenceIterator)->Arg(english)->Arg(german)->ArgName("la
 // Inputs on which every match start used to read to the end of a line or of
 // the input: one line of lower-case words of range(0) bytes, and a text of
 // short lines that each open a marked block that never closes.
-std::string lower_case_line(size_t size) {
-  std::string text;
-  for (size_t i = 0; text.size() < size; ++i)
-    text += i % 6 == 5 ? ' ' : static_cast<char>('a' + i % 17);
-  return text + "\n";
-}
-
 void BM_CompareMatchingLongLine(benchmark::State& state) {
   run_matching(state, lower_case_line(static_cast<size_t>(state.range(0))));
 }
 BENCHMARK(BM_CompareMatchingLongLine)->Arg(1 << 20)->Arg(50 << 20)->Unit(benchmark::kMillisecond);
-
-std::string repeated(const char* line, size_t size) {
-  std::string text;
-  while (text.size() < size) text += line;
-  return text;
-}
 
 void BM_CompareMatchingOpenBlocks(benchmark::State& state) {
   run_matching(state, repeated("some words :t. more\n", static_cast<size_t>(state.range(0))));
@@ -175,15 +163,6 @@ BENCHMARK(BM_CompareMatchingShortLines)->Arg(1 << 20)->Unit(benchmark::kMillisec
 
 // The sample text with a marked block opened at the start of every line and
 // never closed: running text full of ":t.", to set beside the plain sample.
-std::string opening_every_line(const std::string& text) {
-  std::string opened = ":t. ";
-  for (const char byte : text) {
-    opened += byte;
-    if (byte == '\n') opened += ":t. ";
-  }
-  return opened;
-}
-
 void BM_CompareMatchingOpenBlockProse(benchmark::State& state) {
   run_matching(state, opening_every_line(text_of(static_cast<int32_t>(state.range(0)))));
 }
