@@ -43,9 +43,15 @@ size_t utf8_sequence(std::string_view text, size_t at, char32_t* code_point) {
   return n;
 }
 
+// The end of the run of ASCII bytes that starts at `at`.
+size_t ascii_end(std::string_view text, size_t at) {
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+  return at;
+}
+
 bool is_utf8(std::string_view text) {
   char32_t cp;
-  for (size_t i = 0; i < text.size();) {
+  for (size_t i = ascii_end(text, 0); i < text.size(); i = ascii_end(text, i)) {
     const size_t n = utf8_sequence(text, i, &cp);
     if (n == 0) return false;
     i += n;
@@ -61,6 +67,11 @@ bool utf8_to_cp1252(std::string_view utf8, std::string* out) {
   out->clear();
   char32_t cp;
   for (size_t i = 0; i < utf8.size();) {
+    // A run of ASCII, most of a word list, goes over as it stands.
+    const size_t ascii = ascii_end(utf8, i);
+    out->append(utf8.data() + i, ascii - i);
+    i = ascii;
+    if (i == utf8.size()) break;
     const size_t n = utf8_sequence(utf8, i, &cp);
     if (n == 0) return false;
     const int byte = cp1252_byte(cp);
