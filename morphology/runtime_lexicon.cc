@@ -51,8 +51,13 @@ bool parse_classes(std::string_view list, uint32_t* classes, std::string* bad) {
 
 uint32_t RuntimeLexicon::add_string(std::string_view text, bool fold) {
   const auto offset = static_cast<uint32_t>(pool_.size());
-  for (const char c : text) pool_.push_back(fold ? static_cast<char>(lang::fold(c)) : c);
-  pool_.push_back('\0');
+  pool_.resize(pool_.size() + text.size() + 1);  // the new bytes, NUL included
+  char* out = pool_.data() + offset;
+  if (fold) {
+    for (const char c : text) *out++ = static_cast<char>(lang::fold(c));
+  } else {
+    std::memcpy(out, text.data(), text.size());
+  }
   return offset;
 }
 
