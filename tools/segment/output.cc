@@ -13,6 +13,11 @@ namespace text = segmenter::text;
 template <typename Each>
 void for_each_character(std::string_view bytes, Encoding encoding, Each each) {
   for (size_t at = 0; at < bytes.size();) {
+    // ASCII, most of a text, is itself in both encodings.
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      each(static_cast<char32_t>(bytes[at++]));
+      continue;
+    }
     if (encoding == Encoding::cp1252) {
       each(text::cp1252_code_point(static_cast<unsigned char>(bytes[at++])));
       continue;

@@ -34,7 +34,17 @@ bool SentenceStream::finish() {
 }
 
 bool SentenceStream::convert(bool final) {
+  const bool cp1252 = walker_.encoding() == segmenter::Encoding::cp1252;
   while (raw_converted_ < raw_.size()) {
+    // Every byte of Windows-1252, and ASCII in UTF-8, stands for itself:
+    // such a run goes over whole.
+    size_t run = cp1252 ? raw_.size() : raw_converted_;
+    while (run < raw_.size() && static_cast<unsigned char>(raw_[run]) < 0x80) ++run;
+    if (run > raw_converted_) {
+      converted_.append(raw_, raw_converted_, run - raw_converted_);
+      raw_converted_ = run;
+      continue;
+    }
     const Step step = walker_.step(raw_, raw_converted_, final);
     if (step.status == Step::need_more) break;
     if (step.status == Step::invalid) {
@@ -70,7 +80,9 @@ void SentenceStream::process() {
   nul_scanned_ = converted_.size();
 
   for (size_t at = scanned_; at < converted_.size(); ++at) {
-    if (marked_ == std::string::npos && converted_.compare(at, 3, ":t.") == 0) marked_ = at;
+    if (marked_ == std::string::npos && converted_[at] == ':' &&
+        converted_.compare(at, 3, ":t.") == 0)
+      marked_ = at;
     if (is_cut(at) && (marked_ == std::string::npos || at <= marked_)) best_cut_ = at;
   }
   // ":t." may still be completed by the next bytes.
