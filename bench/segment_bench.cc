@@ -8,9 +8,9 @@
 #include <iterator>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "api/segmenter.h"
+#include "tools/common/fragments.h"
 #include "tools/common/host_session.h"
 
 namespace {
@@ -101,26 +101,9 @@ BENCHMARK(BM_SpansThroughTheHeader)
 // call per fragment, so refill runs far more often than with the plain reader.
 void BM_SegmentFragmentsInSmallPieces(benchmark::State& state) {
   const std::string& text = real_text();
-  const auto piece = static_cast<int32_t>(state.range(0));
-  std::vector<Fragment> fragments;
-  for (int32_t at = 0; at < static_cast<int32_t>(text.size()); at += piece) {
-    Fragment fragment{};
-    fragment.start = at;
-    fragment.end = std::min<int32_t>(at + piece, static_cast<int32_t>(text.size()));
-    fragments.push_back(fragment);
-  }
-  for (size_t i = 0; i + 1 < fragments.size(); ++i) fragments[i].next = &fragments[i + 1];
-  FragmentList list{};
-  list.text = text.c_str();
-  list.first = fragments.empty() ? nullptr : &fragments[0];
+  EqualFragments fragments(text, static_cast<int32_t>(state.range(0)));
   Segmenter* segmenter = init_segmenter(1, 0, 0, [](void*, int32_t) {});
-  for (auto _ : state) {
-    list.cursor = nullptr;
-    // Each call runs one scan; a pass ends when the cursor comes back empty.
-    do {
-      benchmark::DoNotOptimize(segmentationSH(&list, segmenter));
-    } while (list.cursor != nullptr);
-  }
+  for (auto _ : state) segment_pass(fragments.list(), segmenter);
   deinit_segmenter(segmenter);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }

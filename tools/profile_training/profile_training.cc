@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "segmenter/segmenter.hpp"
+#include "tools/common/fragments.h"
 #include "tools/common/hard_texts.h"
 #include "tools/common/host_session.h"
 #include "tools/common/read_input.h"
@@ -52,25 +52,6 @@ void look_up_words(const std::string& text, void* morph) {
       word.clear();
     }
   }
-}
-
-// The text in fragments of `piece` bytes, one scan a call.
-void segment_in_fragments(const std::string& text, Segmenter* segmenter, int32_t piece) {
-  std::vector<Fragment> fragments;
-  const auto size = static_cast<int32_t>(text.size());
-  for (int32_t at = 0; at < size; at += piece) {
-    Fragment fragment{};
-    fragment.start = at;
-    fragment.end = at + piece < size ? at + piece : size;
-    fragments.push_back(fragment);
-  }
-  for (size_t i = 0; i + 1 < fragments.size(); ++i) fragments[i].next = &fragments[i + 1];
-  FragmentList list{};
-  list.text = text.c_str();
-  list.first = fragments.empty() ? nullptr : &fragments[0];
-  do {
-    segmentationSH(&list, segmenter);
-  } while (list.cursor != nullptr);
 }
 
 // A host without a callback asks for the sentence at a few positions.
@@ -120,8 +101,8 @@ bool train(int32_t language, const std::string& text, const std::string& rare_te
     for (int pass = 0; pass < rare_passes; ++pass) {
       session.segment(blocks);
       session.segment(rare_text);
-      segment_in_fragments(text, with_callback, 16);
-      segment_in_fragments(text, with_callback, 512);
+      segment_pass(EqualFragments(text, 16).list(), with_callback);
+      segment_pass(EqualFragments(text, 512).list(), with_callback);
       segment_at_positions(text, without_callback);
     }
   }
