@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "scanner/rules/rule_tables.h"
 #include "tools/rulegen/rule_set.h"
@@ -62,6 +66,55 @@ TEST(TableWriter, TheWrittenByteSetsAreThoseOfTheRulesFile) {
     ASSERT_EQ(rules.sets.count(name), 1u) << name;
     EXPECT_EQ(from_string, rules.sets.at(name)) << name;
   }
+}
+
+// The kind hints of written tables, one number per state.
+std::vector<int> written_state_kinds(const std::string& tables) {
+  const size_t array = tables.find("rule_state_kind[");
+  std::istringstream cells(tables.substr(tables.find('{', array) + 1));
+  std::vector<int> kinds;
+  int kind = 0;
+  char comma = 0;
+  while (cells >> kind >> comma) kinds.push_back(kind);
+  return kinds;
+}
+
+constexpr int failure_lasts = 4;
+
+// A loop that every byte keeps going (the body of a block that a later byte
+// closes) fails from one byte on as soon as it fails at an earlier one; a
+// loop that a line feed ends does not: past the line feed a new line may
+// hold its match.
+TEST(TableWriter, MarksTheLoopsWhoseFailureLasts) {
+  const std::vector<int> body = written_state_kinds(
+      generate_tables("class 1 default\nclass 2 [a]\nclass 3 [b]\nclass 4 [\\n]\n"
+                      "rule 1 whole a(.|\\n)*b\nrule 2 whole .\nrule 3 whole \\n\n",
+                      "body.def"));
+  const std::vector<int> line = written_state_kinds(
+      generate_tables("class 1 default\nclass 2 [a]\nclass 3 [b]\nclass 4 [\\n]\n"
+                      "rule 1 whole a.*b\nrule 2 whole .\nrule 3 whole \\n\n",
+                      "line.def"));
+  int lasting = 0;
+  for (const int kind : body) lasting += (kind & failure_lasts) != 0 ? 1 : 0;
+  EXPECT_GE(lasting, 1);
+  for (const int kind : line) EXPECT_EQ(kind & failure_lasts, 0);
+  // The hint is only ever given to a loop state on a cycle.
+  for (const int kind : body) EXPECT_TRUE((kind & failure_lasts) == 0 || (kind & 3) == 3);
+}
+
+// In the project's rules: the body of a marked block after ":t.", and not
+// the leading part before it, which a line feed ends.
+TEST(TableWriter, TheMarkedBlocksBodyIsTheLoopWhoseFailureLasts) {
+  const auto after = [](std::string_view bytes) {
+    uint32_t state = rule_start_state;
+    for (const char byte : bytes)
+      state = rule_transitions[state * rule_column_count +
+                               rule_byte_column[static_cast<unsigned char>(byte)]];
+    return state;
+  };
+  EXPECT_NE(rule_state_kind[after(":t. some words ")] & failure_lasts, 0);
+  EXPECT_NE(rule_state_kind[after("so :t.\nmore words\n")] & failure_lasts, 0);
+  EXPECT_EQ(rule_state_kind[after("some words")] & failure_lasts, 0);
 }
 
 TEST(TableWriter, RefusesASetWithTheNulByte) {

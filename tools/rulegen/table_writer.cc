@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace rulegen {
 namespace {
@@ -52,6 +54,46 @@ std::vector<bool> on_cycle(const Dfa& dfa) {
   return cyclic;
 }
 
+// Whether every accepting path from state `s` is one from state `t` too, so
+// that a walk in `t` finds a match wherever a walk in `s` on the same bytes
+// would: decided over the pairs of states the two reach together.
+bool accepts_no_more(const Dfa& dfa, int32_t s, int32_t t) {
+  const auto states = static_cast<size_t>(dfa.state_count());
+  std::vector<bool> seen(states * states, false);
+  std::vector<std::pair<int32_t, int32_t>> todo{{s, t}};
+  seen[static_cast<size_t>(s) * states + static_cast<size_t>(t)] = true;
+  while (!todo.empty()) {
+    const auto [x, y] = todo.back();
+    todo.pop_back();
+    if (x == dead_state) continue;
+    if (y == dead_state ||
+        (dfa.rule[static_cast<size_t>(x)] != 0 && dfa.rule[static_cast<size_t>(y)] == 0))
+      return false;
+    for (int32_t c = 0; c < dfa.class_count; ++c) {
+      const int32_t nx = dfa.next[static_cast<size_t>(x)][static_cast<size_t>(c)];
+      const int32_t ny = dfa.next[static_cast<size_t>(y)][static_cast<size_t>(c)];
+      const size_t key = static_cast<size_t>(nx) * states + static_cast<size_t>(ny);
+      if (!seen[key]) {
+        seen[key] = true;
+        todo.emplace_back(nx, ny);
+      }
+    }
+  }
+  return true;
+}
+
+// Whether a walk that finds no further match from state `s` at one byte finds
+// none from `s` at any later byte either: on every byte `s` goes on in a state
+// that accepts all it does. A walk in `s` at a later byte is then one that an
+// earlier walk in `s` could have become.
+bool failure_lasts(const Dfa& dfa, int32_t s) {
+  for (int32_t c = 0; c < dfa.class_count; ++c) {
+    const int32_t next = dfa.next[static_cast<size_t>(s)][static_cast<size_t>(c)];
+    if (next != s && !accepts_no_more(dfa, s, next)) return false;
+  }
+  return true;
+}
+
 void write_walk_hints(std::ostringstream& out, const RuleSet& rules, const Dfa& dfa) {
   const int32_t states = dfa.state_count();
   const int32_t classes = dfa.class_count;
@@ -74,11 +116,15 @@ void write_walk_hints(std::ostringstream& out, const RuleSet& rules, const Dfa& 
       kind[static_cast<size_t>(s)] |= 1;
     }
     if (cyclic[static_cast<size_t>(s)]) kind[static_cast<size_t>(s)] |= 2;
+    if (kind[static_cast<size_t>(s)] == 3 && failure_lasts(dfa, s))
+      kind[static_cast<size_t>(s)] |= 4;
   }
   out << "// Hints for the matching step, derived from the automaton above. Kind bit\n"
       << "// 0: a loop state, which stays where it is on at least " << loop_state_min_bytes
       << " bytes; bit 1:\n"
-      << "// a state on a cycle, whose failures the step remembers per position.\n"
+      << "// a state on a cycle, whose failures the step remembers per position;\n"
+      << "// bit 2: a loop state on a cycle whose failure at one byte holds at every\n"
+      << "// later byte of the same text.\n"
       << "inline constexpr uint8_t rule_state_kind[" << states << "] = {\n";
   write_rows(out, kind, 16, 2);
   out << "};\n\n"
