@@ -63,6 +63,14 @@ struct LoopRun {
 };
 inline constexpr int32_t max_loop_states = 64;
 
+// For a loop state whose failure at one byte holds at every later byte: the
+// earliest offset in the current buffer's storage from which it is known
+// to fail. Valid while `epoch` is the scanner's.
+struct LoopFailure {
+  int32_t from;
+  uint32_t epoch;
+};
+
 // Positions of the current buffer, as offsets in its storage, whose matches
 // are each one byte of the byte rule, from `from` up to `to` (not included),
 // as the bytes up to `end` showed; a new look starts at `end` at the
@@ -94,6 +102,7 @@ struct Scanner {
   // their places moves the epoch on, which forgets them all.
   uint32_t loop_epoch;
   LoopRun loop_runs[max_loop_states];
+  LoopFailure loop_failures[max_loop_states];
   QuietRun quiet_run;
   // Whether the matching step's scans may read sixteen bytes at a time: set
   // from the processor at creation; tests clear it to check the plain scans.

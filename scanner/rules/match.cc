@@ -45,13 +45,14 @@ namespace {
 
 constexpr uint8_t kind_loop = 1;
 constexpr uint8_t kind_cycle = 2;
+constexpr uint8_t kind_failure_lasts = 4;
 static_assert(rule_loop_count <= max_loop_states);
 
 // What the walk must do in a state besides moving on, as one byte: its kind
 // and whether it accepts. Most states of a walk need nothing, which is then
 // one test.
-constexpr uint8_t flag_accepts = 4;
-static_assert((flag_accepts & (kind_loop | kind_cycle)) == 0);
+constexpr uint8_t flag_accepts = 8;
+static_assert((flag_accepts & (kind_loop | kind_cycle | kind_failure_lasts)) == 0);
 
 struct StepFlags {
   uint8_t of[rule_state_count];
@@ -170,6 +171,22 @@ inline bool known_to_fail(const Buffered& bytes, uint32_t state, const char* p) 
   return bytes.memo != nullptr && bytes.memo[p - bytes.storage] == state;
 }
 
+// The same for a state whose failure lasts, where a failure at any earlier
+// byte tells too. The memo holds one state per byte, which walks in other
+// states overwrite; this knowledge stays until the buffered bytes change.
+inline bool failure_lasted(const Scanner* scanner, const Buffered& bytes, uint32_t state,
+                           const char* p) {
+  const LoopFailure& failure = scanner->loop_failures[rule_loop_index[state]];
+  return failure.epoch == scanner->loop_epoch && failure.from <= p - bytes.storage;
+}
+
+// Notes that a state whose failure lasts fails from offset `at` on.
+inline void note_lasting_failure(Scanner* scanner, uint32_t state, int32_t at) {
+  LoopFailure& failure = scanner->loop_failures[rule_loop_index[state]];
+  if (failure.epoch != scanner->loop_epoch || at < failure.from)
+    failure = {at, scanner->loop_epoch};
+}
+
 // Notes every state on a cycle that a failed walk passed after its last
 // accepting state, by walking that stretch again from there: a later walk
 // that meets one of them at the same byte can stop at once.
@@ -182,6 +199,10 @@ void remember_failure(Scanner* scanner, uint32_t state, char* p) {
     if ((kind & kind_cycle) != 0) {
       const auto at = static_cast<int32_t>(p - bytes.storage);
       if (bytes.memo[at] == state) return;  // known from here on
+      if ((kind & kind_failure_lasts) != 0) {
+        if (failure_lasted(scanner, bytes, state, p)) return;
+        note_lasting_failure(scanner, state, at);
+      }
       if ((kind & kind_loop) != 0) {
         // The whole run: a later walk meets it at its first byte.
         char* run_end = end_of_loop(scanner, bytes, state, p);
@@ -218,7 +239,8 @@ void remember_failure(Scanner* scanner, uint32_t state, char* p) {
 // Two shortcuts keep the work linear in the text without changing any match
 // or any read: a loop state crosses its run of bytes by one scan (or by the
 // run an earlier walk found), and a walk stops where an earlier walk in the
-// same state at the same byte found no longer match. Both see exactly the
+// same state at the same byte found no longer match (or, in the body of a
+// marked block, whose failure lasts, at any earlier byte). Both see exactly the
 // bytes the one-byte walk would, so the refill comes at the same moments.
 //
 // yy_run has the step written into it: a step returned through memory and
@@ -267,6 +289,11 @@ namespace {
           break;
         }
         if ((flags & kind_loop) != 0) {
+          if ((flags & kind_failure_lasts) != 0 && bytes.memo != nullptr &&
+              failure_lasted(scanner, bytes, state, p)) {
+            failed = true;
+            break;
+          }
           char* run_end = end_of_loop(scanner, bytes, state, p);
           if (accepts) last_position = run_end;
           p = run_end;
@@ -452,12 +479,13 @@ static_assert(unsure_pairs_start_the_byte_rule());
 // need no read: within a few states the automaton dies on a byte of the
 // text, or goes on in a state that the memo knows to fail there, without
 // accepting. The states passed on the way are then known to fail too.
-bool walk_fails(const Buffered& bytes, uint32_t state, char* r) {
+bool walk_fails(Scanner* scanner, const Buffered& bytes, uint32_t state, char* r) {
   char* const storage = bytes.storage;
   uint16_t* const memo = bytes.memo;
   constexpr int most_states = 8;
   struct Passed {
     uint16_t state;
+    uint8_t kind;
     int32_t from;
     int32_t to;
   } passed[most_states];
@@ -466,16 +494,19 @@ bool walk_fails(const Buffered& bytes, uint32_t state, char* r) {
     if (step == most_states) return false;
     const uint8_t kind = rule_state_kind[state];
     const auto at = static_cast<int32_t>(r - storage);
-    if ((kind & kind_loop) != 0 && (kind & kind_cycle) != 0 && memo[at] == state) break;
+    if ((kind & kind_loop) != 0 && (kind & kind_cycle) != 0 &&
+        (memo[at] == state ||
+         ((kind & kind_failure_lasts) != 0 && failure_lasted(scanner, bytes, state, r))))
+      break;
     // A short run mostly, seen once: no use asking the run cache.
     if ((kind & kind_loop) != 0) r = loop_exit(bytes, state, r);
     if ((kind & kind_cycle) != 0) {
       const auto to = static_cast<int32_t>(r - storage);
       if (memo[to] == state) {
-        if (to > at) passed[count++] = {static_cast<uint16_t>(state), at, to};
+        if (to > at) passed[count++] = {static_cast<uint16_t>(state), kind, at, to};
         break;
       }
-      passed[count++] = {static_cast<uint16_t>(state), at, to};
+      passed[count++] = {static_cast<uint16_t>(state), kind, at, to};
     }
     const uint32_t next = move(state, column_of(*r));
     if (next == rule_dead_state) {
@@ -486,8 +517,11 @@ bool walk_fails(const Buffered& bytes, uint32_t state, char* r) {
     state = next;
     ++r;
   }
-  for (int i = 0; i < count; ++i)
+  for (int i = 0; i < count; ++i) {
     mark_failing(bytes, passed[i].from, passed[i].to, passed[i].state);
+    if ((passed[i].kind & kind_failure_lasts) != 0)
+      note_lasting_failure(scanner, passed[i].state, passed[i].from);
+  }
   return true;
 }
 
@@ -495,8 +529,8 @@ bool walk_fails(const Buffered& bytes, uint32_t state, char* r) {
 // at q is its one byte, of the byte rule, as yy_match would find. The table
 // leaves open only first bytes whose state accepts that rule and is no final
 // state, so the answer is whether the walk on from there fails.
-[[gnu::noinline]] bool confirm_single_byte(const Buffered& bytes, char* q) {
-  return walk_fails(bytes, move(rule_start_state, column_of(q[0])), q + 1);
+[[gnu::noinline]] bool confirm_single_byte(Scanner* scanner, const Buffered& bytes, char* q) {
+  return walk_fails(scanner, bytes, move(rule_start_state, column_of(q[0])), q + 1);
 }
 
 // Quiet bytes: the words of running text and the blanks between them. A
@@ -689,7 +723,7 @@ void look_at_quiet_stretch(Scanner* scanner, const Buffered& bytes, char* q) {
   // at once: the walk would only note that.
   if (move(quiet.loop_state, column_of(*r)) == rule_dead_state && *r != '\0') {
     mark_failing(bytes, end, end, quiet.loop_state);
-  } else if (!walk_fails(bytes, quiet.loop_state, r)) {
+  } else if (!walk_fails(scanner, bytes, quiet.loop_state, r)) {
     return;
   }
   scanner->quiet_run.to = static_cast<int32_t>(word - storage);
@@ -744,7 +778,7 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most, int32_t line_feed_
     // before a full stop, or the bytes after ":t". The matching step walks
     // those bytes anyway, so it decides, as it does where the table rules
     // the byte out. Pairs the table leaves open get the full question.
-    if (verdict != pair_unsure || !confirm_single_byte(bytes, q)) break;
+    if (verdict != pair_unsure || !confirm_single_byte(scanner, bytes, q)) break;
     here = next;
     ++q;
   }
