@@ -18,6 +18,7 @@ Scanner* scanner_create() {
   if (scanner == nullptr) return nullptr;
   std::memset(scanner, 0, sizeof(Scanner));
   scanner->loop_epoch = 1;
+  scanner->failure_epoch = 1;
   scanner->wide_scan = wide_byte_scan_available();
   return scanner;
 }
@@ -76,6 +77,13 @@ static void resize_memo(InputBuffer* buffer, Scanner* scanner) {
   buffer->memo_marked_end = 0;
 }
 
+// What the matching step found about the buffered bytes no longer holds.
+static void forget_buffered_bytes(Scanner* scanner) {
+  ++scanner->loop_epoch;
+  ++scanner->failure_epoch;
+  scanner->changed_end = 0;
+}
+
 InputBuffer* yy_create_buffer(int32_t size, Scanner* scanner) {
   auto* buffer = static_cast<InputBuffer*>(yy_alloc(sizeof(InputBuffer), scanner));
   if (buffer == nullptr) scanner_fatal_error(msg_create_buffer, scanner);
@@ -95,7 +103,7 @@ InputBuffer* yy_create_buffer(int32_t size, Scanner* scanner) {
 
 void buffer_flush(InputBuffer* buffer, Scanner* scanner) {
   if (buffer == nullptr) return;
-  ++scanner->loop_epoch;
+  forget_buffered_bytes(scanner);
   buffer->count = 0;
   buffer->storage[0] = '\0';
   buffer->storage[1] = '\0';
@@ -170,7 +178,7 @@ int32_t yy_get_next_buffer(Scanner* scanner) {
     std::memmove(buffer->memo, buffer->memo + (scanner->match_start - storage),
                  static_cast<size_t>(pending) * sizeof(uint16_t));
   std::memmove(storage, scanner->match_start, static_cast<size_t>(pending));
-  ++scanner->loop_epoch;
+  forget_buffered_bytes(scanner);
 
   int32_t count = 0;
   if (buffer->status == buffer_eof_pending) {
@@ -237,11 +245,13 @@ int32_t yy_get_next_buffer(Scanner* scanner) {
 void match_text_changing(Scanner* scanner) {
   InputBuffer* buffer = current_buffer(scanner);
   ++scanner->loop_epoch;
-  if (buffer == nullptr || buffer->memo == nullptr) return;
+  if (buffer == nullptr) return;
   // The action sees the match NUL-terminated; it may write up to that NUL.
   const ptrdiff_t from = scanner->match_start - buffer->storage;
-  const ptrdiff_t to =
-      std::min<ptrdiff_t>(from + scanner->match_length + 1, buffer->memo_marked_end);
+  const auto changed = static_cast<int32_t>(from + scanner->match_length + 1);
+  if (changed > scanner->changed_end) scanner->changed_end = changed;
+  if (buffer->memo == nullptr) return;
+  const ptrdiff_t to = std::min<ptrdiff_t>(changed, buffer->memo_marked_end);
   if (to > from)
     std::memset(buffer->memo + from, 0, static_cast<size_t>(to - from) * sizeof(uint16_t));
 }

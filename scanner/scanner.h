@@ -65,7 +65,8 @@ inline constexpr int32_t max_loop_states = 64;
 
 // For a loop state whose failure at one byte holds at every later byte: the
 // earliest offset in the current buffer's storage from which it is known
-// to fail. Valid while `epoch` is the scanner's.
+// to fail. Valid while `epoch` is the scanner's failure_epoch, and then only
+// from the scanner's changed_end on.
 struct LoopFailure {
   int32_t from;
   uint32_t epoch;
@@ -102,6 +103,11 @@ struct Scanner {
   // their places moves the epoch on, which forgets them all.
   uint32_t loop_epoch;
   LoopRun loop_runs[max_loop_states];
+  // Moved on only where the buffered bytes move or are replaced: a failure
+  // at a byte depends on that byte and the ones after it alone, so where an
+  // action rewrites its match, what it knew still holds after the match.
+  uint32_t failure_epoch;
+  int32_t changed_end;  // the end of what actions rewrote since then
   LoopFailure loop_failures[max_loop_states];
   QuietRun quiet_run;
   // Whether the matching step's scans may read sixteen bytes at a time: set

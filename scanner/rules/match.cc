@@ -173,18 +173,20 @@ inline bool known_to_fail(const Buffered& bytes, uint32_t state, const char* p) 
 
 // The same for a state whose failure lasts, where a failure at any earlier
 // byte tells too. The memo holds one state per byte, which walks in other
-// states overwrite; this knowledge stays until the buffered bytes change.
+// states overwrite; this knowledge stays until the buffered bytes move.
 inline bool failure_lasted(const Scanner* scanner, const Buffered& bytes, uint32_t state,
                            const char* p) {
   const LoopFailure& failure = scanner->loop_failures[rule_loop_index[state]];
-  return failure.epoch == scanner->loop_epoch && failure.from <= p - bytes.storage;
+  const ptrdiff_t at = p - bytes.storage;
+  return failure.epoch == scanner->failure_epoch && failure.from <= at &&
+         scanner->changed_end <= at;
 }
 
 // Notes that a state whose failure lasts fails from offset `at` on.
 inline void note_lasting_failure(Scanner* scanner, uint32_t state, int32_t at) {
   LoopFailure& failure = scanner->loop_failures[rule_loop_index[state]];
-  if (failure.epoch != scanner->loop_epoch || at < failure.from)
-    failure = {at, scanner->loop_epoch};
+  if (failure.epoch != scanner->failure_epoch || at < failure.from)
+    failure = {at, scanner->failure_epoch};
 }
 
 // Notes every state on a cycle that a failed walk passed after its last
@@ -460,6 +462,17 @@ constexpr PairTable make_pair_table() {
 
 constexpr PairTable pair_table = make_pair_table();
 static_assert(rule_state_count < pair_line_feed_if_third);
+
+// The pair test asks the memo alone. A state whose failure lasts keeps that
+// knowledge elsewhere (failure_lasted), so no pair may leave the walk in one.
+constexpr bool pairs_miss_no_lasting_failure() {
+  for (const uint16_t entry : pair_table.entry) {
+    if (entry < rule_state_count && (rule_state_kind[entry] & kind_failure_lasts) != 0)
+      return false;
+  }
+  return true;
+}
+static_assert(pairs_miss_no_lasting_failure());
 
 // What confirm_single_byte relies on.
 constexpr bool unsure_pairs_start_the_byte_rule() {
