@@ -182,6 +182,15 @@ inline bool failure_lasted(const Scanner* scanner, const Buffered& bytes, uint32
          scanner->changed_end <= at;
 }
 
+// Either: the memo at `p`, or for a state whose failure lasts (`kind` holds
+// the state's kind bits) a failure at an earlier byte. For the walks that
+// only run with a memo.
+inline bool failure_known(const Scanner* scanner, const Buffered& bytes, uint32_t state,
+                          uint8_t kind, const char* p) {
+  return bytes.memo[p - bytes.storage] == state ||
+         ((kind & kind_failure_lasts) != 0 && failure_lasted(scanner, bytes, state, p));
+}
+
 // Notes that a state whose failure lasts fails from offset `at` on.
 inline void note_lasting_failure(Scanner* scanner, uint32_t state, int32_t at) {
   LoopFailure& failure = scanner->loop_failures[rule_loop_index[state]];
@@ -200,11 +209,8 @@ void remember_failure(Scanner* scanner, uint32_t state, char* p) {
     const uint8_t kind = rule_state_kind[state];
     if ((kind & kind_cycle) != 0) {
       const auto at = static_cast<int32_t>(p - bytes.storage);
-      if (bytes.memo[at] == state) return;  // known from here on
-      if ((kind & kind_failure_lasts) != 0) {
-        if (failure_lasted(scanner, bytes, state, p)) return;
-        note_lasting_failure(scanner, state, at);
-      }
+      if (failure_known(scanner, bytes, state, kind, p)) return;  // known from here on
+      if ((kind & kind_failure_lasts) != 0) note_lasting_failure(scanner, state, at);
       if ((kind & kind_loop) != 0) {
         // The whole run: a later walk meets it at its first byte.
         char* run_end = end_of_loop(scanner, bytes, state, p);
@@ -508,8 +514,7 @@ bool walk_fails(Scanner* scanner, const Buffered& bytes, uint32_t state, char* r
     const uint8_t kind = rule_state_kind[state];
     const auto at = static_cast<int32_t>(r - storage);
     if ((kind & kind_loop) != 0 && (kind & kind_cycle) != 0 &&
-        (memo[at] == state ||
-         ((kind & kind_failure_lasts) != 0 && failure_lasted(scanner, bytes, state, r))))
+        failure_known(scanner, bytes, state, kind, r))
       break;
     // A short run mostly, seen once: no use asking the run cache.
     if ((kind & kind_loop) != 0) r = loop_exit(bytes, state, r);

@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -100,21 +98,6 @@ TEST(TableWriter, MarksTheLoopsWhoseFailureLasts) {
   for (const int kind : line) EXPECT_EQ(kind & failure_lasts, 0);
   // The hint is only ever given to a loop state on a cycle.
   for (const int kind : body) EXPECT_TRUE((kind & failure_lasts) == 0 || (kind & 3) == 3);
-}
-
-// In the project's rules: the body of a marked block after ":t.", and not
-// the leading part before it, which a line feed ends.
-TEST(TableWriter, TheMarkedBlocksBodyIsTheLoopWhoseFailureLasts) {
-  const auto after = [](std::string_view bytes) {
-    uint32_t state = rule_start_state;
-    for (const char byte : bytes)
-      state = rule_transitions[state * rule_column_count +
-                               rule_byte_column[static_cast<unsigned char>(byte)]];
-    return state;
-  };
-  EXPECT_NE(rule_state_kind[after(":t. some words ")] & failure_lasts, 0);
-  EXPECT_NE(rule_state_kind[after("so :t.\nmore words\n")] & failure_lasts, 0);
-  EXPECT_EQ(rule_state_kind[after("some words")] & failure_lasts, 0);
 }
 
 TEST(TableWriter, RefusesASetWithTheNulByte) {

@@ -3,6 +3,7 @@
 // tables that the matching loop relies on.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string_view>
 
@@ -106,6 +107,23 @@ TEST(RuleTables, AcceptingStatesCarryOnlyRuleNumbersWithPatterns) {
   for (int s = 0; s < rule_state_count; ++s)
     if (rule_accepting[s] != 0) seen.insert(rule_accepting[s]);
   EXPECT_EQ(seen, with_patterns);
+}
+
+// The state after `bytes` from the start state.
+uint32_t after(std::string_view bytes) {
+  uint32_t state = rule_start_state;
+  for (const char byte : bytes)
+    state = next(state, rule_byte_column[static_cast<unsigned char>(byte)]);
+  return state;
+}
+
+// A failure that lasts is the marked block's body after ":t.", and not the
+// leading part before it, which a line feed ends.
+TEST(RuleTables, TheMarkedBlocksBodyIsTheLoopWhoseFailureLasts) {
+  constexpr int failure_lasts = 4;
+  EXPECT_NE(rule_state_kind[after(":t. some words ")] & failure_lasts, 0);
+  EXPECT_NE(rule_state_kind[after("so :t.\nmore words\n")] & failure_lasts, 0);
+  EXPECT_EQ(rule_state_kind[after("some words")] & failure_lasts, 0);
 }
 
 TEST(RuleTables, TheFixedShorteningKeepsWhatEachRuleSays) {
