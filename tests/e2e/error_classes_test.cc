@@ -142,8 +142,8 @@ TEST_F(UserLists, BadLinesAreReportedWithTheirNumber) {
     const std::string path = write("error_classes_bad.txt", b.content);
     EXPECT_EQ(qa_tokenizer_load_abbreviations(tokenizer, path.c_str(), message, sizeof message),
               b.line);
-    EXPECT_NE(std::string(message).find(":" + std::to_string(b.line) + ": "), std::string::npos)
-        << message;
+    const std::string where = std::string(":").append(std::to_string(b.line)).append(": ");
+    EXPECT_NE(std::string(message).find(where), std::string::npos) << message;
     EXPECT_NE(std::string(message).find(b.reason), std::string::npos) << message;
   }
   EXPECT_EQ(
