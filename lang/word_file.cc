@@ -43,8 +43,14 @@ size_t utf8_sequence(std::string_view text, size_t at, char32_t* code_point) {
   return n;
 }
 
-// The end of the run of ASCII bytes that starts at `at`.
+// The end of the run of ASCII bytes that starts at `at`, looked for eight
+// bytes at a time: word lists are ASCII but for a byte here and there.
 size_t ascii_end(std::string_view text, size_t at) {
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t bytes;
+    std::memcpy(&bytes, text.data() + at, 8);
+    if ((bytes & 0x8080808080808080u) != 0) break;
+  }
   while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
   return at;
 }
@@ -64,22 +70,30 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' |
 }  // namespace
 
 bool utf8_to_cp1252(std::string_view utf8, std::string* out) {
-  out->clear();
+  // Windows-1252 takes a byte for each character, never more than UTF-8.
+  out->resize(utf8.size());
+  char* const start = out->data();
+  char* at = start;
   char32_t cp;
+  bool ok = true;
   for (size_t i = 0; i < utf8.size();) {
     // A run of ASCII, most of a word list, goes over as it stands.
     const size_t ascii = ascii_end(utf8, i);
-    out->append(utf8.data() + i, ascii - i);
+    std::memcpy(at, utf8.data() + i, ascii - i);
+    at += ascii - i;
     i = ascii;
     if (i == utf8.size()) break;
     const size_t n = utf8_sequence(utf8, i, &cp);
-    if (n == 0) return false;
-    const int byte = cp1252_byte(cp);
-    if (byte < 0) return false;
-    out->push_back(static_cast<char>(byte));
+    const int byte = n == 0 ? -1 : cp1252_byte(cp);
+    if (byte < 0) {
+      ok = false;
+      break;
+    }
+    *at++ = static_cast<char>(byte);
     i += n;
   }
-  return true;
+  out->resize(static_cast<size_t>(at - start));
+  return ok;
 }
 
 bool WordFile::open(const char* path, std::string* error) {
@@ -94,6 +108,12 @@ bool WordFile::open(const char* path, std::string* error) {
              (path != nullptr ? std::strerror(errno) : "no file name");
     return false;
   }
+  // Room for the whole file at once, when its size can be told.
+  if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+    const long size = std::ftell(file.get());
+    if (size > 0) text_.reserve(static_cast<size_t>(size));
+    std::rewind(file.get());
+  }
   char chunk[65536];
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) text_.append(chunk, got);
@@ -107,6 +127,13 @@ bool WordFile::open(const char* path, std::string* error) {
 }
 
 bool WordFile::next(std::string* line) {
+  std::string_view view;
+  if (!next(&view)) return false;
+  line->assign(view);
+  return true;
+}
+
+bool WordFile::next(std::string_view* line) {
   while (position_ < text_.size()) {
     size_t end = text_.find('\n', position_);
     if (end == std::string::npos) end = text_.size();
@@ -118,12 +145,12 @@ bool WordFile::next(std::string* line) {
     while (last > first && is_blank(text_[last - 1])) --last;
     if (first == last || text_[first] == '#') continue;
     const std::string_view raw(text_.data() + first, last - first);
+    // A line that needs no conversion is given where it stands.
     unencodable_ = false;
-    if (!utf8_) {
-      line->assign(raw);
-    } else if (!utf8_to_cp1252(raw, line)) {
-      line->assign(raw);
-      unencodable_ = true;
+    *line = raw;
+    if (utf8_ && ascii_end(raw, 0) != raw.size()) {
+      unencodable_ = !utf8_to_cp1252(raw, &line_);
+      if (!unencodable_) *line = line_;
     }
     return true;
   }

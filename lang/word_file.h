@@ -26,6 +26,10 @@ class WordFile {
   // The next line with an entry, in Windows-1252, without its leading and
   // trailing blanks; false at the end of the file.
   bool next(std::string* line);
+  // The same as a view that lasts until the next call.
+  bool next(std::string_view* line);
+  // The number of bytes of the file.
+  size_t size() const { return text_.size(); }
   // The number of the line that next() returned last, counted from 1.
   int line_number() const { return line_number_; }
   // Whether that line holds a character that Windows-1252 lacks (it is then
@@ -34,6 +38,7 @@ class WordFile {
 
  private:
   std::string text_;
+  std::string line_;  // the last line converted from UTF-8
   size_t position_ = 0;
   int line_number_ = 0;
   bool utf8_ = false;

@@ -47,17 +47,42 @@ bool parse_classes(std::string_view list, uint32_t* classes, std::string* bad) {
   return *classes != 0;
 }
 
+// Writes `text` folded to `out`; whether folding left it as it was. Eight
+// bytes of ASCII, most of a word list, are folded at a time.
+bool fold_into(std::string_view text, char* out) {
+  constexpr uint64_t ones = 0x0101010101010101u;
+  constexpr uint64_t high_bits = ones * 0x80;
+  uint64_t changed = 0;
+  const auto fold_byte = [&](size_t i) {
+    const uint8_t folded = lang::fold(text[i]);
+    changed |= folded ^ static_cast<uint8_t>(text[i]);
+    out[i] = static_cast<char>(folded);
+  };
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t bytes;
+    std::memcpy(&bytes, text.data() + i, 8);
+    if ((bytes & high_bits) != 0) {
+      for (size_t k = i; k < i + 8; ++k) fold_byte(k);
+      continue;
+    }
+    // The high bit of every byte from 'A' to 'Z': at or above 'A' and not above 'Z'.
+    const uint64_t capitals =
+        (bytes + ones * (0x80 - 'A')) & ~(bytes + ones * (0x7F - 'Z')) & high_bits;
+    changed |= capitals;
+    bytes |= capitals >> 2;  // 0x20, the distance to the small letter
+    std::memcpy(out + i, &bytes, 8);
+  }
+  for (; i < text.size(); ++i) fold_byte(i);
+  return changed == 0;
+}
+
 }  // namespace
 
-uint32_t RuntimeLexicon::add_string(std::string_view text, bool fold) {
+uint32_t RuntimeLexicon::add_string(std::string_view text) {
   const auto offset = static_cast<uint32_t>(pool_.size());
-  pool_.resize(pool_.size() + text.size() + 1);  // the new bytes, NUL included
-  char* out = pool_.data() + offset;
-  if (fold) {
-    for (const char c : text) *out++ = static_cast<char>(lang::fold(c));
-  } else {
-    std::memcpy(out, text.data(), text.size());
-  }
+  pool_.append(text);
+  pool_.push_back('\0');
   return offset;
 }
 
@@ -66,7 +91,8 @@ bool RuntimeLexicon::add_file(const char* path, int default_code, bool capitals_
   *bad_line = 0;
   lang::WordFile file;
   if (!file.open(path, error)) return false;
-  std::string line;
+  reserve_for(file);
+  std::string_view line;
   while (file.next(&line)) {
     auto fail = [&](const std::string& message) {
       *bad_line = file.line_number();
@@ -97,10 +123,24 @@ bool RuntimeLexicon::add_file(const char* path, int default_code, bool capitals_
   return true;
 }
 
+void RuntimeLexicon::reserve_for(const lang::WordFile& file) {
+  // A line gives a key and at most a base form as long, a word list has
+  // lines of a dozen bytes or more: room that growing would copy again and
+  // again, and that stays untouched when it is more than the words need.
+  pool_.reserve(pool_.size() + 2 * file.size());
+  entries_.reserve(entries_.size() + file.size() / 12);
+}
+
 void RuntimeLexicon::add_word(std::string_view form, std::string_view lemma, uint32_t classes) {
-  const uint32_t key_offset = add_string(form, true);
-  const bool same = std::string_view(pool_).substr(key_offset, form.size()) == lemma;
-  const uint32_t lemma_offset = same ? key_offset : add_string(lemma, false);
+  const auto key_offset = static_cast<uint32_t>(pool_.size());
+  pool_.resize(pool_.size() + form.size() + 1);  // the key's bytes, NUL included
+  const bool unchanged = fold_into(form, pool_.data() + key_offset);
+  // The lemma is most often the form itself, which the key is when folding
+  // changed nothing.
+  const bool same = lemma.data() == form.data() && lemma.size() == form.size()
+                        ? unchanged
+                        : std::string_view(pool_).substr(key_offset, form.size()) == lemma;
+  const uint32_t lemma_offset = same ? key_offset : add_string(lemma);
   entries_.push_back({key_offset, lemma_offset, classes});
 }
 
@@ -114,7 +154,8 @@ bool RuntimeLexicon::add_hunspell_file(const char* dic_path, int default_code,
   lang::WordFile file;
   std::string ignored;
   if (!file.open(dic_path, &ignored)) return false;
-  std::string line;
+  reserve_for(file);
+  std::string_view line;
   while (file.next(&line)) {
     if (file.unencodable()) continue;
     const std::string_view form = lang::hunspell_word(line, skip);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/word_file.h"
 #include "morphology/lexicon_table.h"
 
 namespace morph {
@@ -44,7 +45,8 @@ class RuntimeLexicon {
     uint32_t lemma;  // pool offset of the base form
     uint32_t classes;
   };
-  uint32_t add_string(std::string_view text, bool fold);
+  void reserve_for(const lang::WordFile& file);
+  uint32_t add_string(std::string_view text);
   void add_word(std::string_view form, std::string_view lemma, uint32_t classes);
 
   std::string pool_;
