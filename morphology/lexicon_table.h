@@ -79,6 +79,8 @@ inline size_t slot_count_for(size_t key_count) {
 // Fills `slots` (slot_count_for(key_count) of them, all 0) for the keys.
 inline void fill_slots(const char* pool, const LexiconKey* keys, size_t key_count, uint32_t* slots,
                        size_t slot_count) {
+  // More keys than slots can number get none: the binary search serves them.
+  if (slot_count == 0) return;
   const size_t mask = slot_count - 1;
   for (size_t i = 0; i < key_count; ++i) {
     const uint32_t hash = key_hash(pool + keys[i].key);

@@ -89,6 +89,9 @@ TEST(LexiconSlots, SizesKeepAFreeSlotAndLeaveEmptyLexiconsWithout) {
   }
   const Table empty({});
   EXPECT_EQ(find(empty.lexicon(true), "a"), nullptr);
+  // Keys too many for slots get none, and filling them writes nothing.
+  const morph::LexiconKey key{0, 0};
+  morph::fill_slots("a", &key, 1, nullptr, 0);
 }
 
 }  // namespace
