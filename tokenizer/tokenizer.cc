@@ -720,23 +720,31 @@ class Marker {
   Marker(Record* records, size_t count, void* morph, const lang::Language* language)
       : r_(records), n_(count), morph_(morph), language_(language) {}
 
-  // `any_quote`: whether a token is a quotation mark. The passes that only
-  // some texts need are left out of the others.
-  void run(bool any_quote) {
-    if (any_quote) {
-      for (size_t i = 0; i < n_; ++i)
-        if (type(i) == quotation_mark) r_[i].role = quote_role(i);
-    }
-    for (size_t i = 0; i < n_; ++i)
-      if (type(i) == sentence_mark || type(i) == abbreviation) mark_candidate(i);
+  // `quotes` and `candidates` hold a bit for each of the first `listed`
+  // tokens that is a quotation mark, or a sentence mark or abbreviation;
+  // the passes visit only those, and the tokens beyond are asked one by one.
+  void run(uint64_t quotes, uint64_t candidates) {
+    visit(quotes, quotation_mark, quotation_mark, [this](size_t i) { r_[i].role = quote_role(i); });
+    visit(candidates, sentence_mark, abbreviation, [this](size_t i) { mark_candidate(i); });
     if (n_ > 0) mark_glued_end(n_ - 1);
     if (!any_possible_end_) return;
     for (size_t i = 0; i + 1 < n_; ++i)
       if (r_[i].token.mark == -1 && type(i + 1) == capital_word) r_[i + 1].token.aux_flag = 1;
   }
 
+  static constexpr size_t listed = 64;
+
  private:
   enum class Follow { end_bare, end_blank, lower, upper, digit, other, no_end };
+
+  // Calls `step` in order on the tokens whose bit is set in `bits` and on
+  // those beyond the first `listed` whose type is `a` or `b`.
+  template <typename Step>
+  void visit(uint64_t bits, int32_t a, int32_t b, Step step) {
+    for (; bits != 0; bits &= bits - 1) step(static_cast<size_t>(__builtin_ctzll(bits)));
+    for (size_t i = listed; i < n_; ++i)
+      if (type(i) == a || type(i) == b) step(i);
+  }
 
   int32_t type(size_t i) const { return r_[i].token.type; }
   bool adjacent(size_t a, size_t b) const { return r_[a].token.end == r_[b].token.start; }
@@ -1035,9 +1043,10 @@ class Pieces {
         nul_ = piece->start;
         *count = pieces;
         *bytes = piece_bytes;
-        return true;
+        // The pieces end in order, so the last one tells whether any ends
+        // too far for the offsets.
+        return pos <= static_cast<size_t>(INT32_MAX) - 1;
       }
-      if (piece->end > static_cast<size_t>(INT32_MAX) - 1) return false;
       ++pieces;
       piece_bytes += piece->end - piece->start + 1;
       pos = piece->end;
@@ -1045,11 +1054,12 @@ class Pieces {
   }
 
   // The blank bytes after `piece`, the one at `index`: those that the next
-  // piece (or the end of the text) was found behind. Only past the kept
-  // pieces are they counted again.
+  // piece (or the end of the text) was found behind; a kept piece after the
+  // last one holds where the text ends. Only past the kept pieces are they
+  // counted again.
   size_t blanks_after(size_t index, const Piece& piece) const {
-    if (index + 1 == count_) return nul_ - piece.end;
     if (index + 1 < kept) return kept_[index + 1].start - piece.end;
+    if (index + 1 == count_) return nul_ - piece.end;
     size_t blanks = 0;
     while (is_blank(text_[piece.end + blanks])) ++blanks;
     return blanks;
@@ -1072,6 +1082,30 @@ class Pieces {
   size_t nul_ = 0;  // where the text ends
 };
 
+// Copies the few bytes of most tokens without a library call: two moves of
+// the widest size that fits, overlapping in the middle.
+inline void copy_short(char* to, const char* from, size_t length) {
+  const auto move = [&](auto unit) {
+    decltype(unit) head;
+    decltype(unit) tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + length - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + length - sizeof tail, &tail, sizeof tail);
+  };
+  if (length > 16) {
+    std::memcpy(to, from, length);
+  } else if (length >= 8) {
+    move(uint64_t{});
+  } else if (length >= 4) {
+    move(uint32_t{});
+  } else if (length > 0) {
+    to[0] = from[0];
+    to[length / 2] = from[length / 2];
+    to[length - 1] = from[length - 1];
+  }
+}
+
 // A null result with *out_of_memory still false means the text was refused.
 TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph,
                     bool* out_of_memory) {
@@ -1093,31 +1127,34 @@ TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph,
   }
   auto* record = reinterpret_cast<Record*>(reinterpret_cast<char*>(block) + header);
   char* copy = reinterpret_cast<char*>(record) + records;
-  // The records start as zeros, all in one go: zeroing each on its own
-  // costs a string instruction's start-up every time.
-  std::memset(record, 0, records);
-  bool any_quote = false;
+  uint64_t quotes = 0;
+  uint64_t candidates = 0;
 
   for (size_t i = 0; i < count; ++i) {
     const Piece& piece = pieces.at(i);
-    Record& r = record[i];
     const size_t length = piece.end - piece.start;
-    std::memcpy(copy, text + piece.start, length);
+    copy_short(copy, text + piece.start, length);
     copy[length] = '\0';
     const size_t blanks = pieces.blanks_after(i, piece);
-    r.token.type = piece.type;
-    r.token.text = copy;
-    r.token.start = static_cast<int32_t>(piece.start);
-    r.token.end = static_cast<int32_t>(piece.end);
-    r.token.aux_count = static_cast<int16_t>(std::min<size_t>(blanks, INT16_MAX));
-    r.token.next = i + 1 < count ? &record[i + 1].token : nullptr;
-    r.token.info = &r.info;
-    r.info.kind = kind_of(piece);
-    r.abbrev = piece.abbrev;
-    any_quote = any_quote || piece.type == quotation_mark;
+    // Every field at once, the reserved ones zero: the stores of one
+    // record go out together instead of over a zeroed block.
+    Record& r = record[i];
+    Token token{};
+    token.type = piece.type;
+    token.text = copy;
+    token.start = static_cast<int32_t>(piece.start);
+    token.end = static_cast<int32_t>(piece.end);
+    token.aux_count = static_cast<int16_t>(std::min<size_t>(blanks, INT16_MAX));
+    token.next = i + 1 < count ? &record[i + 1].token : nullptr;
+    token.info = &r.info;
+    r = Record{token, TokenInfo{0, kind_of(piece)}, piece.abbrev, QuoteRole::none};
+    if (i < Marker::listed) {
+      quotes |= uint64_t{piece.type == quotation_mark} << i;
+      candidates |= uint64_t{piece.type == sentence_mark || piece.type == abbreviation} << i;
+    }
     copy += length + 1;
   }
-  Marker(record, count, morph, knowledge.language).run(any_quote);
+  Marker(record, count, morph, knowledge.language).run(quotes, candidates);
   block->list.first = count > 0 ? &record[0].token : nullptr;
   block->list.last = count > 0 ? &record[count - 1].token : nullptr;
   block->list.cursor = nullptr;
