@@ -140,6 +140,7 @@ enum ByteClass : uint8_t {
   quote_byte = 16,        // quote_bytes
   punctuation_byte = 32,  // , ; : - 0x85 0x96 0x97
   joiner_byte = 64,       // - . , : / and the apostrophes: may join two parts of a word
+  capital_byte = 128,     // lang::is_upper: a word that begins with it is a capital_word
 };
 
 constexpr uint8_t class_of_byte(uint8_t b) {
@@ -186,6 +187,7 @@ constexpr uint8_t class_of_byte(uint8_t b) {
   }
   if (b >= '0' && b <= '9') classes |= digit_byte;
   if (lang::is_letter_byte(b)) classes |= letter_byte;
+  if (lang::is_upper(static_cast<char>(b))) classes |= capital_byte;
   for (const char* q = quote_bytes; *q != '\0'; ++q)
     if (byte(*q) == b) classes |= quote_byte;
   return classes;
@@ -573,7 +575,9 @@ bool is_small_number(const char* word, size_t length) {
 // token, and as what. Kept out of line: most pieces never come here, and
 // inlined it would make every call of next_piece save and restore what it
 // needs.
-[[gnu::noinline]] Abbrev classify(const char* text, size_t start, size_t end,
+// `dotted`: whether a full stop stands inside the word, which only an
+// acronym needs.
+[[gnu::noinline]] Abbrev classify(const char* text, size_t start, size_t end, bool dotted,
                                   const Knowledge& knowledge) {
   const char* word = text + start;
   const size_t length = end - start;
@@ -587,7 +591,7 @@ bool is_small_number(const char* word, size_t length) {
   const bool ordinals = knowledge.language != nullptr && knowledge.language->ordinal_numbers;
   if (ordinals && is_small_number(word, length)) return Abbrev::item;
   if (ordinals && is_german_ordinal(word, length)) return Abbrev::ordinal;
-  if (is_acronym(word, length)) return Abbrev::acronym;
+  if (dotted && is_acronym(word, length)) return Abbrev::acronym;
   return Abbrev::none;
 }
 
@@ -601,7 +605,8 @@ struct Piece {
 // The end of a word or number that starts at `start`: letters and digits,
 // joined by inner hyphens, apostrophes between letters, full stops before a
 // letter or digit ("e.g", "3.5", "z.B") and , : / between digits.
-[[gnu::always_inline]] inline size_t word_end(const char* text, size_t start) {
+// `*dotted` tells whether an inner full stop joins two parts.
+[[gnu::always_inline]] inline size_t word_end(const char* text, size_t start, bool* dotted) {
   size_t i = start;
   for (;;) {
     while (is_alnum(text[i])) ++i;
@@ -609,6 +614,7 @@ struct Piece {
     if (!is(c, joiner_byte)) return i;  // the NUL too
     const char next = text[i + 1];      // readable: text[i] is not the NUL
     if ((c == '-' || c == '.') && is_alnum(next)) {
+      *dotted = *dotted || c == '.';
       i += 1;
       continue;
     }
@@ -634,11 +640,15 @@ struct Piece {
   piece->start = pos;
   if (c == '\0') return false;
   piece->abbrev = Abbrev::none;
-  if (is_alnum(c)) {
-    size_t end = word_end(text, pos);
-    piece->type = is_digit(c) ? number : lang::is_upper(c) ? capital_word : lower_word;
+  const uint8_t classes = byte_classes[byte(c)];
+  if ((classes & (digit_byte | letter_byte)) != 0) {
+    bool dotted = false;
+    size_t end = word_end(text, pos, &dotted);
+    piece->type = (classes & digit_byte) != 0     ? number
+                  : (classes & capital_byte) != 0 ? capital_word
+                                                  : lower_word;
     if (text[end] == '.' && text[end + 1] != '.') {
-      piece->abbrev = classify(text, pos, end, knowledge);
+      piece->abbrev = classify(text, pos, end, dotted, knowledge);
       if (piece->abbrev != Abbrev::none) {
         piece->type = abbreviation;
         end += 1;
