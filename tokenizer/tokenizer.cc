@@ -119,6 +119,7 @@ struct Record {
   TokenInfo info;
   Abbrev abbrev;
   QuoteRole role;
+  bool dotted;  // a word or number whose parts a full stop joins ("end.The")
 };
 
 // The one allocation of a call: the list, then its records, then the text
@@ -600,6 +601,7 @@ struct Piece {
   size_t end;
   Type type;
   Abbrev abbrev;
+  bool dotted;  // see Record
 };
 
 // The end of a word or number that starts at `start`: letters and digits,
@@ -640,6 +642,7 @@ struct Piece {
   piece->start = pos;
   if (c == '\0') return false;
   piece->abbrev = Abbrev::none;
+  piece->dotted = false;
   const uint8_t classes = byte_classes[byte(c)];
   if ((classes & (digit_byte | letter_byte)) != 0) {
     bool dotted = false;
@@ -655,6 +658,7 @@ struct Piece {
       }
     }
     piece->end = end;
+    piece->dotted = dotted;
     return true;
   }
   size_t end = pos + 1;
@@ -981,6 +985,7 @@ class Marker {
   // cuts it after the full stop when the second part starts a sentence.
   void mark_glued_end(size_t i) {
     if (type(i) != lower_word && type(i) != capital_word) return;
+    if (!r_[i].dotted) return;  // no full stop to look for
     const char* text = r_[i].token.text;
     const char* dot = std::strrchr(text, '.');
     if (dot == nullptr || dot - text < 2 || !lang::is_lower(dot[-1]) || !lang::is_lower(dot[-2]))
@@ -1157,7 +1162,7 @@ TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph,
     token.aux_count = static_cast<int16_t>(std::min<size_t>(blanks, INT16_MAX));
     token.next = i + 1 < count ? &record[i + 1].token : nullptr;
     token.info = &r.info;
-    r = Record{token, TokenInfo{0, kind_of(piece)}, piece.abbrev, QuoteRole::none};
+    r = Record{token, TokenInfo{0, kind_of(piece)}, piece.abbrev, QuoteRole::none, piece.dotted};
     if (i < Marker::listed) {
       quotes |= uint64_t{piece.type == quotation_mark} << i;
       candidates |= uint64_t{piece.type == sentence_mark || piece.type == abbreviation} << i;
