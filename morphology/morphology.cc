@@ -119,23 +119,32 @@ struct Reading {
 // The best sense of a key among those with a class in `wanted`; between
 // senses that suit the case alike, one spelt exactly as `word` (when given)
 // wins: "March" is the month, not "MArch".
+// The spelling is compared only where it decides, between senses that tie
+// on the case: most keys have one sense, and then it never does.
 Reading choose(const Lexicon& lexicon, const LexiconKey& key, bool capitalised, uint32_t wanted,
                const char* word) {
   Reading best;
   int best_score = -1;
+  int best_exact = -1;  // whether the best is spelt as `word`; -1 when not compared yet
   const uint32_t first = key.senses >> 4;
   const uint32_t count = key.senses & max_senses;
   for (uint32_t i = 0; i < count; ++i) {
     const LexiconSense& sense = lexicon.senses[first + i];
     if ((sense.classes & wanted) == 0) continue;
-    const bool exact = word != nullptr && std::strcmp(lexicon.pool + sense.lemma, word) == 0;
-    const int score = 2 * case_score(lexicon, sense, capitalised) + (exact ? 1 : 0);
-    if (score > best_score) {
-      best_score = score;
-      best.sense = &sense;
-      best.code = code_of(sense.classes & wanted);
-      best.lexicon = &lexicon;
+    const int score = case_score(lexicon, sense, capitalised);
+    if (score < best_score) continue;
+    if (score == best_score) {
+      if (word == nullptr) continue;
+      if (best_exact < 0) best_exact = std::strcmp(lexicon.pool + best.sense->lemma, word) == 0;
+      if (best_exact == 1 || std::strcmp(lexicon.pool + sense.lemma, word) != 0) continue;
+      best_exact = 1;
+    } else {
+      best_exact = -1;
     }
+    best_score = score;
+    best.sense = &sense;
+    best.code = code_of(sense.classes & wanted);
+    best.lexicon = &lexicon;
   }
   return best;
 }
@@ -457,16 +466,12 @@ Reading german_verb_form(const Lexicons& lexicon, const char* key, size_t length
   return reading;
 }
 
-Answer analyse(const MorphHandle& handle, const char* word, const char* key, uint32_t hash,
-               size_t length) {
+// A word that the handle's lexicons do not list, as an inflected form of
+// theirs.
+Answer analyse(const MorphHandle& handle, const char* word, const char* key, size_t length) {
   const Lexicons& lexicon = handle.lexicons;
   const bool capitalised = is_upper(word[0]);
   Answer answer;
-  answer.reading = lookup(lexicon, key, hash, capitalised, any_class, word);
-  if (answer.reading.sense != nullptr) {
-    answer.listed = true;
-    return answer;
-  }
   if (handle.inflection == lang::Inflection::none) return answer;
   if (handle.inflection == lang::Inflection::english) {
     answer.reading = inflected(lexicon, key, length, capitalised, english_rule_set);
@@ -608,9 +613,10 @@ Answer german_prefixed(const MorphHandle& handle, const char* word, const char* 
   return {};
 }
 
-Answer find_word(const MorphHandle& handle, const char* word, const char* key, uint32_t hash,
-                 size_t length) {
-  Answer answer = analyse(handle, word, key, hash, length);
+// The answer for a word that the handle's lexicons do not list as it is.
+Answer find_unlisted(const MorphHandle& handle, const char* word, const char* key, uint32_t hash,
+                     size_t length) {
+  Answer answer = analyse(handle, word, key, length);
   if (answer.reading.sense == nullptr) {
     answer.reading = lookup(handle.installed, key, hash, is_upper(word[0]), any_class, word);
     answer.listed = answer.reading.sense != nullptr;
@@ -628,6 +634,19 @@ Answer find_word(const MorphHandle& handle, const char* word, const char* key, u
     if (answer.reading.sense == nullptr) answer = german_prefixed(handle, word, key, length);
   }
   return answer;
+}
+
+// Most words are listed: their lookup is kept apart from the rest, which
+// only the others pay for.
+Answer find_word(const MorphHandle& handle, const char* word, const char* key, uint32_t hash,
+                 size_t length) {
+  Answer answer;
+  answer.reading = lookup(handle.lexicons, key, hash, is_upper(word[0]), any_class, word);
+  if (answer.reading.sense != nullptr) {
+    answer.listed = true;
+    return answer;
+  }
+  return find_unlisted(handle, word, key, hash, length);
 }
 
 bool is_apostrophe(char c) { return c == '\'' || static_cast<unsigned char>(c) == 0x92; }
