@@ -168,6 +168,7 @@ struct Rule {
   bool doubled;  // the base drops a doubled final consonant: "stopped"
   // Measured once, at compile time: unlisted words try the rules again and again.
   size_t suffix_length = std::char_traits<char>::length(suffix);
+  size_t replacement_length = std::char_traits<char>::length(replacement);
 };
 
 constexpr Rule english_rules[] = {
@@ -411,25 +412,46 @@ bool listed(const Lexicons& lexicons, const char* key, uint32_t hash) {
 // tie: a lower-case "machte" is a form of "machen", not of "Macht". The base
 // keeps at least two bytes before its replacement, so "is" is never "i"
 // plus "-s".
+// The bases are the key with its end replaced: the key is copied and the
+// hash of each of its beginnings made once, for all the rules that fit.
 Reading inflected(const Lexicons& lexicon, const char* key, size_t length, bool capitalised,
                   const RuleSet& rules) {
-  if (length == 0) return {};
+  if (length == 0 || lexicon.count == 0) return {};
   char base[max_word + 8];
+  uint32_t hashes[max_word + 1];  // hashes[n]: key_hash's state after the first n bytes
+  bool made = false;
   Reading best;
   int best_score = -1;
   for (uint64_t fitting = rules.by_last_byte[static_cast<unsigned char>(key[length - 1])];
        fitting != 0; fitting &= fitting - 1) {
     const Rule& rule = rules.rules[std::countr_zero(fitting)];
     const size_t suffix_length = rule.suffix_length;
-    if (!ends_with(key, length, rule.suffix, suffix_length) || length < suffix_length + 2) continue;
+    if (length < suffix_length + 2 || !ends_with(key, length, rule.suffix, suffix_length)) continue;
     size_t stem = length - suffix_length;
     if (rule.doubled) {
       if (stem < 3 || key[stem - 1] != key[stem - 2]) continue;
       --stem;
     }
-    std::memcpy(base, key, stem);
-    std::strcpy(base + stem, rule.replacement);
-    Reading reading = lookup(lexicon, base, capitalised, rule.base_classes);
+    if (!made) {
+      std::memcpy(base, key, length + 1);
+      uint32_t h = key_hash_start;
+      for (size_t i = 0; i < length; ++i) {
+        hashes[i] = h;
+        h = key_hash_step(h, key[i]);
+      }
+      made = true;
+    }
+    uint32_t hash = hashes[stem];
+    for (size_t i = 0; i < rule.replacement_length; ++i) {
+      base[stem + i] = rule.replacement[i];
+      hash = key_hash_step(hash, rule.replacement[i]);
+    }
+    const size_t end = stem + rule.replacement_length;
+    base[end] = '\0';
+    Reading reading =
+        lookup(lexicon, base, key_hash_mix(hash), capitalised, rule.base_classes, nullptr);
+    // Back to the key for the next rule (its bytes up to the NUL).
+    for (size_t i = stem; i <= end && i <= length; ++i) base[i] = key[i];
     if (reading.sense == nullptr) continue;
     const int score = case_score(*reading.lexicon, *reading.sense, capitalised);
     if (score <= best_score) continue;
