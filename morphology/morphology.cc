@@ -287,9 +287,18 @@ constexpr RuleSet english_rule_set = make_rule_set(english_rules, std::size(engl
 constexpr RuleSet german_rule_set = make_rule_set(german_rules, std::size(german_rules));
 constexpr RuleSet german_noun_rule_set = make_rule_set(german_rules, german_noun_rule_count);
 
+// A prefix or ending with its length, measured at compile time: the
+// lists below are tried on every unlisted German word.
+struct Affix {
+  constexpr Affix(const char* affix)  // implicit: the lists are of plain literals
+      : text(affix), length(std::char_traits<char>::length(affix)) {}
+  const char* text;
+  size_t length;
+};
+
 // Verb prefixes of German (Windows-1252), longest first so that "heraus"
 // wins over "her".
-constexpr const char* german_prefixes[] = {
+constexpr Affix german_prefixes[] = {
     "zur\xfc"
     "ck",
     "auseinander",
@@ -379,6 +388,13 @@ bool ends_with(const char* word, size_t length, const char* suffix, size_t suffi
   return true;
 }
 
+// Whether a key of `length` bytes begins with `prefix` and keeps at least
+// three bytes after it; the first byte rules most prefixes out.
+bool starts_with(const char* key, size_t length, const Affix& prefix) {
+  return length >= prefix.length + 3 && key[0] == prefix.text[0] &&
+         std::memcmp(key, prefix.text, prefix.length) == 0;
+}
+
 // Looks up `key` directly, in the first of the lexicons that has a fitting
 // sense; `wanted` restricts the classes accepted, and `word`, when given, is
 // the word as written.
@@ -466,10 +482,10 @@ Reading inflected(const Lexicons& lexicon, const char* key, size_t length, bool 
 Reading german_participle(const Lexicons& lexicon, const char* key, size_t length) {
   if (length < 6 || std::strncmp(key, "ge", 2) != 0) return {};
   char base[max_word + 8];
-  const char* endings[] = {"et", "t", "en"};
-  for (const char* ending : endings) {
-    const size_t ending_length = std::strlen(ending);
-    if (!ends_with(key, length, ending, ending_length)) continue;
+  static constexpr Affix endings[] = {"et", "t", "en"};
+  for (const Affix& ending : endings) {
+    const size_t ending_length = ending.length;
+    if (!ends_with(key, length, ending.text, ending_length)) continue;
     const size_t stem = length - 2 - ending_length;
     if (stem < 2) continue;
     std::memcpy(base, key + 2, stem);
@@ -511,13 +527,12 @@ Answer analyse(const MorphHandle& handle, const char* word, const char* key, siz
   }
   if (answer.reading.sense == nullptr) answer.reading = german_participle(lexicon, key, length);
   if (answer.reading.sense != nullptr) return answer;
-  for (const char* prefix : german_prefixes) {
-    const size_t prefix_length = std::strlen(prefix);
-    if (length < prefix_length + 3 || std::strncmp(key, prefix, prefix_length) != 0) continue;
-    answer.reading = german_verb_form(lexicon, key + prefix_length, length - prefix_length);
+  for (const Affix& prefix : german_prefixes) {
+    if (!starts_with(key, length, prefix)) continue;
+    answer.reading = german_verb_form(lexicon, key + prefix.length, length - prefix.length);
     if (answer.reading.sense != nullptr) {
-      answer.prefix = prefix;
-      answer.prefix_length = prefix_length;
+      answer.prefix = prefix.text;
+      answer.prefix_length = prefix.length;
       return answer;
     }
   }
@@ -537,27 +552,31 @@ void write_lemma(const Answer& answer, char* lemma, size_t size) {
   lemma[used] = '\0';
 }
 
-// Whether `key` (folded) is a word of any of the lexicons, as listed.
-bool known_key(const MorphHandle& handle, const char* key) {
-  const uint32_t hash = key_hash(key);
+// Whether `key` (folded, `hash` its key_hash) is a word of any of the
+// lexicons, as listed.
+bool known_key(const MorphHandle& handle, const char* key, uint32_t hash) {
   return listed(handle.lexicons, key, hash) || listed(handle.installed, key, hash);
 }
 
 // The first part of a German compound: a known word, or one with a linking
-// ending ("Landrats-", "Sonnen-") after a known word.
-bool compound_head(const MorphHandle& handle, char* head, size_t length) {
-  if (known_key(handle, head)) return true;
-  constexpr const char* linkers[] = {"s", "es", "n", "en", "er", "e"};
-  for (const char* linker : linkers) {
-    const size_t n = std::strlen(linker);
-    if (length < n + 3 || std::strcmp(head + length - n, linker) != 0) continue;
+// ending ("Landrats-", "Sonnen-") after a known word. `states[n]` is
+// key_hash's state after the first n bytes of `head`.
+bool compound_head(const MorphHandle& handle, char* head, size_t length, const uint32_t* states) {
+  if (known_key(handle, head, key_hash_mix(states[length]))) return true;
+  // Whether the head without its last `n` bytes, at least three left, is known.
+  const auto known_without = [&](size_t n) {
+    if (length < n + 3) return false;
     const char kept = head[length - n];
     head[length - n] = '\0';
-    const bool known = known_key(handle, head);
+    const bool known = known_key(handle, head, key_hash_mix(states[length - n]));
     head[length - n] = kept;
-    if (known) return true;
-  }
-  return false;
+    return known;
+  };
+  // The linking endings are -s, -es, -n, -en, -er and -e: the last two
+  // bytes tell which can be there.
+  const char last = head[length - 1];
+  if ((last == 's' || last == 'n' || last == 'e') && known_without(1)) return true;
+  return (last == 's' || last == 'n' || last == 'r') && head[length - 2] == 'e' && known_without(2);
 }
 
 // A German compound noun that no lexicon lists: a known first part and a
@@ -568,14 +587,24 @@ Answer german_compound(const MorphHandle& handle, const char* word, const char* 
                        size_t length) {
   constexpr size_t shortest_part = 3;
   if (length < 2 * shortest_part + 1 || !is_upper(word[0])) return {};
+  // Every first part is a beginning of the key: one copy of it, cut with a
+  // NUL where the part ends, and the hash states of its beginnings serve
+  // them all.
   char head[max_word + 1];
+  std::memcpy(head, key, length + 1);
+  uint32_t states[max_word + 1];
+  states[0] = key_hash_start;
+  for (size_t i = 0; i + shortest_part < length; ++i)
+    states[i + 1] = key_hash_step(states[i], key[i]);
   for (size_t split = shortest_part; split + shortest_part <= length; ++split) {
     // The first part first: a few lookups settle it, where the last part
     // tries its endings too. An unknown name ("Innstetten") then costs a few
     // lookups a split instead of a score.
-    std::memcpy(head, key, split);
+    const char kept = head[split];
     head[split] = '\0';
-    if (!compound_head(handle, head, split)) continue;
+    const bool known = compound_head(handle, head, split, states);
+    head[split] = kept;
+    if (!known) continue;
     const char* tail = key + split;
     const auto noun = [](const Reading& r) {
       return r.sense != nullptr && is_upper(r.lexicon->pool[r.sense->lemma]);
@@ -617,9 +646,9 @@ Reading small_form(const MorphHandle& handle, const char* key) {
 Answer german_prefixed(const MorphHandle& handle, const char* word, const char* key,
                        size_t length) {
   if (is_upper(word[0])) return {};
-  for (const char* prefix : german_prefixes) {
-    const size_t prefix_length = std::strlen(prefix);
-    if (length < prefix_length + 3 || std::strncmp(key, prefix, prefix_length) != 0) continue;
+  for (const Affix& prefix : german_prefixes) {
+    if (!starts_with(key, length, prefix)) continue;
+    const size_t prefix_length = prefix.length;
     const char* rest = key + prefix_length;
     Answer answer;
     if (std::strncmp(rest, "zu", 2) == 0 && length >= prefix_length + 5) {
