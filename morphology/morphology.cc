@@ -119,18 +119,25 @@ struct Reading {
 // The best sense of a key among those with a class in `wanted`; between
 // senses that suit the case alike, one spelt exactly as `word` (when given)
 // wins: "March" is the month, not "MArch".
-// The spelling is compared only where it decides, between senses that tie
-// on the case: most keys have one sense, and then it never does.
+// The case is scored and the spelling compared only where they decide,
+// between senses that fit: most keys have one sense, and then they never do.
 Reading choose(const Lexicon& lexicon, const LexiconKey& key, bool capitalised, uint32_t wanted,
                const char* word) {
   Reading best;
-  int best_score = -1;
+  int best_score = -1;  // -1 while the best is not scored yet
   int best_exact = -1;  // whether the best is spelt as `word`; -1 when not compared yet
   const uint32_t first = key.senses >> 4;
   const uint32_t count = key.senses & max_senses;
   for (uint32_t i = 0; i < count; ++i) {
     const LexiconSense& sense = lexicon.senses[first + i];
     if ((sense.classes & wanted) == 0) continue;
+    if (best.sense == nullptr) {
+      best.sense = &sense;
+      best.code = code_of(sense.classes & wanted);
+      best.lexicon = &lexicon;
+      continue;
+    }
+    if (best_score < 0) best_score = case_score(lexicon, *best.sense, capitalised);
     const int score = case_score(lexicon, sense, capitalised);
     if (score < best_score) continue;
     if (score == best_score) {
