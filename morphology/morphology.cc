@@ -273,19 +273,35 @@ static_assert(german_noun_rule_count == 10, "the noun endings lead the German ru
 // rule, by its place in the list), made at compile time: an unlisted word
 // tries only the rules of its last byte, in their order, instead of
 // comparing every suffix.
+// Likewise by the byte before the last (the one-byte suffixes fit any) and
+// by the key's length, which must keep two bytes before the suffix: most
+// rules that end in the right byte are ruled out by an AND.
+constexpr size_t longest_suffix = 5;
+
 struct RuleSet {
   const Rule* rules;
   size_t count;
   std::array<uint64_t, 256> by_last_byte;
+  std::array<uint64_t, 256> by_byte_before_last;
+  std::array<uint64_t, longest_suffix + 3> by_length;  // the last for every longer key too
 };
 
 constexpr RuleSet make_rule_set(const Rule* rules, size_t count) {
-  RuleSet set{rules, count, {}};
+  RuleSet set{rules, count, {}, {}, {}};
   if (count > 64) throw "a rule set holds at most 64 rules";
   for (size_t r = 0; r < count; ++r) {
-    if (rules[r].suffix_length == 0) throw "every suffix ends in a byte";
-    const auto last = static_cast<unsigned char>(rules[r].suffix[rules[r].suffix_length - 1]);
-    set.by_last_byte[last] |= uint64_t{1} << r;
+    const size_t n = rules[r].suffix_length;
+    if (n == 0) throw "every suffix ends in a byte";
+    if (n > longest_suffix) throw "a suffix is at most longest_suffix bytes";
+    const uint64_t rule = uint64_t{1} << r;
+    set.by_last_byte[static_cast<unsigned char>(rules[r].suffix[n - 1])] |= rule;
+    if (n == 1) {
+      for (uint64_t& rules_of_byte : set.by_byte_before_last) rules_of_byte |= rule;
+    } else {
+      set.by_byte_before_last[static_cast<unsigned char>(rules[r].suffix[n - 2])] |= rule;
+    }
+    for (size_t length = n + 2; length < set.by_length.size(); ++length)
+      set.by_length[length] |= rule;
   }
   return set;
 }
@@ -439,17 +455,21 @@ bool listed(const Lexicons& lexicons, const char* key, uint32_t hash) {
 // hash of each of its beginnings made once, for all the rules that fit.
 Reading inflected(const Lexicons& lexicon, const char* key, size_t length, bool capitalised,
                   const RuleSet& rules) {
-  if (length == 0 || lexicon.count == 0) return {};
+  // Shorter keys keep no two bytes before any suffix.
+  if (length < 3 || lexicon.count == 0) return {};
   char base[max_word + 8];
   uint32_t hashes[max_word + 1];  // hashes[n]: key_hash's state after the first n bytes
   bool made = false;
   Reading best;
   int best_score = -1;
-  for (uint64_t fitting = rules.by_last_byte[static_cast<unsigned char>(key[length - 1])];
-       fitting != 0; fitting &= fitting - 1) {
+  const uint64_t candidates =
+      rules.by_last_byte[static_cast<unsigned char>(key[length - 1])] &
+      rules.by_byte_before_last[static_cast<unsigned char>(key[length - 2])] &
+      rules.by_length[length < rules.by_length.size() ? length : rules.by_length.size() - 1];
+  for (uint64_t fitting = candidates; fitting != 0; fitting &= fitting - 1) {
     const Rule& rule = rules.rules[std::countr_zero(fitting)];
     const size_t suffix_length = rule.suffix_length;
-    if (length < suffix_length + 2 || !ends_with(key, length, rule.suffix, suffix_length)) continue;
+    if (!ends_with(key, length, rule.suffix, suffix_length)) continue;
     size_t stem = length - suffix_length;
     if (rule.doubled) {
       if (stem < 3 || key[stem - 1] != key[stem - 2]) continue;
