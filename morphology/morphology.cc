@@ -854,7 +854,7 @@ EXPORT int32_t QalMorph_HasLemma(void* morph, const char* word, char* lemma, int
     if (length == morph::max_word) return 1;
     key[length] = static_cast<char>(lang::fold(word[length]));
     hash = morph::key_hash_step(hash, key[length]);
-    has_letter = has_letter || lang::is_letter(word[length]);
+    has_letter |= lang::is_letter(word[length]);
   }
   key[length] = '\0';
   if (!has_letter) return 1;
