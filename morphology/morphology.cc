@@ -451,15 +451,37 @@ bool listed(const Lexicons& lexicons, const char* key, uint32_t hash) {
 // tie: a lower-case "machte" is a form of "machen", not of "Macht". The base
 // keeps at least two bytes before its replacement, so "is" is never "i"
 // plus "-s".
-// The bases are the key with its end replaced: the key is copied and the
-// hash of each of its beginnings made once, for all the rules that fit.
-Reading inflected(const Lexicons& lexicon, const char* key, size_t length, bool capitalised,
-                  const RuleSet& rules) {
-  // Shorter keys keep no two bytes before any suffix.
-  if (length < 3 || lexicon.count == 0) return {};
+// A key that inflection rules are tried on: a copy of it, which each
+// rule's base overwrites at its end and gives back, and the hash state after
+// each of its beginnings, so that a base costs the bytes and hash steps of
+// its replacement only. Made when a rule first fits, and shared by every
+// rule set tried on the key.
+struct Stems {
+  Stems(const char* key_bytes, size_t key_length) : key(key_bytes), length(key_length) {}
+
+  void make() {
+    std::memcpy(base, key, length + 1);
+    uint32_t h = key_hash_start;
+    for (size_t i = 0; i < length; ++i) {
+      hashes[i] = h;
+      h = key_hash_step(h, key[i]);
+    }
+    made = true;
+  }
+
+  const char* key;
+  size_t length;
+  bool made = false;
   char base[max_word + 8];
   uint32_t hashes[max_word + 1];  // hashes[n]: key_hash's state after the first n bytes
-  bool made = false;
+};
+
+Reading inflected(const Lexicons& lexicon, Stems& stems, bool capitalised, const RuleSet& rules) {
+  const char* const key = stems.key;
+  const size_t length = stems.length;
+  // Shorter keys keep no two bytes before any suffix.
+  if (length < 3 || lexicon.count == 0) return {};
+  char* const base = stems.base;
   Reading best;
   int best_score = -1;
   const uint64_t candidates =
@@ -475,16 +497,8 @@ Reading inflected(const Lexicons& lexicon, const char* key, size_t length, bool 
       if (stem < 3 || key[stem - 1] != key[stem - 2]) continue;
       --stem;
     }
-    if (!made) {
-      std::memcpy(base, key, length + 1);
-      uint32_t h = key_hash_start;
-      for (size_t i = 0; i < length; ++i) {
-        hashes[i] = h;
-        h = key_hash_step(h, key[i]);
-      }
-      made = true;
-    }
-    uint32_t hash = hashes[stem];
+    if (!stems.made) stems.make();
+    uint32_t hash = stems.hashes[stem];
     for (size_t i = 0; i < rule.replacement_length; ++i) {
       base[stem + i] = rule.replacement[i];
       hash = key_hash_step(hash, rule.replacement[i]);
@@ -525,7 +539,10 @@ Reading german_participle(const Lexicons& lexicon, const char* key, size_t lengt
 
 Reading german_verb_form(const Lexicons& lexicon, const char* key, size_t length) {
   Reading reading = lookup(lexicon, key, false, verb_classes);
-  if (reading.sense == nullptr) reading = inflected(lexicon, key, length, false, german_rule_set);
+  if (reading.sense == nullptr) {
+    Stems stems(key, length);
+    reading = inflected(lexicon, stems, false, german_rule_set);
+  }
   if (reading.sense == nullptr) reading = german_participle(lexicon, key, length);
   if (reading.sense != nullptr && (reading.sense->classes & verb_classes) == 0) return {};
   return reading;
@@ -533,16 +550,18 @@ Reading german_verb_form(const Lexicons& lexicon, const char* key, size_t length
 
 // A word that the handle's lexicons do not list, as an inflected form of
 // theirs.
-Answer analyse(const MorphHandle& handle, const char* word, const char* key, size_t length) {
+Answer analyse(const MorphHandle& handle, const char* word, Stems& stems) {
+  const char* const key = stems.key;
+  const size_t length = stems.length;
   const Lexicons& lexicon = handle.lexicons;
   const bool capitalised = is_upper(word[0]);
   Answer answer;
   if (handle.inflection == lang::Inflection::none) return answer;
   if (handle.inflection == lang::Inflection::english) {
-    answer.reading = inflected(lexicon, key, length, capitalised, english_rule_set);
+    answer.reading = inflected(lexicon, stems, capitalised, english_rule_set);
     return answer;
   }
-  answer.reading = inflected(lexicon, key, length, capitalised, german_rule_set);
+  answer.reading = inflected(lexicon, stems, capitalised, german_rule_set);
   // An unlisted German word with a capital is a noun far more often than a
   // verb or adjective form at the start of a sentence ("Anfahrt", "Reise"):
   // it gets no lower-case base from an ending, participle or prefix.
@@ -610,19 +629,17 @@ bool compound_head(const MorphHandle& handle, char* head, size_t length, const u
 // known noun as its last part ("Vorzimmer", "Sonnenuhr", "Badeg\xe4sten"),
 // the longest last part first. Its base form is the word's first part and
 // the last part's base written small ("Vorzimmer", "Badegast").
-Answer german_compound(const MorphHandle& handle, const char* word, const char* key,
-                       size_t length) {
+Answer german_compound(const MorphHandle& handle, const char* word, Stems& whole) {
+  const char* const key = whole.key;
+  const size_t length = whole.length;
   constexpr size_t shortest_part = 3;
   if (length < 2 * shortest_part + 1 || !is_upper(word[0])) return {};
-  // Every first part is a beginning of the key: one copy of it, cut with a
+  // Every first part is a beginning of the key: the key's copy, cut with a
   // NUL where the part ends, and the hash states of its beginnings serve
   // them all.
-  char head[max_word + 1];
-  std::memcpy(head, key, length + 1);
-  uint32_t states[max_word + 1];
-  states[0] = key_hash_start;
-  for (size_t i = 0; i + shortest_part < length; ++i)
-    states[i + 1] = key_hash_step(states[i], key[i]);
+  if (!whole.made) whole.make();
+  char* const head = whole.base;
+  const uint32_t* const states = whole.hashes;
   for (size_t split = shortest_part; split + shortest_part <= length; ++split) {
     // The first part first: a few lookups settle it, where the last part
     // tries its endings too. An unknown name ("Innstetten") then costs a few
@@ -639,10 +656,9 @@ Answer german_compound(const MorphHandle& handle, const char* word, const char* 
     constexpr uint32_t wanted = noun_classes | bit(QAL_MORPH_WORD);
     Reading reading = lookup(handle.lexicons, tail, true, wanted);
     if (!noun(reading)) reading = lookup(handle.installed, tail, true, wanted);
-    if (!noun(reading))
-      reading = inflected(handle.lexicons, tail, length - split, true, german_rule_set);
-    if (!noun(reading))
-      reading = inflected(handle.installed, tail, length - split, true, german_noun_rule_set);
+    Stems stems(tail, length - split);
+    if (!noun(reading)) reading = inflected(handle.lexicons, stems, true, german_rule_set);
+    if (!noun(reading)) reading = inflected(handle.installed, stems, true, german_noun_rule_set);
     if (!noun(reading)) continue;
     Answer answer;
     answer.prefix = word;
@@ -694,7 +710,8 @@ Answer german_prefixed(const MorphHandle& handle, const char* word, const char* 
 // The answer for a word that the handle's lexicons do not list as it is.
 Answer find_unlisted(const MorphHandle& handle, const char* word, const char* key, uint32_t hash,
                      size_t length) {
-  Answer answer = analyse(handle, word, key, length);
+  Stems stems(key, length);
+  Answer answer = analyse(handle, word, stems);
   if (answer.reading.sense == nullptr) {
     answer.reading = lookup(handle.installed, key, hash, is_upper(word[0]), any_class, word);
     answer.listed = answer.reading.sense != nullptr;
@@ -702,13 +719,13 @@ Answer find_unlisted(const MorphHandle& handle, const char* word, const char* ke
   if (answer.reading.sense == nullptr && handle.inflection == lang::Inflection::german) {
     // The installed lists' nouns with the endings of case and number
     // ("Platten"); their other words are full forms already.
-    answer.reading = inflected(handle.installed, key, length, true, german_noun_rule_set);
+    answer.reading = inflected(handle.installed, stems, true, german_noun_rule_set);
     if (answer.reading.sense == nullptr || !is_upper(word[0]) ||
         !is_upper(answer.reading.lexicon->pool[answer.reading.sense->lemma]))
       answer.reading = {};
   }
   if (answer.reading.sense == nullptr && handle.inflection == lang::Inflection::german) {
-    answer = german_compound(handle, word, key, length);
+    answer = german_compound(handle, word, stems);
     if (answer.reading.sense == nullptr) answer = german_prefixed(handle, word, key, length);
   }
   return answer;
