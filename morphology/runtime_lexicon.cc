@@ -47,33 +47,14 @@ bool parse_classes(std::string_view list, uint32_t* classes, std::string* bad) {
   return *classes != 0;
 }
 
-// Writes `text` folded to `out`; whether folding left it as it was. Eight
-// bytes of ASCII, most of a word list, are folded at a time.
+// Writes `text` folded to `out`; whether folding left it as it was.
 bool fold_into(std::string_view text, char* out) {
-  constexpr uint64_t ones = 0x0101010101010101u;
-  constexpr uint64_t high_bits = ones * 0x80;
-  uint64_t changed = 0;
-  const auto fold_byte = [&](size_t i) {
+  uint8_t changed = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
     const uint8_t folded = lang::fold(text[i]);
     changed |= folded ^ static_cast<uint8_t>(text[i]);
     out[i] = static_cast<char>(folded);
-  };
-  size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t bytes;
-    std::memcpy(&bytes, text.data() + i, 8);
-    if ((bytes & high_bits) != 0) {
-      for (size_t k = i; k < i + 8; ++k) fold_byte(k);
-      continue;
-    }
-    // The high bit of every byte from 'A' to 'Z': at or above 'A' and not above 'Z'.
-    const uint64_t capitals =
-        (bytes + ones * (0x80 - 'A')) & ~(bytes + ones * (0x7F - 'Z')) & high_bits;
-    changed |= capitals;
-    bytes |= capitals >> 2;  // 0x20, the distance to the small letter
-    std::memcpy(out + i, &bytes, 8);
   }
-  for (; i < text.size(); ++i) fold_byte(i);
   return changed == 0;
 }
 
