@@ -69,12 +69,13 @@ Outcome run_segment(const std::string& arguments, const std::string& input = "",
     // A test runner may ignore SIGPIPE itself; the tool must cope either way.
     signal(SIGPIPE, SIG_DFL);
     // Under AddressSanitizer freed memory waits in a quarantine, which would
-    // count as held; the tool's own holding is what is measured.
-    if (const char* asan = getenv("ASAN_OPTIONS"))
-      setenv(
-          "ASAN_OPTIONS",
-          (std::string(asan) + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0").c_str(),
-          1);
+    // count as held; the tool's own holding is what is measured. Set whether
+    // or not the runner set options of its own; a build without the
+    // sanitizer reads none of them.
+    const char* asan = getenv("ASAN_OPTIONS");
+    std::string options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
+    options += "quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
     execl("/bin/sh", "sh", "-c", (tool + " " + arguments).c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
