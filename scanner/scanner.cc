@@ -82,6 +82,7 @@ static void forget_buffered_bytes(Scanner* scanner) {
   ++scanner->loop_epoch;
   ++scanner->failure_epoch;
   scanner->changed_end = 0;
+  scanner->silent_refill_at = 0;
 }
 
 InputBuffer* yy_create_buffer(int32_t size, Scanner* scanner) {

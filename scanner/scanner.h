@@ -81,6 +81,11 @@ struct QuietRun {
   int32_t to;
   int32_t end;
   uint32_t epoch;
+  // Whether the quiet loop state's walk runs on to the end of the text from
+  // `end`; then so do the walks from the positions before `tail`, and from
+  // some in the tail (those in the stretch's last word, where it joins).
+  bool runs_on;
+  int32_t tail;
 };
 
 struct Scanner {
@@ -110,6 +115,11 @@ struct Scanner {
   int32_t changed_end;  // the end of what actions rewrote since then
   LoopFailure loop_failures[max_loop_states];
   QuietRun quiet_run;
+  // Once the end of the input is known, the offset of the latest match start
+  // from which the faithful step would have walked on to the end of the text
+  // and so moved the pending bytes to the start of the storage; 0 while there
+  // is none. Rule 15's backward walk does not go before it.
+  int32_t silent_refill_at;
   // Whether the matching step's scans may read sixteen bytes at a time: set
   // from the processor at creation; tests clear it to check the plain scans.
   bool wide_scan;

@@ -109,16 +109,43 @@ inline Buffered buffered(const Scanner* scanner, InputBuffer* buffer) {
           buffer->storage + buffer->size + 2, scanner->wide_scan};
 }
 
-// Notes in the memo that `state` fails at the offsets from `from` to `to`.
-// Every write to the memo comes here, so that the buffer knows how far
+// A memo entry is a state, with this bit set where the failed walk from it
+// ran on to the end of the text instead of dying before it. Such a walk is
+// only seen once the end of the input is known (before, it would read on),
+// and then it matters: where the faithful step walks to the end of the text
+// it refills, without calling the reader, and moves the pending bytes to the
+// start of the storage, which rule 15's backward walk can see.
+constexpr uint16_t reaches_end_bit = 0x8000;
+static_assert(rule_state_count < reaches_end_bit);
+
+constexpr uint32_t memo_state(uint16_t entry) { return entry & ~uint32_t{reaches_end_bit}; }
+
+// Notes in the memo that `state` fails at the offsets from `from` to `to`,
+// its walk dying before the end of the text or, with `at_end`, running on to
+// it. Every write to the memo comes here, so that the buffer knows how far
 // entries other than 0 reach.
-inline void mark_failing(const Buffered& bytes, int32_t from, int32_t to, uint32_t state) {
+inline void mark_failing(const Buffered& bytes, int32_t from, int32_t to, uint32_t state,
+                         bool at_end = false) {
+  const auto entry = static_cast<uint16_t>(state | (at_end ? reaches_end_bit : 0u));
   if (from == to) {
-    bytes.memo[from] = static_cast<uint16_t>(state);  // mostly: a state passed on one byte
+    bytes.memo[from] = entry;  // mostly: a state passed on one byte
   } else {
-    std::fill(bytes.memo + from, bytes.memo + to + 1, static_cast<uint16_t>(state));
+    std::fill(bytes.memo + from, bytes.memo + to + 1, entry);
   }
   if (to >= *bytes.marked_end) *bytes.marked_end = to + 1;
+}
+
+// Whether the memo entry at `p` says that its failed walk ran on to the end.
+inline bool ran_to_end(const Buffered& bytes, const char* p) {
+  return (bytes.memo[p - bytes.storage] & reaches_end_bit) != 0;
+}
+
+// Where the faithful step would have moved the pending bytes to the start of
+// the storage without a read: at the start of a match whose walk runs on to
+// the end of the text once the end of the input is known.
+inline void note_silent_refill(Scanner* scanner, const char* match_start, const char* storage) {
+  if (current_buffer(scanner)->status == buffer_eof_pending)
+    scanner->silent_refill_at = static_cast<int32_t>(match_start - storage);
 }
 
 // Whether loop state number `index` moves elsewhere on byte `b`.
@@ -168,7 +195,7 @@ inline char* end_of_loop(Scanner* scanner, const Buffered& bytes, uint32_t state
 // after `p`: an earlier walk went on from the same state at the same byte
 // and found none.
 inline bool known_to_fail(const Buffered& bytes, uint32_t state, const char* p) {
-  return bytes.memo != nullptr && bytes.memo[p - bytes.storage] == state;
+  return bytes.memo != nullptr && memo_state(bytes.memo[p - bytes.storage]) == state;
 }
 
 // The same for a state whose failure lasts, where a failure at any earlier
@@ -187,8 +214,43 @@ inline bool failure_lasted(const Scanner* scanner, const Buffered& bytes, uint32
 // only run with a memo.
 inline bool failure_known(const Scanner* scanner, const Buffered& bytes, uint32_t state,
                           uint8_t kind, const char* p) {
-  return bytes.memo[p - bytes.storage] == state ||
+  return memo_state(bytes.memo[p - bytes.storage]) == state ||
          ((kind & kind_failure_lasts) != 0 && failure_lasted(scanner, bytes, state, p));
+}
+
+// A state whose failure lasts, and every state that its failing walks pass,
+// moves on on every byte of the text: such a walk runs on to the end.
+constexpr bool lasting_failures_run_to_end() {
+  bool seen[rule_state_count] = {};
+  uint32_t stack[rule_state_count] = {};
+  int32_t depth = 0;
+  for (uint32_t state = 0; state < rule_state_count; ++state) {
+    if ((rule_state_kind[state] & kind_failure_lasts) == 0) continue;
+    seen[state] = true;
+    stack[depth++] = state;
+  }
+  while (depth > 0) {
+    const uint32_t state = stack[--depth];
+    for (int32_t c = 0; c < rule_column_count; ++c) {
+      if (c == rule_end_of_buffer_column) continue;
+      const uint32_t next = move(state, c);
+      if (next == rule_dead_state) return false;
+      if (rule_accepting[next] != 0 || seen[next]) continue;  // a failing walk accepts nowhere
+      seen[next] = true;
+      stack[depth++] = next;
+    }
+  }
+  return true;
+}
+static_assert(lasting_failures_run_to_end());
+
+// Whether the walk that failure_known stopped on `state` at `p` runs on to the
+// end of the text: a state whose failure lasts never dies (above), and a memo
+// entry says so itself.
+inline bool known_to_run_to_end(const Scanner* scanner, const Buffered& bytes, uint32_t state,
+                                uint8_t kind, const char* p) {
+  if (memo_state(bytes.memo[p - bytes.storage]) == state) return ran_to_end(bytes, p);
+  return (kind & kind_failure_lasts) != 0 && failure_lasted(scanner, bytes, state, p);
 }
 
 // Notes that a state whose failure lasts fails from offset `at` on.
@@ -200,35 +262,69 @@ inline void note_lasting_failure(Scanner* scanner, uint32_t state, int32_t at) {
 
 // Notes every state on a cycle that a failed walk passed after its last
 // accepting state, by walking that stretch again from there: a later walk
-// that meets one of them at the same byte can stop at once.
+// that meets one of them at the same byte can stop at once. The marks say
+// whether the walk died or ran on to the end of the text, which shows only
+// where the walk stops; so where it ran on (only once the end of the input
+// is known) the marks are written again to say so: the first few from a
+// list, the rest by a second walk over the same bytes to the same stop.
 void remember_failure(Scanner* scanner, uint32_t state, char* p) {
   const Buffered bytes = buffered(scanner, current_buffer(scanner));
   if (bytes.memo == nullptr) return;
   const char* end = bytes.storage + scanner->byte_count;
-  for (;;) {
-    const uint8_t kind = rule_state_kind[state];
-    if ((kind & kind_cycle) != 0) {
-      const auto at = static_cast<int32_t>(p - bytes.storage);
-      if (failure_known(scanner, bytes, state, kind, p)) return;  // known from here on
-      if ((kind & kind_failure_lasts) != 0) note_lasting_failure(scanner, state, at);
-      if ((kind & kind_loop) != 0) {
-        // The whole run: a later walk meets it at its first byte.
-        char* run_end = end_of_loop(scanner, bytes, state, p);
-        mark_failing(bytes, at, static_cast<int32_t>(run_end - bytes.storage), state);
-        p = run_end;
-      } else {
-        mark_failing(bytes, at, at, state);
+  // Only once the end of the input is known can a failed walk run on to it.
+  const bool may_run_on = current_buffer(scanner)->status == buffer_eof_pending;
+  struct Mark {
+    int32_t from;
+    int32_t to;
+    uint32_t state;
+  };
+  constexpr int listed = 8;
+  Mark marks[listed];
+  int count = 0;
+  uint32_t stop_state = rule_dead_state;
+  const char* stop = nullptr;
+  const auto walk = [&](uint32_t state, char* p, bool at_end) {
+    for (;;) {
+      const uint8_t kind = rule_state_kind[state];
+      if ((kind & kind_cycle) != 0) {
+        const auto at = static_cast<int32_t>(p - bytes.storage);
+        if (at_end ? state == stop_state && p == stop
+                   : failure_known(scanner, bytes, state, kind, p)) {
+          // Known from here on.
+          stop_state = state;
+          stop = p;
+          return known_to_run_to_end(scanner, bytes, state, kind, p);
+        }
+        if ((kind & kind_failure_lasts) != 0) note_lasting_failure(scanner, state, at);
+        int32_t to = at;
+        if ((kind & kind_loop) != 0) {
+          // The whole run: a later walk meets it at its first byte.
+          p = end_of_loop(scanner, bytes, state, p);
+          to = static_cast<int32_t>(p - bytes.storage);
+        }
+        mark_failing(bytes, at, to, state, at_end);
+        if (may_run_on) {
+          if (count < listed) marks[count] = {at, to, state};
+          ++count;
+        }
+      } else if ((kind & kind_loop) != 0) {
+        p = end_of_loop(scanner, bytes, state, p);
       }
-    } else if ((kind & kind_loop) != 0) {
-      p = end_of_loop(scanner, bytes, state, p);
+      if (p >= end) return true;  // the walk ran into the end of the input
+      uint32_t next = move(state, column_of(*p));
+      if (next == rule_dead_state && *p == '\0') next = move(state, rule_nul_column);
+      if (next == rule_dead_state || next >= first_final) return false;
+      state = next;
+      ++p;
     }
-    if (p >= end) return;  // the walk ran into the end of the input
-    uint32_t next = move(state, column_of(*p));
-    if (next == rule_dead_state && *p == '\0') next = move(state, rule_nul_column);
-    if (next == rule_dead_state || next >= first_final) return;
-    state = next;
-    ++p;
+  };
+  if (!walk(state, p, false) || !may_run_on) return;
+  if (count > listed) {
+    walk(state, p, true);
+    return;
   }
+  for (int i = 0; i < count; ++i)
+    mark_failing(bytes, marks[i].from, marks[i].to, marks[i].state, true);
 }
 
 }  // namespace
@@ -262,6 +358,7 @@ namespace {
   uint32_t last_state = rule_dead_state;
   char* last_position = p;
   bool failed = false;
+  bool runs_on = false;  // the walk stopped on a failure that runs on to the end
   InputBuffer* buffer = current_buffer(scanner);  // the same buffer after a refill
   Buffered bytes = buffered(scanner, buffer);
 
@@ -317,6 +414,10 @@ namespace {
     } while (state - 1u < first_final - 1u);
 
     if (failed) {
+      // The faithful walk would have gone on, to the end of the text where the
+      // failure known says so, and refilled there.
+      runs_on = known_to_run_to_end(scanner, bytes, state, rule_state_kind[state], p);
+      if (runs_on) note_silent_refill(scanner, scanner->match_start, bytes.storage);
       state = rule_dead_state;
       break;
     }
@@ -366,7 +467,7 @@ namespace {
       // state there.
       const auto at = static_cast<int32_t>(last_position - bytes.storage);
       if ((step_flags.of[last_state] & kind_cycle) != 0 && bytes.memo != nullptr)
-        mark_failing(bytes, at, at, last_state);
+        mark_failing(bytes, at, at, last_state, runs_on);
     } else {
       remember_failure(scanner, last_state, last_position);
     }
@@ -498,7 +599,8 @@ static_assert(unsure_pairs_start_the_byte_rule());
 // need no read: within a few states the automaton dies on a byte of the
 // text, or goes on in a state that the memo knows to fail there, without
 // accepting. The states passed on the way are then known to fail too.
-bool walk_fails(Scanner* scanner, const Buffered& bytes, uint32_t state, char* r) {
+// `*at_end` tells whether the walk runs on to the end of the text.
+bool walk_fails(Scanner* scanner, const Buffered& bytes, uint32_t state, char* r, bool* at_end) {
   char* const storage = bytes.storage;
   uint16_t* const memo = bytes.memo;
   constexpr int most_states = 8;
@@ -509,19 +611,23 @@ bool walk_fails(Scanner* scanner, const Buffered& bytes, uint32_t state, char* r
     int32_t to;
   } passed[most_states];
   int count = 0;
+  bool runs_on = false;
   for (int step = 0;; ++step) {
     if (step == most_states) return false;
     const uint8_t kind = rule_state_kind[state];
     const auto at = static_cast<int32_t>(r - storage);
     if ((kind & kind_loop) != 0 && (kind & kind_cycle) != 0 &&
-        failure_known(scanner, bytes, state, kind, r))
+        failure_known(scanner, bytes, state, kind, r)) {
+      runs_on = known_to_run_to_end(scanner, bytes, state, kind, r);
       break;
+    }
     // A short run mostly, seen once: no use asking the run cache.
     if ((kind & kind_loop) != 0) r = loop_exit(bytes, state, r);
     if ((kind & kind_cycle) != 0) {
       const auto to = static_cast<int32_t>(r - storage);
-      if (memo[to] == state) {
+      if (memo_state(memo[to]) == state) {
         if (to > at) passed[count++] = {static_cast<uint16_t>(state), kind, at, to};
+        runs_on = ran_to_end(bytes, r);
         break;
       }
       passed[count++] = {static_cast<uint16_t>(state), kind, at, to};
@@ -535,8 +641,9 @@ bool walk_fails(Scanner* scanner, const Buffered& bytes, uint32_t state, char* r
     state = next;
     ++r;
   }
+  *at_end = runs_on;
   for (int i = 0; i < count; ++i) {
-    mark_failing(bytes, passed[i].from, passed[i].to, passed[i].state);
+    mark_failing(bytes, passed[i].from, passed[i].to, passed[i].state, runs_on);
     if ((passed[i].kind & kind_failure_lasts) != 0)
       note_lasting_failure(scanner, passed[i].state, passed[i].from);
   }
@@ -548,7 +655,11 @@ bool walk_fails(Scanner* scanner, const Buffered& bytes, uint32_t state, char* r
 // leaves open only first bytes whose state accepts that rule and is no final
 // state, so the answer is whether the walk on from there fails.
 [[gnu::noinline]] bool confirm_single_byte(Scanner* scanner, const Buffered& bytes, char* q) {
-  return walk_fails(scanner, bytes, move(rule_start_state, column_of(q[0])), q + 1);
+  bool at_end = false;
+  if (!walk_fails(scanner, bytes, move(rule_start_state, column_of(q[0])), q + 1, &at_end))
+    return false;
+  if (at_end) note_silent_refill(scanner, q, bytes.storage);
+  return true;
 }
 
 // Quiet bytes: the words of running text and the blanks between them. A
@@ -715,6 +826,24 @@ inline char* last_word_start(const Buffered& bytes, char* q, char* r) {
   return word;
 }
 
+// For the positions [at, until) just taken from a quiet run whose walks run
+// on to the end of the text: the latest of them from which the faithful walk
+// does so, and so refills. Before the joining tail every one does; in the
+// tail, the ones whose walk lives on after the loud byte.
+void note_quiet_run_refill(Scanner* scanner, const Buffered& bytes, const QuietRun& run, int32_t at,
+                           char* until) {
+  char* const storage = bytes.storage;
+  const char* const loud = storage + run.end;
+  char* x = until - 1;
+  for (; x >= storage + std::max(at, run.tail); --x) {
+    uint32_t state = rule_start_state;
+    for (const char* b = x; b <= loud && state != rule_dead_state; ++b)
+      state = move(state, column_of(*b));
+    if (state != rule_dead_state) break;
+  }
+  if (x >= storage + at) note_silent_refill(scanner, x, storage);
+}
+
 // Looks at the stretch of quiet bytes from q and puts the positions it shows
 // to be one byte of the byte rule each into the scanner's quiet run: once
 // the quiet loop state is known to fail where the stretch ends, those up to
@@ -726,7 +855,7 @@ void look_at_quiet_stretch(Scanner* scanner, const Buffered& bytes, char* q) {
                                            [](unsigned char b) { return is_loud(b); }));
   const auto from = static_cast<int32_t>(q - storage);
   const auto end = static_cast<int32_t>(r - storage);
-  scanner->quiet_run = {from, from, end, scanner->loop_epoch};
+  scanner->quiet_run = {from, from, end, scanner->loop_epoch, false, end};
   const bool ends_in_gap = quiet_bytes.kind[static_cast<unsigned char>(r[-1])] == quiet_gap;
   const bool tail_joins = tail_join.joins[ends_in_gap ? 1 : 0][static_cast<unsigned char>(*r)];
   // Unless the tail joins, the stretch's last word after a blank, mostly a
@@ -739,12 +868,21 @@ void look_at_quiet_stretch(Scanner* scanner, const Buffered& bytes, char* q) {
   }
   // Mostly the stretch ends at a line feed, where the quiet loop state dies
   // at once: the walk would only note that.
+  bool runs_on = false;
   if (move(quiet.loop_state, column_of(*r)) == rule_dead_state && *r != '\0') {
     mark_failing(bytes, end, end, quiet.loop_state);
-  } else if (!walk_fails(scanner, bytes, quiet.loop_state, r)) {
+  } else if (!walk_fails(scanner, bytes, quiet.loop_state, r, &runs_on)) {
     return;
   }
   scanner->quiet_run.to = static_cast<int32_t>(word - storage);
+  scanner->quiet_run.runs_on = runs_on;
+  // Where the quiet loop state's walk runs on to the end of the text, so do
+  // the walks from the positions before the last word; of those in a joining
+  // tail, the ones that join it there.
+  if (runs_on) {
+    scanner->quiet_run.tail =
+        word == r ? static_cast<int32_t>(last_word_start(bytes, q, r) - storage) : end;
+  }
 }
 
 }  // namespace
@@ -773,12 +911,15 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most, int32_t line_feed_
     }
     if (run.epoch == scanner->loop_epoch && run.from <= at && at < run.to) {
       q = std::min(storage + run.to, stop);
+      if (run.runs_on) note_quiet_run_refill(scanner, bytes, run, at, q);
       here = column_of(q[0]);
       continue;
     }
     const uint32_t next = column_of(q[1]);
     const uint16_t verdict = pair_table.entry[(here << pair_shift) | next];
-    // One test for the sure cases: an entry of the memo is a state or 0.
+    // One test for the sure cases: an entry of the memo is a state or 0. An
+    // entry whose walk runs on to the end of the text is neither, so that
+    // byte goes to the matching step, which notes the refill it implies.
     if ((verdict == pair_single) | (verdict == memo[q + 2 - storage]) |
         ((verdict == pair_line_feed) & (q < line_feed_stop))) {
       here = next;

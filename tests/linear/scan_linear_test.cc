@@ -212,4 +212,46 @@ TEST(ScanLinear, ScansReportWhatTheFaithfulStepReportsOnRandomTexts) {
   }
 }
 
+// Rule 15's backward walk leaves a match without a blank for the buffered
+// text before it. Once the end of the input is known, the faithful step's
+// buffer starts at the latest match whose walk ran on to the end of the text
+// (it refilled there without a read), and a NUL in the text cuts the word
+// the walk finds: so a known word and a NUL glued to the initials show where
+// each step's buffer starts.
+std::string random_initials_text(std::mt19937& random) {
+  static const char* const pieces[] = {"a",  "the", "x",    " ",   "\n",  ".",     ";",  "\x01",
+                                       "N.", "E.",  "A.",   "B.",  "Eh",  "Smith", "Cd", "\xC8.",
+                                       ",",  ":t.", ":et.", "Das", "und", "D",     "e"};
+  std::string text;
+  const auto count = 1 + random() % 24;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t pick = random() % (std::size(pieces) + 3);
+    if (pick >= std::size(pieces)) {
+      text += '\0';
+    } else {
+      text += pieces[pick];
+    }
+  }
+  return text;
+}
+
+TEST(ScanLinear, InitialsAfterTheEndOfTheInputTestTheWordTheFaithfulStepTests) {
+  const Libraries libraries;
+  std::vector<std::string> texts = {std::string("a\0N.E.Eh;.", 10),
+                                    std::string("So it went on\nand a\0N.\xC8.Eh;.", 28),
+                                    std::string("the\0A.B.Smith; and the\0N.E.Eh;.", 31)};
+  std::mt19937 random(20270102);
+  for (int i = 0; i < 400; ++i) texts.push_back(random_initials_text(random));
+  for (size_t i = 0; i < texts.size(); ++i) {
+    for (const int32_t language : {0, 1}) {
+      for (const int32_t piece : {1, 5, 8192}) {
+        SCOPED_TRACE(testing::Message()
+                     << "text " << i << ", language " << language << ", piece " << piece);
+        ASSERT_EQ(scan_all(texts[i], libraries, language, piece, 0, false),
+                  scan_all(texts[i], libraries, language, piece, 0, true));
+      }
+    }
+  }
+}
+
 }  // namespace
