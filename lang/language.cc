@@ -56,7 +56,9 @@ constexpr Slots<N> make_slots(const Abbreviation* entries, size_t count) {
            language_##name::word_lists,                                                  \
            language_##name::word_list_count,                                             \
            language_##name::inflection,                                                  \
-           language_##name::ordinal_numbers},
+           language_##name::ordinal_numbers,                                             \
+           language_##name::opening_quotes,                                              \
+           language_##name::list_bullets},
 constexpr Language languages[] = {
 #include "language_list.inc"  // SEG_LANGUAGE(code, name) of every language
 };

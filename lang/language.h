@@ -197,6 +197,11 @@ struct Language {
   // the number of a list item ("3. Oktober", "1. Das erste"), never the end
   // of a sentence on its own.
   bool ordinal_numbers;
+  // The quotation marks that open a quotation, and the marks that may stand
+  // before the label of a list item at a line start ("\x95 9. Ninth"), as
+  // Windows-1252 bytes; empty when the language names none.
+  const char* opening_quotes;
+  const char* list_bullets;
 };
 
 // The descriptor of a language code, or null for a language we do not know.

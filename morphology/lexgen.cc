@@ -14,7 +14,10 @@
 //                          word-list FILE (an installed list read at run
 //                          time from the build's word-list folder; a .dic
 //                          file is a Hunspell stem list, read from the
-//                          build's Hunspell folder)
+//                          build's Hunspell folder), opening-quotes CHARS
+//                          (the quotation marks that open a quotation),
+//                          list-bullets CHARS (the marks that start a list
+//                          item: "\x95 1. The first")
 //   @source derived        the file is derived from an outside source
 //                          (WordNet): for a form and lemma that a
 //                          hand-written file also lists, the hand-written
@@ -200,6 +203,8 @@ class Builder {
       options_[name] = value;
     } else if (name == "ordinal-numbers" && value.empty()) {
       options_[name] = value;
+    } else if ((name == "opening-quotes" || name == "list-bullets") && !value.empty()) {
+      options_[name] += value;
     } else {
       std::fprintf(stderr, "%s: unknown option '%s'\n", where.c_str(), option.c_str());
       return false;
@@ -225,6 +230,14 @@ class Builder {
                  inflection != options_.end() ? inflection->second.c_str() : "none");
     std::fprintf(out, "constexpr bool ordinal_numbers = %s;\n",
                  options_.count("ordinal-numbers") != 0 ? "true" : "false");
+    for (const char* option : {"opening-quotes", "list-bullets"}) {
+      const auto found = options_.find(option);
+      std::string field(option);
+      field[field.find('-')] = '_';
+      std::fprintf(out, "constexpr const char* %s = ", field.c_str());
+      write_literal(out, found != options_.end() ? found->second : std::string());
+      std::fprintf(out, ";\n");
+    }
     std::fprintf(out, "}  // namespace language_%s\n", name.c_str());
     return std::fclose(out) == 0;
   }
