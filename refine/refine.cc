@@ -107,6 +107,7 @@ const char* reason_name(Reason reason) {
       "number with a full stop",
       "full stop after a closing bracket",
       "sentence begun in lower case",
+      "date and time of a message",
   };
   const auto index = static_cast<size_t>(reason);
   return index < std::size(names) ? names[index] : "?";
@@ -190,10 +191,9 @@ bool listed(const char* const* list, size_t count, std::string_view word) {
   char folded[64];
   for (size_t i = 0; i < word.size(); ++i) folded[i] = static_cast<char>(lang::fold(word[i]));
   const std::string_view key(folded, word.size());
-  const auto* found = std::lower_bound(list, list + count, key,
-                                       [](const char* entry, std::string_view k) {
-                                         return std::string_view(entry) < k;
-                                       });
+  const auto* found = std::lower_bound(
+      list, list + count, key,
+      [](const char* entry, std::string_view k) { return std::string_view(entry) < k; });
   return found != list + count && key == *found;
 }
 
@@ -223,12 +223,41 @@ bool is_currency(char c) {
 // with closing quotation marks and brackets after it.
 bool ends_with_mark(std::string_view line) {
   size_t k = line.size();
-  while (k > 0 && std::strchr("\"')]}\x94\x92\xAB\xBB\x93\x91\x84\x8B\x9B_*", line[k - 1]) != nullptr &&
+  while (k > 0 &&
+         std::strchr("\"')]}\x94\x92\xAB\xBB\x93\x91\x84\x8B\x9B_*", line[k - 1]) != nullptr &&
          line[k - 1] != '\0')
     --k;
   return k > 0 && (line[k - 1] == '.' || line[k - 1] == '!' || line[k - 1] == '?' ||
                    byte(line[k - 1]) == 0x85);
 }
+
+// "08/16/2000", "10/08/99": digits in three groups apart by "/".
+bool is_date(std::string_view s) {
+  int groups = 1;
+  size_t digits = 0;
+  for (const char c : s) {
+    if (c == '/') {
+      if (digits == 0 || digits > 4) return false;
+      ++groups;
+      digits = 0;
+    } else if (is_digit(c)) {
+      ++digits;
+    } else {
+      return false;
+    }
+  }
+  return groups == 3 && digits >= 2 && digits <= 4;
+}
+
+// "03:48", "06:03:48".
+bool is_time(std::string_view s) {
+  if (s.size() != 5 && s.size() != 8) return false;
+  for (size_t k = 0; k < s.size(); ++k)
+    if (k % 3 == 2 ? s[k] != ':' : !is_digit(s[k])) return false;
+  return true;
+}
+
+bool is_meridiem(std::string_view s) { return s == "AM" || s == "PM"; }
 
 // The words of the line after its last sentence mark: "Thanks Rudwell
 // 53596. Cindy," has one, a salutation on a line of its own.
@@ -306,7 +335,12 @@ void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_en
 void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t to_byte,
                                std::span<const int32_t> faithful_ends, LineBreaks policy,
                                Result* result) const {
-  Paragraph p{text, static_cast<int32_t>(from_byte), static_cast<int32_t>(to_byte), {}, {}, {},
+  Paragraph p{text,
+              static_cast<int32_t>(from_byte),
+              static_cast<int32_t>(to_byte),
+              {},
+              {},
+              {},
               &result->removed};
   for (const int32_t end : faithful_ends) {
     if (end <= p.from || end > p.to + 1) continue;
@@ -366,6 +400,18 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
            std::strchr(language->opening_quotes, t.text[0]) != nullptr && t.text[0] != '\0';
   };
   const auto starts_small = [&](const Piece& t) { return t.type == small_word; };
+  const std::vector<Piece>& all = p.tokens;
+  // Whether the token stands inside a quotation: the last quotation mark
+  // before it opens one (a blank before it, a word glued after it).
+  const auto in_quotation = [&](size_t index) {
+    for (size_t k = index; k > 0; --k) {
+      const Piece& q = all[k - 1];
+      if (q.type != quotation_mark) continue;
+      const bool blank_before = q.start == p.from || is_blank(text[q.start - 1]);
+      return blank_before && k < all.size() && all[k].start == q.end;
+    }
+    return false;
+  };
   const std::vector<Piece>& tokens = p.tokens;
   const size_t n = tokens.size();
 
@@ -421,6 +467,22 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
     }
   }
 
+  // The date and time of a message header ("Scott Neal 08/16/2000 03:48 PM
+  // John, ..."): its own line, which flattened mail leaves inline.
+  for (size_t i = 0; i + 1 < n; ++i) {
+    size_t k = i;
+    if (!is_date(tokens[k].text) || k + 1 >= n || !is_time(tokens[k + 1].text)) continue;
+    ++k;
+    if (k + 1 < n && is_meridiem(tokens[k + 1].text)) ++k;
+    if (k + 1 >= n) continue;
+    const Piece& next = tokens[k + 1];
+    if (next.type == small_word || next.type == capital_word || next.type == quotation_mark)
+      p.add(tokens[k].end, Reason::timestamp);
+    if (i >= 1 && tokens[i - 1].type != small_word && tokens[i - 1].type != sentence_mark &&
+        tokens[i - 1].text != "," && tokens[i - 1].end < tokens[i].start)
+      p.add(tokens[i - 1].end, Reason::timestamp);
+  }
+
   for (size_t i = 0; i + 1 < n; ++i) {
     const Piece& t = tokens[i];
     const Piece& u = tokens[i + 1];
@@ -460,7 +522,7 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
     // jill finishes"): not after an interjection ("Oh! how"), an
     // abbreviation or before a conjunction that goes on with the sentence.
     if (!ended && u.type == sentence_mark && u.start == t.end && i + 2 < n &&
-        (t.type == small_word || t.type == capital_word) && letter_count(t.text) >= 2) {
+        t.type == small_word && letter_count(t.text) >= 2 && !in_quotation(i)) {
       const Piece& w = tokens[i + 2];
       const int32_t stop = u.end;
       const bool exclaims = u.text.find_first_not_of("!?") == std::string_view::npos;
@@ -471,9 +533,9 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
           !listed(language->coordinators, language->coordinator_count, w.text) &&
           !p.has_end(stop, w.start)) {
         const int c = word_class(morph_, t.text);
-        const bool plain_word = c >= 0 && c != QAL_MORPH_INTERJECTION && c != QAL_MORPH_ABBREVIATION;
-        if (plain_word)
-          p.add(stop, Reason::small_start);
+        const bool plain_word =
+            c >= 0 && c != QAL_MORPH_INTERJECTION && c != QAL_MORPH_ABBREVIATION;
+        if (plain_word) p.add(stop, Reason::small_start);
       }
     }
 
@@ -517,13 +579,12 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
         letter_count(word) == word.size() && word.size() <= 4) {
       const int c = word_class(morph_, word);
       abbreviation_like = c < 0 || c == QAL_MORPH_ABBREVIATION ||
-                          (lang::is_upper(word[0]) && word.size() > 1 &&
-                           c != QAL_MORPH_NAME && c != QAL_MORPH_PROPER && !all_capitals(word) &&
-                           c != QAL_MORPH_PRONOUN);
+                          (lang::is_upper(word[0]) && word.size() > 1 && c != QAL_MORPH_NAME &&
+                           c != QAL_MORPH_PROPER && !all_capitals(word) && c != QAL_MORPH_PRONOUN);
     }
     if (abbreviation_like) {
-      const bool small = starts_small(after) && lang::is_lower(after.text[0]) &&
-                         !lower_starter(after.text);
+      const bool small =
+          starts_small(after) && lang::is_lower(after.text[0]) && !lower_starter(after.text);
       const bool legal_form = listed_abbreviation && after.type == capital_word &&
                               all_capitals(after.text) && after.text.size() <= 4 &&
                               !starter(after.text);
@@ -552,8 +613,7 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
       bool digits = true;
       for (const char c : word) digits = digits && is_digit(c);
       const int c = word_class(morph_, after.text);
-      if (digits && (c == QAL_MORPH_NOUN || c < 0))
-        p.remove(end, after.start, Reason::ordinal);
+      if (digits && (c == QAL_MORPH_NOUN || c < 0)) p.remove(end, after.start, Reason::ordinal);
     }
   }
 
@@ -569,8 +629,7 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
       const Piece* w = last_word(l);
       if (w == nullptr || w->type != small_word) return false;
       const int c = word_class(morph_, w->text);
-      return c == QAL_MORPH_DETERMINER || c == QAL_MORPH_PREPOSITION ||
-             c == QAL_MORPH_CONJUNCTION;
+      return c == QAL_MORPH_DETERMINER || c == QAL_MORPH_PREPOSITION || c == QAL_MORPH_CONJUNCTION;
     };
     bool wrapped = false;
     if (policy == LineBreaks::automatic) {

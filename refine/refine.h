@@ -35,16 +35,17 @@ enum class LineBreaks : uint8_t {
 
 // What decided an end (or the removal of one), for explanations.
 enum class Reason : uint8_t {
-  rules,                // the faithful rules, left as they are
-  paragraph,            // an empty line
-  line_break,           // a line break under `always`, or a line of its own under `automatic`
-  list_label,           // no end after the label of a list item; an end before an inline one
-  closing_abbreviation, // an abbreviation before a sentence starter, a title or a quotation
-  small_word_after,     // a small word after a full stop that follows an abbreviation
-  middle_initial,       // an initial between a given name and a surname
-  ordinal,              // a German number with a full stop: an ordinal, or a sentence end
-  closer_after_word,    // "word)." before a capital, which the rules pass over
-  small_start,          // a sentence begun in lower case, as web text has them
+  rules,                 // the faithful rules, left as they are
+  paragraph,             // an empty line
+  line_break,            // a line break under `always`, or a line of its own under `automatic`
+  list_label,            // no end after the label of a list item; an end before an inline one
+  closing_abbreviation,  // an abbreviation before a sentence starter, a title or a quotation
+  small_word_after,      // a small word after a full stop that follows an abbreviation
+  middle_initial,        // an initial between a given name and a surname
+  ordinal,               // a German number with a full stop: an ordinal, or a sentence end
+  closer_after_word,     // "word)." before a capital, which the rules pass over
+  small_start,           // a sentence begun in lower case, as web text has them
+  timestamp,             // the date and time of a message header, a line of its own
 };
 
 // A readable name of a reason ("list label").
@@ -63,8 +64,8 @@ struct Removal {
 };
 
 struct Result {
-  std::vector<End> ends;          // in text order, each offset once
-  std::vector<Removal> removed;   // faithful ends taken away, in text order
+  std::vector<End> ends;         // in text order, each offset once
+  std::vector<Removal> removed;  // faithful ends taken away, in text order
   // No later byte can change the ends before this offset: all of them are
   // final, and the next call of a stream starts here.
   int32_t settled = 0;
