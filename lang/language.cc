@@ -58,7 +58,8 @@ constexpr Slots<N> make_slots(const Abbreviation* entries, size_t count) {
            language_##name::inflection,                                                  \
            language_##name::ordinal_numbers,                                             \
            language_##name::opening_quotes,                                              \
-           language_##name::list_bullets},
+           language_##name::list_bullets,                                                \
+           language_##name::small_words_continue},
 constexpr Language languages[] = {
 #include "language_list.inc"  // SEG_LANGUAGE(code, name) of every language
 };

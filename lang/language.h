@@ -202,6 +202,10 @@ struct Language {
   // Windows-1252 bytes; empty when the language names none.
   const char* opening_quotes;
   const char* list_bullets;
+  // Whether a small word after a full stop goes on with the sentence, as
+  // where sentences begin with a capital even in informal writing ("resp.
+  // für"); English web text begins them small ("party. max and jen").
+  bool small_words_continue;
 };
 
 // The descriptor of a language code, or null for a language we do not know.

@@ -17,7 +17,9 @@
 //                          build's Hunspell folder), opening-quotes CHARS
 //                          (the quotation marks that open a quotation),
 //                          list-bullets CHARS (the marks that start a list
-//                          item: "\x95 1. The first")
+//                          item: "\x95 1. The first"), small-words-continue
+//                          (a small word after a full stop goes on with the
+//                          sentence: sentences begin with a capital)
 //   @source derived        the file is derived from an outside source
 //                          (WordNet): for a form and lemma that a
 //                          hand-written file also lists, the hand-written
@@ -201,7 +203,7 @@ class Builder {
       word_lists_.insert(value);
     } else if (name == "inflection" && (value == "english" || value == "german")) {
       options_[name] = value;
-    } else if (name == "ordinal-numbers" && value.empty()) {
+    } else if ((name == "ordinal-numbers" || name == "small-words-continue") && value.empty()) {
       options_[name] = value;
     } else if ((name == "opening-quotes" || name == "list-bullets") && !value.empty()) {
       options_[name] += value;
@@ -230,6 +232,8 @@ class Builder {
                  inflection != options_.end() ? inflection->second.c_str() : "none");
     std::fprintf(out, "constexpr bool ordinal_numbers = %s;\n",
                  options_.count("ordinal-numbers") != 0 ? "true" : "false");
+    std::fprintf(out, "constexpr bool small_words_continue = %s;\n",
+                 options_.count("small-words-continue") != 0 ? "true" : "false");
     for (const char* option : {"opening-quotes", "list-bullets"}) {
       const auto found = options_.find(option);
       std::string field(option);

@@ -582,6 +582,11 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
                           (lang::is_upper(word[0]) && word.size() > 1 && c != QAL_MORPH_NAME &&
                            c != QAL_MORPH_PROPER && !all_capitals(word) && c != QAL_MORPH_PRONOUN);
     }
+    if (language != nullptr && language->small_words_continue && t.type == sentence_mark &&
+        starts_small(after) && lang::is_lower(after.text[0]) && !lower_starter(after.text)) {
+      p.remove(end, after.start, Reason::small_word_after);
+      continue;
+    }
     if (abbreviation_like) {
       const bool small =
           starts_small(after) && lang::is_lower(after.text[0]) && !lower_starter(after.text);
