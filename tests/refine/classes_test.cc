@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "tests/refine/refine_fixture.h"
@@ -41,6 +42,9 @@ void check(const Case& c) {
   }
 }
 
+// The case's text in the test's name, so that a failure names it.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.text; }
+
 class RefineClasses : public testing::TestWithParam<Case> {};
 
 TEST_P(RefineClasses, GivesTheSentencesReadersExpect) { check(GetParam()); }
@@ -50,8 +54,7 @@ const Case list_labels[] = {
      Reason::list_label},
     {1, "Options\na. Walk to the station\nb. Take the bus",
      "Options | a. Walk to the station | b. Take the bus", Reason::list_label},
-    {1, "• 9. Return the form by Friday", "• 9. Return the form by Friday",
-     Reason::list_label},
+    {1, "• 9. Return the form by Friday", "• 9. Return the form by Friday", Reason::list_label},
     {1, "C. The cheaper plan wins", "C. The cheaper plan wins", Reason::list_label},
     {1, "Steps: 1.) Fill the kettle 2.) Boil the water 3.) Pour it.",
      "Steps: 1.) Fill the kettle | 2.) Boil the water | 3.) Pour it.", Reason::list_label},
@@ -65,8 +68,8 @@ const Case list_labels[] = {
 INSTANTIATE_TEST_SUITE_P(ListLabels, RefineClasses, testing::ValuesIn(list_labels));
 
 const Case closing_abbreviations[] = {
-    {1, "We moved to the U.S. How do you like it?",
-     "We moved to the U.S. | How do you like it?", Reason::closing_abbreviation},
+    {1, "We moved to the U.S. How do you like it?", "We moved to the U.S. | How do you like it?",
+     Reason::closing_abbreviation},
     {1, "She sold Nordic Mining Corp. Mr. Hale bought it.",
      "She sold Nordic Mining Corp. | Mr. Hale bought it.", Reason::closing_abbreviation},
     {1, "They moved to Calif. \"The rent is lower,\" she said.",
@@ -133,8 +136,7 @@ const Case closers_after_words[] = {
      "Der Plan kam spät (von Meyer & Co. Hamburg). | Danach geschah nichts.",
      Reason::closer_after_word},
 };
-INSTANTIATE_TEST_SUITE_P(ClosersAfterWords, RefineClasses,
-                         testing::ValuesIn(closers_after_words));
+INSTANTIATE_TEST_SUITE_P(ClosersAfterWords, RefineClasses, testing::ValuesIn(closers_after_words));
 
 const Case small_starts[] = {
     {1, "The site is finally up! it looks great.", "The site is finally up! | it looks great.",

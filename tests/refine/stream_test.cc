@@ -1,0 +1,89 @@
+// The layer over a text that arrives in pieces: what it settles never
+// changes, it settles all but the last paragraph, and a call that starts
+// where an earlier one settled goes on as one call over the whole text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/refine/refine_fixture.h"
+
+namespace {
+
+using refine::LineBreaks;
+using refine_test::Layer;
+
+const char* const mixed_text =
+    "Opening hours\nMonday to Friday 9 to 5\n\n"
+    "The committee met on Monday and agreed that the new\n"
+    "building should open in the spring, once the roof and\n"
+    "the heating are finished. We moved to the U.S. How do you like it?\n\n"
+    "Steps: 1.) Fill the kettle 2.) Boil the water 3.) Pour it.\n\n"
+    "We met Peter W. May at noon. He worked at Delta Cos. for a year.\n";
+
+std::vector<int32_t> offsets(const refine::Result& result) {
+  std::vector<int32_t> out;
+  for (const refine::End& end : result.ends) out.push_back(end.offset);
+  return out;
+}
+
+TEST(RefineStream, SettlesWhatTheWholeTextGivesAndNoMore) {
+  Layer layer(1);
+  const std::string text = mixed_text;
+  const std::vector<int32_t> whole = layer.ends(text, LineBreaks::automatic);
+  int32_t settled_before = 0;
+  for (size_t cut = 0; cut <= text.size(); ++cut) {
+    const std::string prefix = text.substr(0, cut);
+    refine::Result result;
+    layer.refiner().refine(prefix, layer.faithful(prefix), LineBreaks::automatic, false, &result);
+    ASSERT_LE(result.settled, static_cast<int32_t>(cut));
+    ASSERT_GE(result.settled, settled_before) << "at " << cut;
+    settled_before = result.settled;
+    std::vector<int32_t> expected;
+    for (const int32_t end : whole)
+      if (end <= result.settled) expected.push_back(end);
+    std::vector<int32_t> got = offsets(result);
+    EXPECT_EQ(got, expected) << "at " << cut;
+  }
+  // Every paragraph but the last is settled before the text is complete.
+  EXPECT_GT(settled_before, static_cast<int32_t>(text.rfind("We met")) - 3);
+}
+
+TEST(RefineStream, GoesOnFromWhereItSettled) {
+  Layer layer(1);
+  const std::string text = mixed_text;
+  const std::vector<int32_t> faithful = layer.faithful(text);
+  const std::vector<int32_t> whole = layer.ends(text, LineBreaks::automatic);
+  refine::Result first;
+  const std::string head = text.substr(0, text.find("Steps") + 10);
+  layer.refiner().refine(head, layer.faithful(head), LineBreaks::automatic, false, &first);
+  ASSERT_GT(first.settled, 0);
+  std::vector<int32_t> rest_faithful;
+  for (const int32_t end : faithful)
+    if (end > first.settled) rest_faithful.push_back(end - first.settled);
+  refine::Result rest;
+  layer.refiner().refine(std::string_view(text).substr(static_cast<size_t>(first.settled)),
+                         rest_faithful, LineBreaks::automatic, true, &rest);
+  std::vector<int32_t> joined = offsets(first);
+  for (const int32_t end : offsets(rest)) joined.push_back(first.settled + end);
+  EXPECT_EQ(joined, whole);
+}
+
+// A paragraph longer than the cap is not held whole: the lookahead stays
+// bounded, and the ends settled in it are those of the whole text.
+TEST(RefineStream, SettlesInsideAParagraphBeyondTheCap) {
+  Layer layer(1);
+  std::string text;
+  while (text.size() < 3 * refine::Refiner::paragraph_cap)
+    text += "The lamp was bright and the room was warm. ";
+  const std::vector<int32_t> whole = layer.ends(text, LineBreaks::automatic);
+  refine::Result result;
+  layer.refiner().refine(text, layer.faithful(text), LineBreaks::automatic, false, &result);
+  EXPECT_GE(result.settled, static_cast<int32_t>(2 * refine::Refiner::paragraph_cap) - 100);
+  ASSERT_FALSE(result.ends.empty());
+  for (const refine::End& end : result.ends)
+    EXPECT_TRUE(std::binary_search(whole.begin(), whole.end(), end.offset)) << end.offset;
+}
+
+}  // namespace
