@@ -108,6 +108,7 @@ const char* reason_name(Reason reason) {
       "full stop after a closing bracket",
       "sentence begun in lower case",
       "date and time of a message",
+      "emoticon",
   };
   const auto index = static_cast<size_t>(reason);
   return index < std::size(names) ? names[index] : "?";
@@ -400,6 +401,9 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
            std::strchr(language->opening_quotes, t.text[0]) != nullptr && t.text[0] != '\0';
   };
   const auto starts_small = [&](const Piece& t) { return t.type == small_word; };
+  const auto language_continues_small = [&] {
+    return language != nullptr && language->small_words_continue;
+  };
   const std::vector<Piece>& all = p.tokens;
   // Whether the token stands inside a quotation: the last quotation mark
   // before it opens one (a blank before it, a word glued after it).
@@ -420,6 +424,7 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
   // running prose, counts only where the lines are no wrapped prose.)
   std::vector<bool> label_line(p.lines.size(), false);
   std::vector<bool> bullet_line(p.lines.size(), false);
+  std::vector<bool> numbered_line(p.lines.size(), false);
   for (size_t k = 0; k < p.lines.size(); ++k) {
     int32_t at = p.lines[k].start;
     bool bullet = false;
@@ -436,6 +441,7 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
       while (next < p.to && is_blank(text[next])) ++next;
       p.remove(label.end, next, Reason::list_label);
       label_line[k] = true;
+      numbered_line[k] = label.value >= 0;
     } else if (bullet) {
       bullet_line[k] = true;
     }
@@ -465,6 +471,20 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
       }
       if (!p.at_line_start(label.start)) p.add(p.trim_back(label.start), Reason::list_label);
     }
+  }
+
+  // An emoticon after a sentence closes it ("Hope you find out soon :) you
+  // should ..."): it belongs to the sentence before it.
+  for (int32_t k = p.from; k < p.to; ++k) {
+    if ((text[k] != ':' && text[k] != ';') || (k > p.from && !is_blank(text[k - 1]))) continue;
+    int32_t e = k + 1;
+    if (e < p.to && text[e] == '-') ++e;
+    const int32_t face = e;
+    while (e < p.to && (text[e] == ')' || text[e] == '(' || text[e] == 'D' || text[e] == 'P')) ++e;
+    if (e == face || e - face > 3 || e >= p.to || !is_blank(text[e])) continue;
+    int32_t next = e;
+    while (next < p.to && is_blank(text[next])) ++next;
+    if (next < p.to && !p.has_end(e, next)) p.add(e, Reason::emoticon);
   }
 
   // The date and time of a message header ("Scott Neal 08/16/2000 03:48 PM
@@ -521,20 +541,25 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
     // the same line ("Site made! and it seems", "if anyone is interested.
     // jill finishes"): not after an interjection ("Oh! how"), an
     // abbreviation or before a conjunction that goes on with the sentence.
-    if (!ended && u.type == sentence_mark && u.start == t.end && i + 2 < n &&
-        t.type == small_word && letter_count(t.text) >= 2 && !in_quotation(i)) {
+    if (!ended && u.type == sentence_mark && i + 2 < n && t.type == small_word &&
+        letter_count(t.text) >= 2 && !in_quotation(i)) {
       const Piece& w = tokens[i + 2];
       const int32_t stop = u.end;
       const bool exclaims = u.text.find_first_not_of("!?") == std::string_view::npos;
+      // (A full stop glued to its word; an exclamation may stand apart, "suck !".)
+      const bool glued = u.start == t.end || (exclaims && u.start == t.end + 1);
+      const bool full_stop =
+          u.text == "." && letter_count(t.text) >= 3 && !language_continues_small();
       bool same_line = w.start > stop;
       for (int32_t k = stop; k < w.start; ++k) same_line = same_line && text[k] != '\n';
-      if (same_line && w.type == small_word && lang::is_lower(w.text[0]) &&
-          (exclaims || (u.text == "." && letter_count(t.text) >= 3)) && language != nullptr &&
+      if (glued && same_line && w.type == small_word && lang::is_lower(w.text[0]) &&
+          (exclaims || full_stop) && language != nullptr &&
           !listed(language->coordinators, language->coordinator_count, w.text) &&
           !p.has_end(stop, w.start)) {
         const int c = word_class(morph_, t.text);
-        const bool plain_word =
-            c >= 0 && c != QAL_MORPH_INTERJECTION && c != QAL_MORPH_ABBREVIATION;
+        // An unknown word is no abbreviation when it is long ("cockerspaniel").
+        const bool plain_word = (c >= 0 || letter_count(t.text) >= 6) &&
+                                c != QAL_MORPH_INTERJECTION && c != QAL_MORPH_ABBREVIATION;
         if (plain_word) p.add(stop, Reason::small_start);
       }
     }
@@ -591,8 +616,8 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
       const bool small =
           starts_small(after) && lang::is_lower(after.text[0]) && !lower_starter(after.text);
       const bool legal_form = listed_abbreviation && after.type == capital_word &&
-                              all_capitals(after.text) && after.text.size() <= 4 &&
-                              !starter(after.text);
+                              after.text.size() >= 2 && all_capitals(after.text) &&
+                              after.text.size() <= 4 && !starter(after.text);
       const bool amount = after.text.size() == 1 && is_currency(after.text[0]);
       if (small || legal_form || amount) {
         p.remove(end, after.start, Reason::small_word_after);
@@ -663,8 +688,12 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
       const Line& l = p.lines[k];
       bool end = true;
       if (policy == LineBreaks::automatic) {
-        end = !wrapped || label_line[k + 1];
-        const bool item_follows = label_line[k + 1] || (!wrapped && bullet_line[k + 1]);
+        // In wrapped prose only a numbered item after a finished line starts
+        // anew: a letter may be an initial ("Prince\nK."), a dash a dash.
+        const bool item_follows = wrapped ? numbered_line[k + 1] && (ends_with_mark(line_text(l)) ||
+                                                                     line_text(l).back() == ':')
+                                          : label_line[k + 1] || bullet_line[k + 1];
+        end = !wrapped || item_follows;
         const Piece* w = last_word(l);
         const std::string_view s = line_text(l);
         // A title, a word that leads on, or a long clause before a comma

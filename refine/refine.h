@@ -46,6 +46,7 @@ enum class Reason : uint8_t {
   closer_after_word,     // "word)." before a capital, which the rules pass over
   small_start,           // a sentence begun in lower case, as web text has them
   timestamp,             // the date and time of a message header, a line of its own
+  emoticon,              // an emoticon that closes the sentence before it
 };
 
 // A readable name of a reason ("list label").

@@ -144,6 +144,11 @@ const Case small_starts[] = {
     {1, "\"Oh! my dear,\" she cried.", "\"Oh! my dear,\" she cried.", Reason::rules},
     {1, "It was a real surprise! but we coped.", "It was a real surprise! but we coped.",
      Reason::rules},
+    {1, "They say the cockerspaniel. no, it was a poodle.",
+     "They say the cockerspaniel. | no, it was a poodle.", Reason::small_start},
+    // German sentences begin with a capital: a small word goes on.
+    {0, "Das Angebot war gut. und billig.", "Das Angebot war gut. und billig.",
+     Reason::small_word_after},
 };
 INSTANTIATE_TEST_SUITE_P(SmallStarts, RefineClasses, testing::ValuesIn(small_starts));
 
@@ -153,5 +158,14 @@ const Case timestamps[] = {
      Reason::timestamp},
 };
 INSTANTIATE_TEST_SUITE_P(Timestamps, RefineClasses, testing::ValuesIn(timestamps));
+
+const Case emoticons[] = {
+    {1, "Hope you hear from them soon :) you should ask again.",
+     "Hope you hear from them soon :) | you should ask again.", Reason::emoticon},
+    {0, "Das Essen war super :-) Wir kommen gern wieder.",
+     "Das Essen war super :-) | Wir kommen gern wieder.", Reason::emoticon},
+    {1, "We met at 10:30 today.", "We met at 10:30 today.", Reason::rules},
+};
+INSTANTIATE_TEST_SUITE_P(Emoticons, RefineClasses, testing::ValuesIn(emoticons));
 
 }  // namespace

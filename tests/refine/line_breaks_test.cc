@@ -63,8 +63,7 @@ const Case cases[] = {
      "Dear Anna, | the parcel came today. | Best wishes, | Tom",
      "Dear Anna, | the parcel came today. | Best wishes, | Tom"},
     // List items after a line that leads into them.
-    {1, "We need three things:\n1. A map\n2. A torch",
-     "We need three things:/1. A map/2. A torch",
+    {1, "We need three things:\n1. A map\n2. A torch", "We need three things:/1. A map/2. A torch",
      "We need three things: | 1. A map | 2. A torch",
      "We need three things: | 1. A map | 2. A torch"},
     // An empty line ends a sentence under every policy.

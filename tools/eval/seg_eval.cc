@@ -36,7 +36,8 @@ int32_t trim_back(const std::string& text, int32_t end) {
 void usage() {
   std::fputs(
       "Usage: seg_eval [--language N] [--line-mode | --refine never|always|auto]\n"
-      "                [--show-errors] [--min-precision P] [--min-recall R] TEXT GOLD\n"
+      "                [--show-errors] [--show-decisions] [--min-precision P]\n"
+      "                [--min-recall R] TEXT GOLD\n"
       "       seg_eval --refine POLICY --against POLICY [...] TEXT\n"
       "Scores the segmenter's sentence ends in TEXT against GOLD; exits 1 when the\n"
       "precision or recall is below P or R.\n",
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   int32_t language = 1;
   int32_t line_mode = 0;
   bool show_errors = false;
+  bool show_decisions = false;
   bool refined = false;
   refine::LineBreaks policy = refine::LineBreaks::never;
   bool against = false;
@@ -87,6 +89,8 @@ int main(int argc, char** argv) {
         usage();
         return 2;
       }
+    } else if (std::strcmp(argv[i], "--show-decisions") == 0) {
+      show_decisions = true;
     } else if (std::strcmp(argv[i], "--show-errors") == 0) {
       show_errors = true;
     } else if (std::strcmp(argv[i], "--min-precision") == 0 && i + 1 < argc) {
@@ -138,9 +142,21 @@ int main(int argc, char** argv) {
       ends.push_back(end.offset);
       reasons[end.offset] = end.reason;
     }
-    if (show_errors)
+    // Every decision of the layer, marked by whether the gold agrees.
+    if (show_decisions) {
       for (const refine::Removal& removal : result.removed)
-        std::printf("removed (%s) @%d\n", refine::reason_name(removal.reason), removal.offset);
+        show(text, removal.offset,
+             (std::string(gold.count(removal.offset) != 0 ? "wrongly " : "rightly ") + "removed (" +
+              refine::reason_name(removal.reason) + ")")
+                 .c_str());
+      for (const refine::End& end : result.ends)
+        if (end.reason != refine::Reason::rules && end.reason != refine::Reason::paragraph)
+          show(
+              text, end.offset,
+              (std::string(gold.count(trim_back(text, end.offset)) != 0 ? "rightly " : "wrongly ") +
+               "added (" + refine::reason_name(end.reason) + ")")
+                  .c_str());
+    }
   }
 
   std::set<int32_t> found;
