@@ -53,6 +53,8 @@ constexpr Slots<N> make_slots(const Abbreviation* entries, size_t count) {
            language_##name::lower_starter_count,                                         \
            language_##name::coordinators,                                                \
            language_##name::coordinator_count,                                           \
+           language_##name::ordinal_leads,                                               \
+           language_##name::ordinal_lead_count,                                          \
            language_##name::word_lists,                                                  \
            language_##name::word_list_count,                                             \
            language_##name::inflection,                                                  \

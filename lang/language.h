@@ -188,6 +188,10 @@ struct Language {
   // you? or what"), sorted.
   const char* const* coordinators;
   size_t coordinator_count;
+  // Words besides articles after which a number with a full stop is an
+  // ordinal ("zum 100. Geburtstag"), sorted.
+  const char* const* ordinal_leads;
+  size_t ordinal_lead_count;
   // File names of installed word lists that the morphology reads at run
   // time from the build's word-list folder, if they are there.
   const char* const* word_lists;

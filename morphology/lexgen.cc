@@ -35,7 +35,9 @@
 // a sentence when capitalised, and with starter:lower also after a full stop
 // or question mark when written small ("... the following weekend. i will");
 // the class coordinating lists the conjunctions that go on with a sentence
-// after a question mark ("you? or"). An abbreviation with inner spaces
+// after a question mark ("you? or"); the class ordinal-lead lists the words
+// besides articles after which a number with a full stop is an ordinal
+// ("zum 100. Geburtstag"). An abbreviation with inner spaces
 // ("z. B.") is one of several parts; one that begins with "-" ("-str.") is
 // an ending that makes every longer word ending in it an abbreviation.
 #include <cstdint>
@@ -89,6 +91,11 @@ class Builder {
     while (std::getline(list, name, ',')) {
       if (name == "coordinating") {
         coordinating_.insert(folded(form));
+        starter = true;
+        continue;
+      }
+      if (name == "ordinal-lead") {
+        ordinal_leads_.insert(folded(form));
         starter = true;
         continue;
       }
@@ -226,6 +233,7 @@ class Builder {
     write_words(out, "starters", starters_);
     write_words(out, "lower_starters", lower_starters_);
     write_words(out, "coordinators", coordinating_);
+    write_words(out, "ordinal_leads", ordinal_leads_);
     write_words(out, "word_lists", word_lists_);
     const auto inflection = options_.find("inflection");
     std::fprintf(out, "constexpr lang::Inflection inflection = lang::Inflection::%s;\n",
@@ -310,6 +318,7 @@ class Builder {
   std::set<std::string> starters_;
   std::set<std::string> lower_starters_;
   std::set<std::string> coordinating_;
+  std::set<std::string> ordinal_leads_;
   std::set<std::string> word_lists_;  // installed lists read at run time
   std::map<std::string, std::string> options_;
   std::string pool_;

@@ -401,6 +401,12 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
            std::strchr(language->opening_quotes, t.text[0]) != nullptr && t.text[0] != '\0';
   };
   const auto starts_small = [&](const Piece& t) { return t.type == small_word; };
+  const auto ordinal_lead = [&](size_t index) {
+    if (index >= p.tokens.size() || p.tokens[index].type != small_word) return false;
+    const std::string_view word = p.tokens[index].text;
+    return word_class(morph_, word) == QAL_MORPH_DETERMINER ||
+           listed(language->ordinal_leads, language->ordinal_lead_count, word);
+  };
   const auto language_continues_small = [&] {
     return language != nullptr && language->small_words_continue;
   };
@@ -518,7 +524,9 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
     if (!ended && t.type == abbreviation && t.kind == kind_abbreviation && t.mark != 0 &&
         letter_count(t.text) >= 2 && after.start > end) {
       bool closes = after.type == capital_word && starter(after.text);
-      closes = closes || (after.type == abbreviation && after.kind == kind_title);
+      // (A personal title: "U.S. Rep. Hill" names an office of the country.)
+      closes = closes || (after.type == abbreviation && after.kind == kind_title &&
+                          letter_count(after.text) <= 3);
       if (!closes && opens_quotation(after) && next_index + 1 < n) {
         const Piece& quoted = tokens[next_index + 1];
         closes = quoted.start == after.end && lang::is_upper(quoted.text[0]);
@@ -642,8 +650,14 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
         word.size() <= 3 && after.type == capital_word && !starter(after.text)) {
       bool digits = true;
       for (const char c : word) digits = digits && is_digit(c);
+      // Only after an article or a word that holds one ("ihren", "zum"): a
+      // number that closes a sentence may precede a noun too ("stieg auf 120.
+      // Helfer suchen").
       const int c = word_class(morph_, after.text);
-      if (digits && (c == QAL_MORPH_NOUN || c < 0)) p.remove(end, after.start, Reason::ordinal);
+      const size_t number_index = t.type == abbreviation ? i : i - 1;
+      const bool led = number_index >= 1 && ordinal_lead(number_index - 1);
+      if (digits && led && (c == QAL_MORPH_NOUN || c < 0))
+        p.remove(end, after.start, Reason::ordinal);
     }
   }
 
