@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <stdexcept>
 
 #include "extern/qa_tokenizer.h"
 #include "extern/qal_morph.h"
@@ -28,7 +29,7 @@ enum : int32_t { kind_abbreviation = 2, kind_title = 6 };
 constexpr uint8_t byte(char c) { return static_cast<uint8_t>(c); }
 
 bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' ||
+  return c == ' ' || c == '\0' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' ||
          byte(c) == 0xA0;
 }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -284,6 +285,8 @@ void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_en
                      LineBreaks policy, bool complete, Result* result) const {
   result->ends.clear();
   result->removed.clear();
+  if (text.size() > static_cast<size_t>(INT32_MAX) - 1)
+    throw std::length_error("a text of 2 GiB or more");
   const auto size = static_cast<int32_t>(text.size());
   int32_t from = 0;
   while (from < size && is_blank(text[from])) ++from;

@@ -85,13 +85,14 @@ class Refiner {
 
   // Refines the faithful ends of `text`, which must start where the faithful
   // run started a fresh scan (the text's start, or an offset `settled` of an
-  // earlier call on the same text), hold no NUL byte, and be under 2 GiB.
+  // earlier call on the same text). A NUL byte counts as a blank.
   // `faithful_ends` are the offsets that run reported in it, in the run's
   // own form (they may include the blanks after a sentence), from a run
   // without line mode; ends outside the text are ignored. With `complete`
   // false the text may go on: the last paragraph is left for the next call
   // (unless it is longer than paragraph_cap), and `settled` says where it
-  // begins. Throws std::bad_alloc only.
+  // begins. Throws std::bad_alloc when memory runs out and std::length_error
+  // for a text of 2 GiB or more; nothing else.
   void refine(std::string_view text, std::span<const int32_t> faithful_ends, LineBreaks policy,
               bool complete, Result* result) const;
 
