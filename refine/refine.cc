@@ -288,13 +288,20 @@ void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_en
   if (text.size() > static_cast<size_t>(INT32_MAX) - 1)
     throw std::length_error("a text of 2 GiB or more");
   const auto size = static_cast<int32_t>(text.size());
+  // Each paragraph looks up its own ends, so they are put in order once.
+  std::vector<int32_t> sorted(faithful_ends.begin(), faithful_ends.end());
+  if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
+  const std::span<const int32_t> ends(sorted);
+  const auto cap = static_cast<int32_t>(paragraph_cap);
   int32_t from = 0;
   while (from < size && is_blank(text[from])) ++from;
   while (from < size) {
-    // The paragraph runs to the first line feed of the next empty line.
-    int32_t to = size;
-    int32_t next = size;
-    for (int32_t k = from; k < size; ++k) {
+    // The paragraph runs to the first line feed of the next empty line (what
+    // lies beyond the cap is not looked at).
+    const int32_t scan_end = size - from > cap ? from + cap + 1 : size;
+    int32_t to = scan_end;
+    int32_t next = scan_end;
+    for (int32_t k = from; k < scan_end; ++k) {
       if (text[k] != '\n') continue;
       int32_t j = k + 1;
       while (j < size && text[j] != '\n' && is_blank(text[j])) ++j;
@@ -311,8 +318,8 @@ void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_en
       // cap, or else at a line break, or else at the cap.
       const int32_t limit = from + static_cast<int32_t>(paragraph_cap);
       int32_t at = -1;
-      for (const int32_t end : faithful_ends)
-        if (end > from && end <= limit) at = std::max(at, end);
+      const auto* last = std::upper_bound(ends.data(), ends.data() + ends.size(), limit);
+      if (last != ends.data() && last[-1] > from) at = last[-1];
       if (at < 0)
         for (int32_t k = limit; k > from && at < 0; --k)
           if (text[k - 1] == '\n') at = k;
@@ -321,8 +328,10 @@ void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_en
     } else if (open) {
       break;
     }
-    refine_paragraph(text, static_cast<size_t>(from), static_cast<size_t>(to), faithful_ends,
-                     policy, result);
+    const auto* first_end = std::upper_bound(ends.data(), ends.data() + ends.size(), from);
+    const auto* past_end = std::upper_bound(first_end, ends.data() + ends.size(), to + 1);
+    refine_paragraph(text, static_cast<size_t>(from), static_cast<size_t>(to),
+                     std::span<const int32_t>(first_end, past_end), policy, result);
     if (!cut && (to < size || complete)) {
       int32_t end = to;
       while (end > from && is_blank(text[end - 1])) --end;
@@ -413,20 +422,28 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
   const auto language_continues_small = [&] {
     return language != nullptr && language->small_words_continue;
   };
-  const std::vector<Piece>& all = p.tokens;
-  // Whether the token stands inside a quotation: the last quotation mark
-  // before it opens one (a blank before it, a word glued after it).
-  const auto in_quotation = [&](size_t index) {
-    for (size_t k = index; k > 0; --k) {
-      const Piece& q = all[k - 1];
-      if (q.type != quotation_mark) continue;
-      const bool blank_before = q.start == p.from || is_blank(text[q.start - 1]);
-      return blank_before && k < all.size() && all[k].start == q.end;
-    }
-    return false;
-  };
   const std::vector<Piece>& tokens = p.tokens;
   const size_t n = tokens.size();
+  // Per token, in one pass: whether it stands first on its line, and whether
+  // it stands inside a quotation (the last quotation mark before it opens
+  // one: a blank before it, a word glued after it).
+  std::vector<bool> line_first(n, false);
+  std::vector<bool> quoted(n, false);
+  {
+    bool open_quote = false;
+    for (size_t k = 0; k < n; ++k) {
+      const Piece& t = tokens[k];
+      line_first[k] =
+          k == 0 ? p.at_line_start(t.start)
+                 : std::memchr(text.data() + tokens[k - 1].end, '\n',
+                               static_cast<size_t>(t.start - tokens[k - 1].end)) != nullptr;
+      quoted[k] = open_quote;
+      if (t.type == quotation_mark)
+        open_quote = (t.start == p.from || is_blank(text[t.start - 1])) && k + 1 < n &&
+                     tokens[k + 1].start == t.end;
+    }
+  }
+  const auto in_quotation = [&](size_t index) { return quoted[index]; };
 
   // List labels at a line start: the label belongs to its item.
   // (A line that starts with a bullet alone, which may as well be a dash in
@@ -516,11 +533,11 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
     const Piece& t = tokens[i];
     const Piece& u = tokens[i + 1];
     const int32_t end = p.end_after(i);
-    size_t next_index = p.token_at(end);
+    const size_t next_index = end == t.end ? i + 1 : p.token_at(end);
     if (next_index >= n) continue;
     const Piece& after = tokens[next_index];
     const bool ended = p.has_end(end, after.start);
-    const bool at_label = p.at_line_start(t.start) && is_digit(t.text[0]);
+    const bool at_label = line_first[i] && is_digit(t.text[0]);
 
     // An abbreviation that may close a sentence, before a sentence starter,
     // a title or an opening quotation mark with a capital after it.
