@@ -13,7 +13,8 @@
 
 namespace {
 
-const size_t sizes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129};
+const size_t sizes[] = {1,  2,  3,  4,  5,  6,  7,  8,   9,   15, 16,
+                        17, 31, 32, 33, 63, 64, 65, 127, 128, 129};
 
 TEST(ListSizes, EveryWordOfAListOfAnySizeIsFoundAndNoOther) {
   for (const size_t size : sizes) {

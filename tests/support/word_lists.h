@@ -51,9 +51,8 @@ inline std::vector<Lookup> look_up(void* morph, const std::vector<std::string>& 
   for (const std::string& w : words) {
     char lemma[256] = "";
     Lookup answer;
-    answer.result =
-        QalMorph_HasLemma(morph, w.c_str(), lemma, sizeof lemma, &answer.part_of_speech,
-                          &answer.extra);
+    answer.result = QalMorph_HasLemma(morph, w.c_str(), lemma, sizeof lemma, &answer.part_of_speech,
+                                      &answer.extra);
     if (answer.result == 0) {
       answer.lemma = lemma;
     } else {
