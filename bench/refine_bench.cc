@@ -14,9 +14,9 @@
 namespace {
 
 std::string sample(int32_t language) {
-  std::ifstream file(std::string(SEG_BENCH_SAMPLE_DIR) + (language == 0 ? "/sample-de.txt"
-                                                                        : "/sample-en.txt"),
-                     std::ios::binary);
+  std::ifstream file(
+      std::string(SEG_BENCH_SAMPLE_DIR) + (language == 0 ? "/sample-de.txt" : "/sample-en.txt"),
+      std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   bytes.resize(std::char_traits<char>::length(bytes.c_str()));
   return bytes;
@@ -36,8 +36,6 @@ void BM_RefineSample(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_RefineSample)
-    ->ArgsProduct({{1, 0}, {0, 1, 2}})
-    ->ArgNames({"language", "line_breaks"});
+BENCHMARK(BM_RefineSample)->ArgsProduct({{1, 0}, {0, 1, 2}})->ArgNames({"language", "line_breaks"});
 
 }  // namespace

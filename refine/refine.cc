@@ -54,8 +54,9 @@ struct Line {
 struct Label {
   int32_t start;
   int32_t end;
-  long value;  // digits only; -1 for letters
-  char form;   // '.' for "1.", ')' for "1.)" and "1)"
+  long value;   // of digits, or of one letter from 'a' (or 'A') as 1; -1 for a roman numeral
+  char letter;  // 'a' or 'A' for a label of one small or capital letter; 0 otherwise
+  char form;    // '.' for "1.", ')' for "1.)" and "1)"
 };
 
 bool is_roman(std::string_view s) {
@@ -67,8 +68,11 @@ bool is_roman(std::string_view s) {
 }
 
 // The label that starts at `at`, if one does: digits, one letter or a roman
-// numeral, then "." or ".)" or ")", then a blank or the end.
-bool label_at(std::string_view text, int32_t at, int32_t limit, Label* label) {
+// numeral, then "." or ".)" or ")", then a blank or the end. One letter and
+// ")" alone ("a)") only with `letter_bracket`, where a list of them shows it
+// is no word in brackets.
+bool label_at(std::string_view text, int32_t at, int32_t limit, Label* label,
+              bool letter_bracket = false) {
   int32_t k = at;
   while (k < limit && k - at < 5 && lang::is_letter(text[k])) ++k;
   const int32_t letters = k - at;
@@ -81,13 +85,18 @@ bool label_at(std::string_view text, int32_t at, int32_t limit, Label* label) {
   if (k < limit && text[k] == '.') ++k;
   if (k < limit && text[k] == ')') ++k;
   if (k == body || (k < limit && !is_blank(text[k]))) return false;
-  if (digits == 0 && text[body] == ')') return false;  // "a)" is too often a word in brackets
+  if (digits == 0 && text[body] == ')' && !(letter_bracket && letters == 1)) return false;
   label->start = at;
   label->end = k;
   label->value = -1;
+  label->letter = 0;
   if (digits > 0) {
     label->value = 0;
     for (int32_t i = at; i < body; ++i) label->value = label->value * 10 + (text[i] - '0');
+  } else if (letters == 1 &&
+             ((text[at] >= 'a' && text[at] <= 'z') || (text[at] >= 'A' && text[at] <= 'Z'))) {
+    label->letter = text[at] >= 'a' ? 'a' : 'A';
+    label->value = text[at] - label->letter + 1;
   }
   label->form = text[k - 1] == ')' ? ')' : '.';
   return true;
@@ -473,29 +482,55 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
     }
   }
 
-  // Inline lists: "1.) The first 2.) The second": an end before each label
-  // that goes on from the one before, none after it.
+  // Inline lists: "1.) The first 2.) The second", "a. Red b. Blue", "\x95 9.
+  // Nine \x95 10. Ten": an end before each label that goes on from the one
+  // before (before its bullet, if it has one), none after it.
   {
-    std::vector<Label> labels;
+    struct Item {
+      Label label;
+      int32_t lead;  // where the item starts: its bullet, or its label
+      size_t token;  // the label's first token
+    };
+    std::vector<Item> items;
     for (size_t i = 0; i < n; ++i) {
       const Piece& t = tokens[i];
-      if (!is_digit(t.text[0])) continue;
+      if (!is_digit(t.text[0]) && !lang::is_letter(t.text[0])) continue;
       if (t.start > p.from && !is_blank(text[t.start - 1])) continue;
       Label label;
-      if (label_at(text, t.start, p.to, &label) && label.value > 0) labels.push_back(label);
+      if (!label_at(text, t.start, p.to, &label, true) || label.value <= 0) continue;
+      int32_t lead = label.start;
+      int32_t k = p.trim_back(label.start);
+      if (k > p.from && language != nullptr && *language->list_bullets != '\0' &&
+          std::strchr(language->list_bullets, text[k - 1]) != nullptr &&
+          (k - 1 == p.from || is_blank(text[k - 2])))
+        lead = k - 1;
+      items.push_back({label, lead, i});
     }
-    for (size_t k = 1; k < labels.size(); ++k) {
-      const Label& before = labels[k - 1];
-      const Label& label = labels[k];
-      if (label.value != before.value + 1 || label.form != before.form) continue;
+    for (size_t k = 1; k < items.size(); ++k) {
+      const Item& before = items[k - 1];
+      const Item& item = items[k];
+      const Label& label = item.label;
+      if (label.value != before.label.value + 1 || label.form != before.label.form ||
+          label.letter != before.label.letter)
+        continue;
+      // Words between the labels, a capital after the second and, after
+      // letters, after the first too ("A. B. Miller" holds initials, "items
+      // 1) and 2) above" no list).
+      const size_t first_after = p.token_at(before.label.end);
       const size_t after = p.token_at(label.end);
-      if (after >= n || tokens[after].type != capital_word) continue;
-      for (const Label* l : {&before, &label}) {
+      const int32_t first_type = tokens[first_after].type;
+      if (first_after >= item.token || after >= n || tokens[after].type != capital_word ||
+          (first_type != capital_word && (label.letter != 0 || first_type != small_word)))
+        continue;
+      for (const Label* l : {&before.label, &label}) {
         int32_t next = l->end;
         while (next < p.to && is_blank(text[next])) ++next;
         p.remove(l->end, next, Reason::list_label);
       }
-      if (!p.at_line_start(label.start)) p.add(p.trim_back(label.start), Reason::list_label);
+      if (!p.at_line_start(item.lead)) {
+        p.remove(item.lead + 1, label.start, Reason::list_label);
+        p.add(p.trim_back(item.lead), Reason::list_label);
+      }
     }
   }
 

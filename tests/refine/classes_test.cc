@@ -64,6 +64,15 @@ const Case list_labels[] = {
      "Zutaten | a. Mehl und Zucker | b. Drei frische Eier", Reason::list_label},
     {0, "So geht es: 1.) Den Kessel füllen 2.) Das Wasser kochen",
      "So geht es: 1.) Den Kessel füllen | 2.) Das Wasser kochen", Reason::list_label},
+    {1, "Choose one: a. The red one b. The blue one",
+     "Choose one: a. The red one | b. The blue one", Reason::list_label},
+    {1, "• 9. Return the form • 10. Sign the letter",
+     "• 9. Return the form | • 10. Sign the letter", Reason::list_label},
+    {0, "Es gibt zwei Wege: a) Den Zug nehmen b) Das Auto nehmen",
+     "Es gibt zwei Wege: a) Den Zug nehmen | b) Das Auto nehmen", Reason::list_label},
+    // Initials and numbers in brackets are no list.
+    {1, "We saw A. B. Miller there.", "We saw A. B. Miller there.", Reason::rules},
+    {1, "See items 1) and 2) above.", "See items 1) and 2) above.", Reason::rules},
 };
 INSTANTIATE_TEST_SUITE_P(ListLabels, RefineClasses, testing::ValuesIn(list_labels));
 
