@@ -738,6 +738,7 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
       size_t similar = 0;
       size_t runs_on = 0;
       size_t open = 0;
+      size_t small_after_open = 0;
       const size_t breaks = p.lines.size() - 1;
       for (size_t k = 0; k < breaks; ++k) {
         const Line& l = p.lines[k];
@@ -747,11 +748,17 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
         if (lang::is_lower(text[p.lines[k + 1].start]) || last == ',' || last == ';' ||
             last == '-' || wrap_word(l))
           ++runs_on;
-        if (!ends_with_mark(s)) ++open;
+        if (!ends_with_mark(s)) {
+          ++open;
+          if (lang::is_lower(text[p.lines[k + 1].start]) && !label_line[k + 1]) ++small_after_open;
+        }
       }
       wrapped = width >= 30 && width <= 110 && 10 * similar >= 8 * breaks &&
                 (runs_on > 0 ||
                  (width >= 50 && 2 * open >= breaks && ends_with_mark(line_text(p.lines.back()))));
+      // Lines of no great width that mostly run on in lower case ("It was a
+      // cold\nnight in the city.").
+      wrapped = wrapped || (width <= 80 && 2 * small_after_open > breaks);
     }
     for (size_t k = 0; k + 1 < p.lines.size(); ++k) {
       const Line& l = p.lines[k];

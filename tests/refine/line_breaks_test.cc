@@ -54,6 +54,13 @@ const Case cases[] = {
      "The committee met on Monday and agreed that the new/building should open in the spring, "
      "once the roof and/the heating are finished. | Nobody at the meeting objected/to the plan, "
      "and the vote was taken before noon."},
+    // Short lines that run on in lower case.
+    {1, "It was a cold\nnight in the city.", "It was a cold/night in the city.",
+     "It was a cold | night in the city.", "It was a cold/night in the city."},
+    {0, "Es war eine kalte Nacht\nund es regnete\nunaufhörlich.",
+     "Es war eine kalte Nacht/und es regnete/unaufhörlich.",
+     "Es war eine kalte Nacht | und es regnete | unaufhörlich.",
+     "Es war eine kalte Nacht/und es regnete/unaufhörlich."},
     // A title before the break keeps the sentence going; a salutation is a
     // line of its own.
     {1, "Speakers: Mrs.\nGreen and Dr. Hall", "Speakers: Mrs./Green and Dr. Hall",
