@@ -688,9 +688,10 @@ void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t t
       }
     }
 
-    // An initial between a given name and a surname ("Peter W. May").
-    if (initial && t.type == abbreviation && i >= 1 && tokens[i - 1].type == capital_word &&
-        after.type == capital_word && !starter(after.text)) {
+    // An initial between a given name and a surname ("Peter W. May"); not
+    // I, V or X, which after a name are as often its number ("Henry V.").
+    if (initial && std::strchr("IVX", word[0]) == nullptr && t.type == abbreviation && i >= 1 &&
+        tokens[i - 1].type == capital_word && after.type == capital_word && !starter(after.text)) {
       const int given = word_class(morph_, tokens[i - 1].text);
       const int surname = word_class(morph_, after.text);
       if ((given == QAL_MORPH_NAME || given < 0) && surname != QAL_MORPH_PRONOUN &&

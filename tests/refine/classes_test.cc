@@ -117,6 +117,8 @@ const Case middle_initials[] = {
      Reason::rules},
     {0, "Wir trafen Hans W. Kurz im Park.", "Wir trafen Hans W. Kurz im Park.",
      Reason::middle_initial},
+    {1, "The crown passed to Henry V. Parliament met in May.",
+     "The crown passed to Henry V. | Parliament met in May.", Reason::rules},
 };
 INSTANTIATE_TEST_SUITE_P(MiddleInitials, RefineClasses, testing::ValuesIn(middle_initials));
 
