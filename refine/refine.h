@@ -83,16 +83,19 @@ class Refiner {
   // Both are borrowed and must outlive the refiner; neither is written.
   Refiner(int32_t language, void* tokenizer, void* morph);
 
-  // Refines the faithful ends of `text`, which must start where the faithful
-  // run started a fresh scan (the text's start, or an offset `settled` of an
-  // earlier call on the same text). A NUL byte counts as a blank.
-  // `faithful_ends` are the offsets that run reported in it, in the run's
-  // own form (they may include the blanks after a sentence), from a run
-  // without line mode; ends outside the text are ignored. With `complete`
-  // false the text may go on: the last paragraph is left for the next call
-  // (unless it is longer than paragraph_cap), and `settled` says where it
-  // begins. Throws std::bad_alloc when memory runs out and std::length_error
-  // for a text of 2 GiB or more; nothing else.
+  // Refines the faithful ends of `text`. The text starts at the start of a
+  // whole text or at an offset `settled` of an earlier call on it (the layer
+  // keeps nothing from paragraph to paragraph); a NUL byte counts as a blank.
+  // `faithful_ends` are the offsets that the six functions reported in it,
+  // counted from its start, in their own form (they may include the blanks
+  // after a sentence), from a run without line mode; ends outside the text
+  // are ignored, and they need not be in order. Every faithful end inside
+  // the text must be there: a stream passes only the text up to where its
+  // faithful run has settled. With `complete` false the text may go on: its
+  // last paragraph is left for the next call (unless it is longer than
+  // paragraph_cap), and `settled` says where that paragraph begins; with
+  // `complete` true, `settled` is the text's size. Throws std::bad_alloc when
+  // memory runs out and std::length_error for a text of 2 GiB or more.
   void refine(std::string_view text, std::span<const int32_t> faithful_ends, LineBreaks policy,
               bool complete, Result* result) const;
 
