@@ -124,57 +124,6 @@ const char* reason_name(Reason reason) {
   return index < std::size(names) ? names[index] : "?";
 }
 
-// The state of one paragraph while it is refined.
-struct Refiner::Paragraph {
-  std::string_view text;  // the whole text of the call
-  int32_t from;
-  int32_t to;
-  std::vector<Piece> tokens;
-  std::vector<Line> lines;
-  std::map<int32_t, Reason> ends;
-  std::vector<Removal>* removed;
-
-  // Past the token and the quotation marks and closing brackets glued to it.
-  int32_t end_after(size_t i) const {
-    while (i + 1 < tokens.size() && tokens[i + 1].start == tokens[i].end &&
-           (tokens[i + 1].type == quotation_mark || tokens[i + 1].type == closing_bracket))
-      ++i;
-    return tokens[i].end;
-  }
-  // The first token at or after `offset`.
-  size_t token_at(int32_t offset) const {
-    return static_cast<size_t>(
-        std::lower_bound(tokens.begin(), tokens.end(), offset,
-                         [](const Piece& t, int32_t at) { return t.start < at; }) -
-        tokens.begin());
-  }
-  bool has_end(int32_t first, int32_t last) const {
-    const auto it = ends.lower_bound(first);
-    return it != ends.end() && it->first <= last;
-  }
-  // Takes away every end in [first, last].
-  void remove(int32_t first, int32_t last, Reason reason) {
-    for (auto it = ends.lower_bound(first); it != ends.end() && it->first <= last;) {
-      if (it->second == Reason::rules) removed->push_back({it->first, reason});
-      it = ends.erase(it);
-    }
-  }
-  void add(int32_t offset, Reason reason) {
-    if (offset > from && offset <= to) ends.emplace(offset, reason);
-  }
-  int32_t trim_back(int32_t offset) const {
-    while (offset > from && is_blank(text[offset - 1])) --offset;
-    return offset;
-  }
-  bool at_line_start(int32_t offset) const {
-    for (int32_t k = offset; k > from; --k) {
-      if (text[k - 1] == '\n') return true;
-      if (!is_blank(text[k - 1])) return false;
-    }
-    return true;
-  }
-};
-
 Refiner::Refiner(int32_t language, void* tokenizer, void* morph)
     : language_code_(language),
       language_(lang::language_for(language)),
@@ -288,6 +237,542 @@ size_t clause_words(std::string_view line) {
   return words;
 }
 
+// One paragraph while it is refined: its tokens and lines, and its ends as
+// they stand, the faithful ones first. Each refinement is a member.
+class Paragraph {
+ public:
+  Paragraph(std::string_view text, int32_t from, int32_t to, const lang::Language* language,
+            int32_t language_code, void* tokenizer, void* morph,
+            std::span<const int32_t> faithful_ends, std::vector<Removal>* removed);
+
+  void list_labels();
+  void inline_lists();
+  void emoticons();
+  void timestamps();
+  void around_marks();
+  void line_breaks(LineBreaks policy);
+  // Appends the ends, in order, to `out`.
+  void write(std::vector<End>* out) const;
+
+ private:
+  // Past the token and the quotation marks and closing brackets glued to it.
+  int32_t end_after(size_t i) const {
+    while (i + 1 < tokens_.size() && tokens_[i + 1].start == tokens_[i].end &&
+           (tokens_[i + 1].type == quotation_mark || tokens_[i + 1].type == closing_bracket))
+      ++i;
+    return tokens_[i].end;
+  }
+  // The first token at or after `offset`.
+  size_t token_at(int32_t offset) const {
+    return static_cast<size_t>(
+        std::lower_bound(tokens_.begin(), tokens_.end(), offset,
+                         [](const Piece& t, int32_t at) { return t.start < at; }) -
+        tokens_.begin());
+  }
+  bool has_end(int32_t first, int32_t last) const {
+    const auto it = ends_.lower_bound(first);
+    return it != ends_.end() && it->first <= last;
+  }
+  // Takes away every end in [first, last].
+  void remove(int32_t first, int32_t last, Reason reason) {
+    for (auto it = ends_.lower_bound(first); it != ends_.end() && it->first <= last;) {
+      if (it->second == Reason::rules) removed_->push_back({it->first, reason});
+      it = ends_.erase(it);
+    }
+  }
+  // Takes away the end right after a label and the blanks after it.
+  void remove_after(const Label& label) {
+    int32_t next = label.end;
+    while (next < to_ && is_blank(text_[next])) ++next;
+    remove(label.end, next, Reason::list_label);
+  }
+  void add(int32_t offset, Reason reason) {
+    if (offset > from_ && offset <= to_) ends_.emplace(offset, reason);
+  }
+  int32_t trim_back(int32_t offset) const {
+    while (offset > from_ && is_blank(text_[offset - 1])) --offset;
+    return offset;
+  }
+  bool at_line_start(int32_t offset) const {
+    for (int32_t k = offset; k > from_; --k) {
+      if (text_[k - 1] == '\n') return true;
+      if (!is_blank(text_[k - 1])) return false;
+    }
+    return true;
+  }
+  std::string_view line_text(const Line& l) const {
+    return text_.substr(static_cast<size_t>(l.start), static_cast<size_t>(l.end - l.start));
+  }
+  const Piece* last_word(const Line& l) const {
+    return l.last_token > l.first_token ? &tokens_[l.last_token - 1] : nullptr;
+  }
+
+  // What the language knows.
+  int word_class(std::string_view word) const { return refine::word_class(morph_, word); }
+  bool starter(std::string_view word) const {
+    return language_ != nullptr &&
+           (listed(language_->starters, language_->starter_count, word) ||
+            listed(language_->lower_starters, language_->lower_starter_count, word));
+  }
+  bool lower_starter(std::string_view word) const {
+    return language_ != nullptr &&
+           listed(language_->lower_starters, language_->lower_starter_count, word);
+  }
+  bool coordinator(std::string_view word) const {
+    return language_ != nullptr &&
+           listed(language_->coordinators, language_->coordinator_count, word);
+  }
+  bool bullet(char c) const {
+    return language_ != nullptr && c != '\0' && std::strchr(language_->list_bullets, c) != nullptr;
+  }
+  bool opens_quotation(const Piece& t) const {
+    return t.type == quotation_mark && language_ != nullptr && t.text.size() == 1 &&
+           t.text[0] != '\0' && std::strchr(language_->opening_quotes, t.text[0]) != nullptr;
+  }
+  bool ordinals() const { return language_ != nullptr && language_->ordinal_numbers; }
+  bool small_words_continue() const {
+    return language_ != nullptr && language_->small_words_continue;
+  }
+  // Whether a number with a full stop after the token is an ordinal: an
+  // article or a word that holds one ("ihren", "zum").
+  bool ordinal_lead(size_t index) const {
+    if (index >= tokens_.size() || tokens_[index].type != small_word) return false;
+    const std::string_view word = tokens_[index].text;
+    return word_class(word) == QAL_MORPH_DETERMINER ||
+           listed(language_->ordinal_leads, language_->ordinal_lead_count, word);
+  }
+  // A word that leads on at a line end: an article, a preposition, a
+  // conjunction.
+  bool wrap_word(const Line& l) const {
+    const Piece* w = last_word(l);
+    if (w == nullptr || w->type != small_word) return false;
+    const int c = word_class(w->text);
+    return c == QAL_MORPH_DETERMINER || c == QAL_MORPH_PREPOSITION || c == QAL_MORPH_CONJUNCTION;
+  }
+
+  void add_after(size_t i, int32_t end, size_t next);
+  void remove_after(size_t i, int32_t end, size_t next);
+  bool wrapped_prose() const;
+
+  std::string_view text_;  // the whole text of the call
+  int32_t from_;
+  int32_t to_;
+  const lang::Language* language_;
+  void* morph_;
+  std::vector<Piece> tokens_;
+  std::vector<Line> lines_;
+  std::map<int32_t, Reason> ends_;
+  std::vector<Removal>* removed_;
+  // Per token: whether it stands first on its line, and whether it stands
+  // inside a quotation (the last quotation mark before it opens one: a blank
+  // before it, a word glued after it).
+  std::vector<bool> line_first_;
+  std::vector<bool> quoted_;
+  // Per line: whether it starts with a list label, a numbered one, or a
+  // bullet alone (which may as well be a dash in running prose).
+  std::vector<bool> label_line_;
+  std::vector<bool> numbered_line_;
+  std::vector<bool> bullet_line_;
+};
+
+Paragraph::Paragraph(std::string_view text, int32_t from, int32_t to,
+                     const lang::Language* language, int32_t language_code, void* tokenizer,
+                     void* morph, std::span<const int32_t> faithful_ends,
+                     std::vector<Removal>* removed)
+    : text_(text), from_(from), to_(to), language_(language), morph_(morph), removed_(removed) {
+  for (const int32_t end : faithful_ends) {
+    if (end <= from_ || end > to_ + 1) continue;
+    const int32_t trimmed = trim_back(std::min(end, to_));
+    if (trimmed > from_) ends_.emplace(trimmed, Reason::rules);
+  }
+
+  // Tokens of the paragraph, its line feeds read as blanks.
+  std::string copy(text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+  for (char& c : copy)
+    if (c == '\n' || c == '\0') c = ' ';
+  TokenList* list = nullptr;
+  if (tokenizer != nullptr) {
+    if (QaTokenizer_ProcessString(tokenizer, copy.data(), &list, 0, 2) != 0) list = nullptr;
+  } else {
+    list = tokenize_char(nullptr, copy.data(), 0, language_code, 2);
+  }
+  if (list == nullptr && !copy.empty()) throw std::bad_alloc();
+  struct Free {
+    TokenList* list;
+    ~Free() {
+      if (list != nullptr) freeTokenHandle(list);
+    }
+  } free_list{list};
+  for (const ::Token* t = list != nullptr ? list->first : nullptr; t != nullptr; t = t->next) {
+    const int32_t start = from_ + t->start;
+    const int32_t end = from_ + t->end;
+    if (end <= start || end > to_) continue;
+    tokens_.push_back({start, end, t->type, t->info != nullptr ? t->info->kind : 0, t->mark,
+                       text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start))});
+  }
+
+  for (int32_t k = from_; k < to_;) {
+    int32_t e = k;
+    while (e < to_ && text_[e] != '\n') ++e;
+    int32_t s = k;
+    while (s < e && is_blank(text_[s])) ++s;
+    int32_t t = e;
+    while (t > s && is_blank(text_[t - 1])) --t;
+    if (t > s) lines_.push_back({s, t, token_at(s), token_at(t)});
+    k = e + 1;
+  }
+
+  const size_t n = tokens_.size();
+  line_first_.assign(n, false);
+  quoted_.assign(n, false);
+  bool open_quote = false;
+  for (size_t k = 0; k < n; ++k) {
+    const Piece& t = tokens_[k];
+    line_first_[k] =
+        k == 0 ? at_line_start(t.start)
+               : std::memchr(text_.data() + tokens_[k - 1].end, '\n',
+                             static_cast<size_t>(t.start - tokens_[k - 1].end)) != nullptr;
+    quoted_[k] = open_quote;
+    if (t.type == quotation_mark)
+      open_quote = (t.start == from_ || is_blank(text_[t.start - 1])) && k + 1 < n &&
+                   tokens_[k + 1].start == t.end;
+  }
+  label_line_.assign(lines_.size(), false);
+  numbered_line_.assign(lines_.size(), false);
+  bullet_line_.assign(lines_.size(), false);
+}
+
+// List labels at a line start ("1. Open", "\x95 9. Sign", "C. The third"):
+// the label belongs to its item.
+void Paragraph::list_labels() {
+  for (size_t k = 0; k < lines_.size(); ++k) {
+    int32_t at = lines_[k].start;
+    const bool bulleted = bullet(text_[at]) && at + 1 < to_ && is_blank(text_[at + 1]);
+    if (bulleted) {
+      ++at;
+      while (at < lines_[k].end && is_blank(text_[at])) ++at;
+    }
+    Label label;
+    if (label_at(text_, at, lines_[k].end, &label)) {
+      remove_after(label);
+      label_line_[k] = true;
+      numbered_line_[k] = label.value >= 0;
+    } else if (bulleted) {
+      bullet_line_[k] = true;
+    }
+  }
+}
+
+// Inline lists: "1.) The first 2.) The second", "a. Red b. Blue", "\x95 9.
+// Nine \x95 10. Ten": an end before each label that goes on from the one
+// before (before its bullet, if it has one), none after it.
+void Paragraph::inline_lists() {
+  struct Item {
+    Label label;
+    int32_t lead;  // where the item starts: its bullet, or its label
+    size_t token;  // the label's first token
+  };
+  const size_t n = tokens_.size();
+  std::vector<Item> items;
+  for (size_t i = 0; i < n; ++i) {
+    const Piece& t = tokens_[i];
+    if (!is_digit(t.text[0]) && !lang::is_letter(t.text[0])) continue;
+    if (t.start > from_ && !is_blank(text_[t.start - 1])) continue;
+    Label label;
+    if (!label_at(text_, t.start, to_, &label, true) || label.value <= 0) continue;
+    int32_t lead = label.start;
+    const int32_t k = trim_back(label.start);
+    if (k > from_ && bullet(text_[k - 1]) && (k - 1 == from_ || is_blank(text_[k - 2])))
+      lead = k - 1;
+    items.push_back({label, lead, i});
+  }
+  for (size_t k = 1; k < items.size(); ++k) {
+    const Item& before = items[k - 1];
+    const Item& item = items[k];
+    const Label& label = item.label;
+    if (label.value != before.label.value + 1 || label.form != before.label.form ||
+        label.letter != before.label.letter)
+      continue;
+    // Words between the labels, a capital after the second and, after
+    // letters, after the first too ("A. B. Miller" holds initials, "items
+    // 1) and 2) above" no list).
+    const size_t first_after = token_at(before.label.end);
+    const size_t after = token_at(label.end);
+    if (first_after >= item.token || after >= n || tokens_[after].type != capital_word) continue;
+    const int32_t first_type = tokens_[first_after].type;
+    if (first_type != capital_word && (label.letter != 0 || first_type != small_word)) continue;
+    remove_after(before.label);
+    remove_after(label);
+    if (!at_line_start(item.lead)) {
+      remove(item.lead + 1, label.start, Reason::list_label);
+      add(trim_back(item.lead), Reason::list_label);
+    }
+  }
+}
+
+// An emoticon after a sentence closes it ("Hope you find out soon :) you
+// should ..."): it belongs to the sentence before it.
+void Paragraph::emoticons() {
+  for (int32_t k = from_; k < to_; ++k) {
+    if ((text_[k] != ':' && text_[k] != ';') || (k > from_ && !is_blank(text_[k - 1]))) continue;
+    int32_t e = k + 1;
+    if (e < to_ && text_[e] == '-') ++e;
+    const int32_t face = e;
+    while (e < to_ && (text_[e] == ')' || text_[e] == '(' || text_[e] == 'D' || text_[e] == 'P'))
+      ++e;
+    if (e == face || e - face > 3 || e >= to_ || !is_blank(text_[e])) continue;
+    int32_t next = e;
+    while (next < to_ && is_blank(text_[next])) ++next;
+    if (next < to_ && !has_end(e, next)) add(e, Reason::emoticon);
+  }
+}
+
+// The date and time of a message header ("Scott Neal 08/16/2000 03:48 PM
+// John, ..."): its own line, which flattened mail leaves inline.
+void Paragraph::timestamps() {
+  const size_t n = tokens_.size();
+  for (size_t i = 0; i + 1 < n; ++i) {
+    size_t k = i;
+    if (!is_date(tokens_[k].text) || k + 1 >= n || !is_time(tokens_[k + 1].text)) continue;
+    ++k;
+    if (k + 1 < n && is_meridiem(tokens_[k + 1].text)) ++k;
+    if (k + 1 >= n) continue;
+    const Piece& next = tokens_[k + 1];
+    if (next.type == small_word || next.type == capital_word || next.type == quotation_mark)
+      add(tokens_[k].end, Reason::timestamp);
+    if (i >= 1 && tokens_[i - 1].type != small_word && tokens_[i - 1].type != sentence_mark &&
+        tokens_[i - 1].text != "," && tokens_[i - 1].end < tokens_[i].start)
+      add(tokens_[i - 1].end, Reason::timestamp);
+  }
+}
+
+// The ends at sentence marks and abbreviations: each token with what
+// follows it, the ends the rules missed added, the wrong ones taken away.
+void Paragraph::around_marks() {
+  const size_t n = tokens_.size();
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const int32_t end = end_after(i);
+    const size_t next = end == tokens_[i].end ? i + 1 : token_at(end);
+    if (next >= n) continue;
+    if (has_end(end, tokens_[next].start))
+      remove_after(i, end, next);
+    else
+      add_after(i, end, next);
+  }
+}
+
+// Ends the rules missed after token i, which ends at `end`, before token
+// `next`.
+void Paragraph::add_after(size_t i, int32_t end, size_t next) {
+  const size_t n = tokens_.size();
+  const Piece& t = tokens_[i];
+  const Piece& u = tokens_[i + 1];
+  const Piece& after = tokens_[next];
+
+  // An abbreviation that may close a sentence, before a sentence starter,
+  // a personal title ("U.S. Rep. Hill" names an office of the country) or
+  // an opening quotation mark with a capital after it.
+  if (t.type == abbreviation && t.kind == kind_abbreviation && t.mark != 0 &&
+      letter_count(t.text) >= 2 && after.start > end) {
+    bool closes = after.type == capital_word && starter(after.text);
+    closes = closes || (after.type == abbreviation && after.kind == kind_title &&
+                        letter_count(after.text) <= 3);
+    if (!closes && opens_quotation(after) && next + 1 < n) {
+      const Piece& quoted = tokens_[next + 1];
+      closes = quoted.start == after.end && lang::is_upper(quoted.text[0]);
+    }
+    if (closes) add(end, Reason::closing_abbreviation);
+  }
+
+  // "word)." before a capital: the rules' verification stops at an
+  // abbreviation before the bracket and never sees the full stop.
+  if (t.type == closing_bracket && u.type == sentence_mark && u.text == "." && u.start == t.end &&
+      i >= 1 && tokens_[i - 1].end == t.start) {
+    const int32_t stop = end_after(i + 1);
+    const size_t k = token_at(stop);
+    if (k < n && tokens_[k].start > stop && tokens_[k].type == capital_word &&
+        !has_end(stop, tokens_[k].start))
+      add(stop, Reason::closer_after_word);
+  }
+
+  // A sentence begun in lower case after a word and "!", "?" or ".", on
+  // the same line ("Site made! and it seems", "if anyone is interested.
+  // jill finishes"): not after an interjection ("Oh! how"), an abbreviation,
+  // inside a quotation, or before a conjunction that goes on with the
+  // sentence.
+  if (u.type == sentence_mark && i + 2 < n && t.type == small_word && letter_count(t.text) >= 2 &&
+      !quoted_[i]) {
+    const Piece& w = tokens_[i + 2];
+    const int32_t stop = u.end;
+    const bool exclaims = u.text.find_first_not_of("!?") == std::string_view::npos;
+    // (A full stop glued to its word; an exclamation may stand apart, "suck !".)
+    const bool glued = u.start == t.end || (exclaims && u.start == t.end + 1);
+    const bool full_stop = u.text == "." && letter_count(t.text) >= 3 && !small_words_continue();
+    const bool same_line =
+        w.start > stop &&
+        std::memchr(text_.data() + stop, '\n', static_cast<size_t>(w.start - stop)) == nullptr;
+    if (glued && same_line && w.type == small_word && lang::is_lower(w.text[0]) &&
+        (exclaims || full_stop) && language_ != nullptr && !coordinator(w.text) &&
+        !has_end(stop, w.start)) {
+      const int c = word_class(t.text);
+      // An unknown word is no abbreviation when it is long ("cockerspaniel").
+      const bool plain_word = (c >= 0 || letter_count(t.text) >= 6) &&
+                              c != QAL_MORPH_INTERJECTION && c != QAL_MORPH_ABBREVIATION;
+      if (plain_word) add(stop, Reason::small_start);
+    }
+  }
+
+  // A small German number before a pronoun, an article or a preposition
+  // ends a sentence ("Golf 8. Er").
+  const bool at_label = line_first_[i] && is_digit(t.text[0]);
+  if (ordinals() && !at_label && i >= 1 && tokens_[i - 1].type == capital_word &&
+      tokens_[i - 1].end < t.start) {
+    const std::string_view s = t.text;
+    if (s.size() >= 2 && s.size() <= 3 && s.back() == '.' && is_digit(s[0]) &&
+        is_digit(s[s.size() - 2]) && after.type == capital_word && after.start > end &&
+        (starter(after.text) || function_class(word_class(after.text))))
+      add(end, Reason::ordinal);
+  }
+}
+
+// Ends of the rules to take away after token i, which ends at `end`,
+// before token `next`.
+void Paragraph::remove_after(size_t i, int32_t end, size_t next) {
+  const Piece& t = tokens_[i];
+  const Piece& after = tokens_[next];
+  // The word before an end at a full stop: the token itself when it holds
+  // the stop, or the word right before a lone "." token.
+  std::string_view word;
+  bool listed_abbreviation = false;
+  if (t.type == abbreviation && t.text.back() == '.') {
+    word = t.text.substr(0, t.text.size() - 1);
+    listed_abbreviation = t.kind == kind_abbreviation || t.kind == kind_title;
+  } else if (t.type == sentence_mark && t.text == "." && i >= 1 && tokens_[i - 1].end == t.start &&
+             (tokens_[i - 1].type == small_word || tokens_[i - 1].type == capital_word ||
+              tokens_[i - 1].type == number)) {
+    word = tokens_[i - 1].text;
+  } else {
+    return;
+  }
+  if (end != t.end) return;  // a quotation or bracket closed after the stop
+  if (line_first_[i] && is_digit(t.text[0])) return;  // a list label
+
+  // A small word, a legal form or an amount after an abbreviation: the
+  // sentence goes on ("Cos. for", "Co. KG", "Bio. $"). Where sentences
+  // begin with a capital, after any full stop ("resp. für").
+  const bool small =
+      after.type == small_word && lang::is_lower(after.text[0]) && !lower_starter(after.text);
+  if (small_words_continue() && t.type == sentence_mark && small) {
+    remove(end, after.start, Reason::small_word_after);
+    return;
+  }
+  const bool initial = word.size() == 1 && lang::is_upper(word[0]);
+  bool abbreviation_like = listed_abbreviation && !initial;
+  if (!abbreviation_like && !word.empty() && lang::is_letter(word[0]) &&
+      letter_count(word) == word.size() && word.size() <= 4) {
+    const int c = word_class(word);
+    abbreviation_like = c < 0 || c == QAL_MORPH_ABBREVIATION ||
+                        (lang::is_upper(word[0]) && word.size() > 1 && c != QAL_MORPH_NAME &&
+                         c != QAL_MORPH_PROPER && !all_capitals(word) && c != QAL_MORPH_PRONOUN);
+  }
+  if (abbreviation_like) {
+    const bool legal_form = listed_abbreviation && after.type == capital_word &&
+                            after.text.size() >= 2 && after.text.size() <= 4 &&
+                            all_capitals(after.text) && !starter(after.text);
+    const bool amount = after.text.size() == 1 && is_currency(after.text[0]);
+    if (small || legal_form || amount) {
+      remove(end, after.start, Reason::small_word_after);
+      return;
+    }
+  }
+
+  // An initial between a given name and a surname ("Peter W. May"); not
+  // I, V or X, which after a name are as often its number ("Henry V.").
+  if (initial && std::strchr("IVX", word[0]) == nullptr && t.type == abbreviation && i >= 1 &&
+      tokens_[i - 1].type == capital_word && after.type == capital_word && !starter(after.text)) {
+    const int given = word_class(tokens_[i - 1].text);
+    const int surname = word_class(after.text);
+    if ((given == QAL_MORPH_NAME || given < 0) && surname != QAL_MORPH_PRONOUN &&
+        surname != QAL_MORPH_DETERMINER) {
+      remove(end, after.start, Reason::middle_initial);
+      return;
+    }
+  }
+
+  // A German ordinal before a noun ("ihren 100. Geburtstag"), only after an
+  // article or a word that holds one: a number that closes a sentence may
+  // precede a noun too ("stieg auf 120. Helfer suchen").
+  if (ordinals() && !word.empty() && word.size() <= 3 &&
+      word.find_first_not_of("0123456789") == std::string_view::npos &&
+      after.type == capital_word && !starter(after.text)) {
+    const int c = word_class(after.text);
+    const size_t number_index = t.type == abbreviation ? i : i - 1;
+    if (number_index >= 1 && ordinal_lead(number_index - 1) && (c == QAL_MORPH_NOUN || c < 0))
+      remove(end, after.start, Reason::ordinal);
+  }
+}
+
+// Hard-wrapped prose: lines of about one width that run on; or lines of no
+// great width that mostly run on in lower case ("It was a cold\nnight in
+// the city.").
+bool Paragraph::wrapped_prose() const {
+  int32_t width = 0;
+  for (const Line& l : lines_) width = std::max(width, l.end - l.start);
+  size_t similar = 0;
+  size_t runs_on = 0;
+  size_t open = 0;
+  size_t small_after_open = 0;
+  const size_t breaks = lines_.size() - 1;
+  for (size_t k = 0; k < breaks; ++k) {
+    const Line& l = lines_[k];
+    const std::string_view s = line_text(l);
+    if (10 * (l.end - l.start) >= 6 * width) ++similar;
+    const char last = s.back();
+    const bool small_after = lang::is_lower(text_[lines_[k + 1].start]);
+    if (small_after || last == ',' || last == ';' || last == '-' || wrap_word(l)) ++runs_on;
+    if (!ends_with_mark(s)) {
+      ++open;
+      if (small_after && !label_line_[k + 1]) ++small_after_open;
+    }
+  }
+  const bool one_width = width >= 30 && width <= 110 && 10 * similar >= 8 * breaks &&
+                         (runs_on > 0 || (width >= 50 && 2 * open >= breaks &&
+                                          ends_with_mark(line_text(lines_.back()))));
+  return one_width || (width <= 80 && 2 * small_after_open > breaks);
+}
+
+void Paragraph::line_breaks(LineBreaks policy) {
+  if (lines_.size() < 2 || policy == LineBreaks::never) return;
+  const bool wrapped = policy == LineBreaks::automatic && wrapped_prose();
+  for (size_t k = 0; k + 1 < lines_.size(); ++k) {
+    const Line& l = lines_[k];
+    bool end = true;
+    if (policy == LineBreaks::automatic) {
+      const std::string_view s = line_text(l);
+      // In wrapped prose only a numbered item after a finished line starts
+      // anew: a letter may be an initial ("Prince\nK."), a dash a dash.
+      const bool item_follows =
+          wrapped ? numbered_line_[k + 1] && (ends_with_mark(s) || s.back() == ':')
+                  : label_line_[k + 1] || bullet_line_[k + 1];
+      end = !wrapped || item_follows;
+      // A title, a word that leads on, or a long clause before a comma
+      // keeps the sentence going over the break.
+      const Piece* w = last_word(l);
+      if (w != nullptr && w->type == abbreviation && (w->kind == kind_title || w->mark == 0))
+        end = false;
+      if (wrap_word(l) && !item_follows) end = false;
+      if (s.size() >= 2 && s.back() == '-' && lang::is_letter(s[s.size() - 2])) end = false;
+      if ((s.back() == ',' || s.back() == ';') && clause_words(s) > 3) end = false;
+    }
+    if (end) add(l.end, Reason::line_break);
+  }
+}
+
+void Paragraph::write(std::vector<End>* out) const {
+  for (const auto& [offset, reason] : ends_)
+    if (out->empty() || out->back().offset < offset) out->push_back({offset, reason});
+}
+
 }  // namespace
 
 void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_ends,
@@ -339,8 +824,15 @@ void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_en
     }
     const auto* first_end = std::upper_bound(ends.data(), ends.data() + ends.size(), from);
     const auto* past_end = std::upper_bound(first_end, ends.data() + ends.size(), to + 1);
-    refine_paragraph(text, static_cast<size_t>(from), static_cast<size_t>(to),
-                     std::span<const int32_t>(first_end, past_end), policy, result);
+    Paragraph paragraph(text, from, to, language_, language_code_, tokenizer_, morph_,
+                        std::span<const int32_t>(first_end, past_end), &result->removed);
+    paragraph.list_labels();
+    paragraph.inline_lists();
+    paragraph.emoticons();
+    paragraph.timestamps();
+    paragraph.around_marks();
+    paragraph.line_breaks(policy);
+    paragraph.write(&result->ends);
     if (!cut && (to < size || complete)) {
       int32_t end = to;
       while (end > from && is_blank(text[end - 1])) --end;
@@ -352,442 +844,6 @@ void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_en
   }
   result->settled = std::min(from, size);
   if (complete) result->settled = size;
-}
-
-void Refiner::refine_paragraph(std::string_view text, size_t from_byte, size_t to_byte,
-                               std::span<const int32_t> faithful_ends, LineBreaks policy,
-                               Result* result) const {
-  Paragraph p{text,
-              static_cast<int32_t>(from_byte),
-              static_cast<int32_t>(to_byte),
-              {},
-              {},
-              {},
-              &result->removed};
-  for (const int32_t end : faithful_ends) {
-    if (end <= p.from || end > p.to + 1) continue;
-    const int32_t trimmed = p.trim_back(std::min(end, p.to));
-    if (trimmed > p.from) p.ends.emplace(trimmed, Reason::rules);
-  }
-
-  // Tokens of the paragraph, its line feeds read as blanks.
-  std::string copy(text.substr(from_byte, to_byte - from_byte));
-  for (char& c : copy)
-    if (c == '\n' || c == '\0') c = ' ';
-  TokenList* list = nullptr;
-  if (tokenizer_ != nullptr) {
-    if (QaTokenizer_ProcessString(tokenizer_, copy.data(), &list, 0, 2) != 0) list = nullptr;
-  } else {
-    list = tokenize_char(nullptr, copy.data(), 0, language_code_, 2);
-  }
-  if (list == nullptr && !copy.empty()) throw std::bad_alloc();
-  struct Free {
-    TokenList* list;
-    ~Free() {
-      if (list != nullptr) freeTokenHandle(list);
-    }
-  } free_list{list};
-  for (const ::Token* t = list != nullptr ? list->first : nullptr; t != nullptr; t = t->next) {
-    const int32_t start = p.from + t->start;
-    const int32_t end = p.from + t->end;
-    if (end <= start || end > p.to) continue;
-    p.tokens.push_back({start, end, t->type, t->info != nullptr ? t->info->kind : 0, t->mark,
-                        text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start))});
-  }
-
-  // Lines.
-  for (int32_t k = p.from; k < p.to;) {
-    int32_t e = k;
-    while (e < p.to && text[e] != '\n') ++e;
-    int32_t s = k;
-    while (s < e && is_blank(text[s])) ++s;
-    int32_t t = e;
-    while (t > s && is_blank(text[t - 1])) --t;
-    if (t > s) p.lines.push_back({s, t, p.token_at(s), p.token_at(t)});
-    k = e + 1;
-  }
-
-  const lang::Language* language = language_;
-  const auto starter = [&](std::string_view word) {
-    return language != nullptr &&
-           (listed(language->starters, language->starter_count, word) ||
-            listed(language->lower_starters, language->lower_starter_count, word));
-  };
-  const auto lower_starter = [&](std::string_view word) {
-    return language != nullptr &&
-           listed(language->lower_starters, language->lower_starter_count, word);
-  };
-  const auto opens_quotation = [&](const Piece& t) {
-    return t.type == quotation_mark && language != nullptr && t.text.size() == 1 &&
-           std::strchr(language->opening_quotes, t.text[0]) != nullptr && t.text[0] != '\0';
-  };
-  const auto starts_small = [&](const Piece& t) { return t.type == small_word; };
-  const auto ordinal_lead = [&](size_t index) {
-    if (index >= p.tokens.size() || p.tokens[index].type != small_word) return false;
-    const std::string_view word = p.tokens[index].text;
-    return word_class(morph_, word) == QAL_MORPH_DETERMINER ||
-           listed(language->ordinal_leads, language->ordinal_lead_count, word);
-  };
-  const auto language_continues_small = [&] {
-    return language != nullptr && language->small_words_continue;
-  };
-  const std::vector<Piece>& tokens = p.tokens;
-  const size_t n = tokens.size();
-  // Per token, in one pass: whether it stands first on its line, and whether
-  // it stands inside a quotation (the last quotation mark before it opens
-  // one: a blank before it, a word glued after it).
-  std::vector<bool> line_first(n, false);
-  std::vector<bool> quoted(n, false);
-  {
-    bool open_quote = false;
-    for (size_t k = 0; k < n; ++k) {
-      const Piece& t = tokens[k];
-      line_first[k] =
-          k == 0 ? p.at_line_start(t.start)
-                 : std::memchr(text.data() + tokens[k - 1].end, '\n',
-                               static_cast<size_t>(t.start - tokens[k - 1].end)) != nullptr;
-      quoted[k] = open_quote;
-      if (t.type == quotation_mark)
-        open_quote = (t.start == p.from || is_blank(text[t.start - 1])) && k + 1 < n &&
-                     tokens[k + 1].start == t.end;
-    }
-  }
-  const auto in_quotation = [&](size_t index) { return quoted[index]; };
-
-  // List labels at a line start: the label belongs to its item.
-  // (A line that starts with a bullet alone, which may as well be a dash in
-  // running prose, counts only where the lines are no wrapped prose.)
-  std::vector<bool> label_line(p.lines.size(), false);
-  std::vector<bool> bullet_line(p.lines.size(), false);
-  std::vector<bool> numbered_line(p.lines.size(), false);
-  for (size_t k = 0; k < p.lines.size(); ++k) {
-    int32_t at = p.lines[k].start;
-    bool bullet = false;
-    if (language != nullptr && *language->list_bullets != '\0' &&
-        std::strchr(language->list_bullets, text[at]) != nullptr && at + 1 < p.to &&
-        is_blank(text[at + 1])) {
-      bullet = true;
-      ++at;
-      while (at < p.lines[k].end && is_blank(text[at])) ++at;
-    }
-    Label label;
-    if (label_at(text, at, p.lines[k].end, &label)) {
-      int32_t next = label.end;
-      while (next < p.to && is_blank(text[next])) ++next;
-      p.remove(label.end, next, Reason::list_label);
-      label_line[k] = true;
-      numbered_line[k] = label.value >= 0;
-    } else if (bullet) {
-      bullet_line[k] = true;
-    }
-  }
-
-  // Inline lists: "1.) The first 2.) The second", "a. Red b. Blue", "\x95 9.
-  // Nine \x95 10. Ten": an end before each label that goes on from the one
-  // before (before its bullet, if it has one), none after it.
-  {
-    struct Item {
-      Label label;
-      int32_t lead;  // where the item starts: its bullet, or its label
-      size_t token;  // the label's first token
-    };
-    std::vector<Item> items;
-    for (size_t i = 0; i < n; ++i) {
-      const Piece& t = tokens[i];
-      if (!is_digit(t.text[0]) && !lang::is_letter(t.text[0])) continue;
-      if (t.start > p.from && !is_blank(text[t.start - 1])) continue;
-      Label label;
-      if (!label_at(text, t.start, p.to, &label, true) || label.value <= 0) continue;
-      int32_t lead = label.start;
-      int32_t k = p.trim_back(label.start);
-      if (k > p.from && language != nullptr && *language->list_bullets != '\0' &&
-          std::strchr(language->list_bullets, text[k - 1]) != nullptr &&
-          (k - 1 == p.from || is_blank(text[k - 2])))
-        lead = k - 1;
-      items.push_back({label, lead, i});
-    }
-    for (size_t k = 1; k < items.size(); ++k) {
-      const Item& before = items[k - 1];
-      const Item& item = items[k];
-      const Label& label = item.label;
-      if (label.value != before.label.value + 1 || label.form != before.label.form ||
-          label.letter != before.label.letter)
-        continue;
-      // Words between the labels, a capital after the second and, after
-      // letters, after the first too ("A. B. Miller" holds initials, "items
-      // 1) and 2) above" no list).
-      const size_t first_after = p.token_at(before.label.end);
-      const size_t after = p.token_at(label.end);
-      const int32_t first_type = tokens[first_after].type;
-      if (first_after >= item.token || after >= n || tokens[after].type != capital_word ||
-          (first_type != capital_word && (label.letter != 0 || first_type != small_word)))
-        continue;
-      for (const Label* l : {&before.label, &label}) {
-        int32_t next = l->end;
-        while (next < p.to && is_blank(text[next])) ++next;
-        p.remove(l->end, next, Reason::list_label);
-      }
-      if (!p.at_line_start(item.lead)) {
-        p.remove(item.lead + 1, label.start, Reason::list_label);
-        p.add(p.trim_back(item.lead), Reason::list_label);
-      }
-    }
-  }
-
-  // An emoticon after a sentence closes it ("Hope you find out soon :) you
-  // should ..."): it belongs to the sentence before it.
-  for (int32_t k = p.from; k < p.to; ++k) {
-    if ((text[k] != ':' && text[k] != ';') || (k > p.from && !is_blank(text[k - 1]))) continue;
-    int32_t e = k + 1;
-    if (e < p.to && text[e] == '-') ++e;
-    const int32_t face = e;
-    while (e < p.to && (text[e] == ')' || text[e] == '(' || text[e] == 'D' || text[e] == 'P')) ++e;
-    if (e == face || e - face > 3 || e >= p.to || !is_blank(text[e])) continue;
-    int32_t next = e;
-    while (next < p.to && is_blank(text[next])) ++next;
-    if (next < p.to && !p.has_end(e, next)) p.add(e, Reason::emoticon);
-  }
-
-  // The date and time of a message header ("Scott Neal 08/16/2000 03:48 PM
-  // John, ..."): its own line, which flattened mail leaves inline.
-  for (size_t i = 0; i + 1 < n; ++i) {
-    size_t k = i;
-    if (!is_date(tokens[k].text) || k + 1 >= n || !is_time(tokens[k + 1].text)) continue;
-    ++k;
-    if (k + 1 < n && is_meridiem(tokens[k + 1].text)) ++k;
-    if (k + 1 >= n) continue;
-    const Piece& next = tokens[k + 1];
-    if (next.type == small_word || next.type == capital_word || next.type == quotation_mark)
-      p.add(tokens[k].end, Reason::timestamp);
-    if (i >= 1 && tokens[i - 1].type != small_word && tokens[i - 1].type != sentence_mark &&
-        tokens[i - 1].text != "," && tokens[i - 1].end < tokens[i].start)
-      p.add(tokens[i - 1].end, Reason::timestamp);
-  }
-
-  for (size_t i = 0; i + 1 < n; ++i) {
-    const Piece& t = tokens[i];
-    const Piece& u = tokens[i + 1];
-    const int32_t end = p.end_after(i);
-    const size_t next_index = end == t.end ? i + 1 : p.token_at(end);
-    if (next_index >= n) continue;
-    const Piece& after = tokens[next_index];
-    const bool ended = p.has_end(end, after.start);
-    const bool at_label = line_first[i] && is_digit(t.text[0]);
-
-    // An abbreviation that may close a sentence, before a sentence starter,
-    // a title or an opening quotation mark with a capital after it.
-    if (!ended && t.type == abbreviation && t.kind == kind_abbreviation && t.mark != 0 &&
-        letter_count(t.text) >= 2 && after.start > end) {
-      bool closes = after.type == capital_word && starter(after.text);
-      // (A personal title: "U.S. Rep. Hill" names an office of the country.)
-      closes = closes || (after.type == abbreviation && after.kind == kind_title &&
-                          letter_count(after.text) <= 3);
-      if (!closes && opens_quotation(after) && next_index + 1 < n) {
-        const Piece& quoted = tokens[next_index + 1];
-        closes = quoted.start == after.end && lang::is_upper(quoted.text[0]);
-      }
-      if (closes) p.add(end, Reason::closing_abbreviation);
-    }
-
-    // "word)." before a capital: the rules' verification stops at an
-    // abbreviation before the bracket and never sees the full stop.
-    if (!ended && t.type == closing_bracket && u.type == sentence_mark && u.text == "." &&
-        u.start == t.end && i >= 1 && tokens[i - 1].end == t.start) {
-      const int32_t stop = p.end_after(i + 1);
-      const size_t k = p.token_at(stop);
-      if (k < n && tokens[k].start > stop && tokens[k].type == capital_word &&
-          !p.has_end(stop, tokens[k].start))
-        p.add(stop, Reason::closer_after_word);
-    }
-
-    // A sentence begun in lower case after a word and "!", "?" or ".", on
-    // the same line ("Site made! and it seems", "if anyone is interested.
-    // jill finishes"): not after an interjection ("Oh! how"), an
-    // abbreviation or before a conjunction that goes on with the sentence.
-    if (!ended && u.type == sentence_mark && i + 2 < n && t.type == small_word &&
-        letter_count(t.text) >= 2 && !in_quotation(i)) {
-      const Piece& w = tokens[i + 2];
-      const int32_t stop = u.end;
-      const bool exclaims = u.text.find_first_not_of("!?") == std::string_view::npos;
-      // (A full stop glued to its word; an exclamation may stand apart, "suck !".)
-      const bool glued = u.start == t.end || (exclaims && u.start == t.end + 1);
-      const bool full_stop =
-          u.text == "." && letter_count(t.text) >= 3 && !language_continues_small();
-      bool same_line = w.start > stop;
-      for (int32_t k = stop; k < w.start; ++k) same_line = same_line && text[k] != '\n';
-      if (glued && same_line && w.type == small_word && lang::is_lower(w.text[0]) &&
-          (exclaims || full_stop) && language != nullptr &&
-          !listed(language->coordinators, language->coordinator_count, w.text) &&
-          !p.has_end(stop, w.start)) {
-        const int c = word_class(morph_, t.text);
-        // An unknown word is no abbreviation when it is long ("cockerspaniel").
-        const bool plain_word = (c >= 0 || letter_count(t.text) >= 6) &&
-                                c != QAL_MORPH_INTERJECTION && c != QAL_MORPH_ABBREVIATION;
-        if (plain_word) p.add(stop, Reason::small_start);
-      }
-    }
-
-    if (!ended) {
-      // A small German number before a pronoun, an article or a preposition
-      // ends a sentence ("Golf 8. Er").
-      if (language != nullptr && language->ordinal_numbers && !at_label && i >= 1 &&
-          tokens[i - 1].type == capital_word && tokens[i - 1].end < t.start) {
-        const std::string_view s = t.text;
-        const size_t digits = s.size() - 1;
-        if (s.size() >= 2 && s.size() <= 3 && s.back() == '.' && is_digit(s[0]) &&
-            is_digit(s[digits - 1]) && after.type == capital_word && after.start > end &&
-            (starter(after.text) || function_class(word_class(morph_, after.text))))
-          p.add(end, Reason::ordinal);
-      }
-      continue;
-    }
-
-    // The word before an end at a full stop: the token itself when it holds
-    // the stop, or the word right before a lone "." token.
-    std::string_view word;
-    bool listed_abbreviation = false;
-    if (t.type == abbreviation && t.text.back() == '.') {
-      word = t.text.substr(0, t.text.size() - 1);
-      listed_abbreviation = t.kind == kind_abbreviation || t.kind == kind_title;
-    } else if (t.type == sentence_mark && t.text == "." && i >= 1 && tokens[i - 1].end == t.start &&
-               (tokens[i - 1].type == small_word || tokens[i - 1].type == capital_word ||
-                tokens[i - 1].type == number)) {
-      word = tokens[i - 1].text;
-    } else {
-      continue;
-    }
-    if (end != t.end) continue;  // a quotation or bracket closed after the stop
-    if (at_label) continue;
-
-    // A small word, a legal form or an amount after an abbreviation: the
-    // sentence goes on ("Cos. for", "Co. KG", "Bio. $").
-    const bool initial = word.size() == 1 && lang::is_upper(word[0]);
-    bool abbreviation_like = listed_abbreviation && !initial;
-    if (!abbreviation_like && !word.empty() && lang::is_letter(word[0]) &&
-        letter_count(word) == word.size() && word.size() <= 4) {
-      const int c = word_class(morph_, word);
-      abbreviation_like = c < 0 || c == QAL_MORPH_ABBREVIATION ||
-                          (lang::is_upper(word[0]) && word.size() > 1 && c != QAL_MORPH_NAME &&
-                           c != QAL_MORPH_PROPER && !all_capitals(word) && c != QAL_MORPH_PRONOUN);
-    }
-    if (language != nullptr && language->small_words_continue && t.type == sentence_mark &&
-        starts_small(after) && lang::is_lower(after.text[0]) && !lower_starter(after.text)) {
-      p.remove(end, after.start, Reason::small_word_after);
-      continue;
-    }
-    if (abbreviation_like) {
-      const bool small =
-          starts_small(after) && lang::is_lower(after.text[0]) && !lower_starter(after.text);
-      const bool legal_form = listed_abbreviation && after.type == capital_word &&
-                              after.text.size() >= 2 && all_capitals(after.text) &&
-                              after.text.size() <= 4 && !starter(after.text);
-      const bool amount = after.text.size() == 1 && is_currency(after.text[0]);
-      if (small || legal_form || amount) {
-        p.remove(end, after.start, Reason::small_word_after);
-        continue;
-      }
-    }
-
-    // An initial between a given name and a surname ("Peter W. May"); not
-    // I, V or X, which after a name are as often its number ("Henry V.").
-    if (initial && std::strchr("IVX", word[0]) == nullptr && t.type == abbreviation && i >= 1 &&
-        tokens[i - 1].type == capital_word && after.type == capital_word && !starter(after.text)) {
-      const int given = word_class(morph_, tokens[i - 1].text);
-      const int surname = word_class(morph_, after.text);
-      if ((given == QAL_MORPH_NAME || given < 0) && surname != QAL_MORPH_PRONOUN &&
-          surname != QAL_MORPH_DETERMINER) {
-        p.remove(end, after.start, Reason::middle_initial);
-        continue;
-      }
-    }
-
-    // A German ordinal before a noun ("ihren 100. Geburtstag").
-    if (language != nullptr && language->ordinal_numbers && !word.empty() && is_digit(word[0]) &&
-        word.size() <= 3 && after.type == capital_word && !starter(after.text)) {
-      bool digits = true;
-      for (const char c : word) digits = digits && is_digit(c);
-      // Only after an article or a word that holds one ("ihren", "zum"): a
-      // number that closes a sentence may precede a noun too ("stieg auf 120.
-      // Helfer suchen").
-      const int c = word_class(morph_, after.text);
-      const size_t number_index = t.type == abbreviation ? i : i - 1;
-      const bool led = number_index >= 1 && ordinal_lead(number_index - 1);
-      if (digits && led && (c == QAL_MORPH_NOUN || c < 0))
-        p.remove(end, after.start, Reason::ordinal);
-    }
-  }
-
-  // Line breaks.
-  if (p.lines.size() >= 2 && policy != LineBreaks::never) {
-    const auto line_text = [&](const Line& l) {
-      return text.substr(static_cast<size_t>(l.start), static_cast<size_t>(l.end - l.start));
-    };
-    const auto last_word = [&](const Line& l) -> const Piece* {
-      return l.last_token > l.first_token ? &tokens[l.last_token - 1] : nullptr;
-    };
-    const auto wrap_word = [&](const Line& l) {
-      const Piece* w = last_word(l);
-      if (w == nullptr || w->type != small_word) return false;
-      const int c = word_class(morph_, w->text);
-      return c == QAL_MORPH_DETERMINER || c == QAL_MORPH_PREPOSITION || c == QAL_MORPH_CONJUNCTION;
-    };
-    bool wrapped = false;
-    if (policy == LineBreaks::automatic) {
-      // Hard-wrapped prose: lines of about one width that run on.
-      int32_t width = 0;
-      for (const Line& l : p.lines) width = std::max(width, l.end - l.start);
-      size_t similar = 0;
-      size_t runs_on = 0;
-      size_t open = 0;
-      size_t small_after_open = 0;
-      const size_t breaks = p.lines.size() - 1;
-      for (size_t k = 0; k < breaks; ++k) {
-        const Line& l = p.lines[k];
-        const std::string_view s = line_text(l);
-        if (10 * (l.end - l.start) >= 6 * width) ++similar;
-        const char last = s.back();
-        if (lang::is_lower(text[p.lines[k + 1].start]) || last == ',' || last == ';' ||
-            last == '-' || wrap_word(l))
-          ++runs_on;
-        if (!ends_with_mark(s)) {
-          ++open;
-          if (lang::is_lower(text[p.lines[k + 1].start]) && !label_line[k + 1]) ++small_after_open;
-        }
-      }
-      wrapped = width >= 30 && width <= 110 && 10 * similar >= 8 * breaks &&
-                (runs_on > 0 ||
-                 (width >= 50 && 2 * open >= breaks && ends_with_mark(line_text(p.lines.back()))));
-      // Lines of no great width that mostly run on in lower case ("It was a
-      // cold\nnight in the city.").
-      wrapped = wrapped || (width <= 80 && 2 * small_after_open > breaks);
-    }
-    for (size_t k = 0; k + 1 < p.lines.size(); ++k) {
-      const Line& l = p.lines[k];
-      bool end = true;
-      if (policy == LineBreaks::automatic) {
-        // In wrapped prose only a numbered item after a finished line starts
-        // anew: a letter may be an initial ("Prince\nK."), a dash a dash.
-        const bool item_follows = wrapped ? numbered_line[k + 1] && (ends_with_mark(line_text(l)) ||
-                                                                     line_text(l).back() == ':')
-                                          : label_line[k + 1] || bullet_line[k + 1];
-        end = !wrapped || item_follows;
-        const Piece* w = last_word(l);
-        const std::string_view s = line_text(l);
-        // A title, a word that leads on, or a long clause before a comma
-        // keeps the sentence going over the break.
-        if (w != nullptr && w->type == abbreviation && (w->kind == kind_title || w->mark == 0))
-          end = false;
-        if (wrap_word(l) && !item_follows) end = false;
-        if (s.size() >= 2 && s.back() == '-' && lang::is_letter(s[s.size() - 2])) end = false;
-        if ((s.back() == ',' || s.back() == ';') && clause_words(s) > 3) end = false;
-      }
-      if (end) p.add(l.end, Reason::line_break);
-    }
-  }
-
-  for (const auto& [offset, reason] : p.ends)
-    if (result->ends.empty() || result->ends.back().offset < offset)
-      result->ends.push_back({offset, reason});
 }
 
 }  // namespace refine

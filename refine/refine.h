@@ -100,11 +100,6 @@ class Refiner {
               bool complete, Result* result) const;
 
  private:
-  struct Paragraph;
-  void refine_paragraph(std::string_view text, size_t from, size_t to,
-                        std::span<const int32_t> faithful_ends, LineBreaks policy,
-                        Result* result) const;
-
   int32_t language_code_;
   const lang::Language* language_;  // null for a language without special rules
   void* tokenizer_;
