@@ -15,6 +15,8 @@ using refine::LineBreaks;
 
 TEST(RefineBadInput, GivesOrderedEndsInsideTheTextForAnyBytesAndEnds) {
   refine_test::Layer layer(0);
+  // Also without our tokenizer and morphology: the language's own lists.
+  const refine::Refiner bare(0, nullptr, nullptr);
   std::mt19937 random(27);
   static constexpr char bytes[] = "aZ1.!?:;,)(\"'\n\n  \t-\x95\x93\x84\xBB\xA0\0";
   const std::string alphabet = std::string(bytes, sizeof bytes) + "etc. U.S. 100. 1.) Mr. p.m. :) ";
@@ -26,22 +28,23 @@ TEST(RefineBadInput, GivesOrderedEndsInsideTheTextForAnyBytesAndEnds) {
     for (int k = random() % 12; k > 0; --k)
       ends.push_back(static_cast<int32_t>(random() % (length + 20)) - 10);
     for (const LineBreaks policy : {LineBreaks::never, LineBreaks::always, LineBreaks::automatic})
-      for (const bool complete : {false, true}) {
-        refine::Result result;
-        layer.refiner().refine(text, ends, policy, complete, &result);
-        int32_t before = 0;
-        for (const refine::End& end : result.ends) {
-          EXPECT_GT(end.offset, before);
-          EXPECT_LE(end.offset, static_cast<int32_t>(text.size()));
-          before = end.offset;
+      for (const bool complete : {false, true})
+        for (const refine::Refiner* refiner : {&layer.refiner(), &bare}) {
+          refine::Result result;
+          refiner->refine(text, ends, policy, complete, &result);
+          int32_t before = 0;
+          for (const refine::End& end : result.ends) {
+            EXPECT_GT(end.offset, before);
+            EXPECT_LE(end.offset, static_cast<int32_t>(text.size()));
+            before = end.offset;
+          }
+          EXPECT_LE(result.settled, static_cast<int32_t>(text.size()));
+          if (complete) {
+            EXPECT_EQ(result.settled, static_cast<int32_t>(text.size()));
+          } else {
+            for (const refine::End& end : result.ends) EXPECT_LE(end.offset, result.settled);
+          }
         }
-        EXPECT_LE(result.settled, static_cast<int32_t>(text.size()));
-        if (complete) {
-          EXPECT_EQ(result.settled, static_cast<int32_t>(text.size()));
-        } else {
-          for (const refine::End& end : result.ends) EXPECT_LE(end.offset, result.settled);
-        }
-      }
   }
 }
 
