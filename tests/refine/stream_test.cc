@@ -1,9 +1,12 @@
 // The layer over a text that arrives in pieces: what it settles never
 // changes, it settles all but the last paragraph, and a call that starts
 // where an earlier one settled goes on as one call over the whole text.
+#include "refine/stream.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,32 @@ TEST(RefineStream, GoesOnFromWhereItSettled) {
   std::vector<int32_t> joined = offsets(first);
   for (const int32_t end : offsets(rest)) joined.push_back(first.settled + end);
   EXPECT_EQ(joined, whole);
+}
+
+// The stream helper over pieces of any size, holding only the bytes from
+// its start on, gives what one call over the whole text gives.
+TEST(RefineStream, InPiecesGivesWhatTheWholeTextGives) {
+  Layer layer(1);
+  std::string text;
+  for (int k = 0; k < 40; ++k) text += mixed_text;
+  const std::vector<int32_t> faithful = layer.faithful(text);
+  std::vector<refine::StreamEnd> whole;
+  for (const refine::End& end : layer.result(text, LineBreaks::automatic).ends)
+    whole.push_back({end.offset, end.reason});
+  std::mt19937 random(28);
+  refine::Stream stream(layer.refiner(), LineBreaks::automatic);
+  std::vector<refine::StreamEnd> got;
+  size_t given = 0;  // faithful ends handed over so far
+  for (int64_t at = 0; at < static_cast<int64_t>(text.size());) {
+    at = std::min<int64_t>(static_cast<int64_t>(text.size()), at + 1 + random() % 700);
+    std::vector<int64_t> ends;
+    while (given < faithful.size() && faithful[given] <= at) ends.push_back(faithful[given++]);
+    const int64_t base = stream.start();
+    const std::string held = text.substr(static_cast<size_t>(base));
+    stream.advance(held, base, ends, at, at == static_cast<int64_t>(text.size()), &got);
+  }
+  EXPECT_EQ(got, whole);
+  EXPECT_EQ(stream.start(), 0);  // a complete text starts the stream anew
 }
 
 // A paragraph longer than the cap is not held whole: the lookahead stays

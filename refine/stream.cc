@@ -1,0 +1,36 @@
+#include "refine/stream.h"
+
+#include <algorithm>
+
+namespace refine {
+
+void Stream::advance(std::string_view held, int64_t held_base,
+                     std::span<const int64_t> faithful_ends, int64_t faithful_settled,
+                     bool complete, std::vector<StreamEnd>* out) {
+  for (const int64_t end : faithful_ends)
+    if (end > start_) pending_.push_back(end);
+  for (;;) {
+    // One call over the settled text, or over its first gigabyte, which
+    // settles all but its last paragraph.
+    const int64_t size = std::min(faithful_settled - start_, window);
+    const bool last = complete && start_ + size == faithful_settled;
+    const std::string_view text =
+        held.substr(static_cast<size_t>(start_ - held_base), static_cast<size_t>(size));
+    relative_.clear();
+    for (const int64_t end : pending_) {
+      if (end - start_ > size) break;
+      relative_.push_back(static_cast<int32_t>(end - start_));
+    }
+    refiner_->refine(text, relative_, policy_, last, &result_);
+    for (const End& end : result_.ends) out->push_back({start_ + end.offset, end.reason});
+    if (last) {
+      reset();
+      return;
+    }
+    start_ += result_.settled;
+    pending_.erase(pending_.begin(), std::upper_bound(pending_.begin(), pending_.end(), start_));
+    if (size < window) return;
+  }
+}
+
+}  // namespace refine
