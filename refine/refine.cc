@@ -80,6 +80,16 @@ bool label_at(std::string_view text, int32_t at, int32_t limit, Label* label,
   if (letters == 0)
     while (k < limit && digits < 3 && is_digit(text[k])) ++k, ++digits;
   if (letters == 0 && digits == 0) return false;
+  // The number of a section: "1.2.", "3.1.4)".
+  int32_t levels = 0;
+  for (int32_t j = k;
+       digits > 0 && levels < 3 && j + 1 < limit && text[j] == '.' && is_digit(text[j + 1]);) {
+    int32_t e = j + 1;
+    while (e < limit && e - j <= 3 && is_digit(text[e])) ++e;
+    if (e < limit && is_digit(text[e])) break;
+    k = j = e;
+    ++levels;
+  }
   if (letters > 1 && !is_roman(text.substr(at, letters))) return false;
   const int32_t body = k;
   if (k < limit && text[k] == '.') ++k;
@@ -91,8 +101,11 @@ bool label_at(std::string_view text, int32_t at, int32_t limit, Label* label,
   label->value = -1;
   label->letter = 0;
   if (digits > 0) {
+    // Of a section number, its last level ("1.2." after "1.1.").
+    int32_t last = body;
+    while (last > at && is_digit(text[last - 1])) --last;
     label->value = 0;
-    for (int32_t i = at; i < body; ++i) label->value = label->value * 10 + (text[i] - '0');
+    for (int32_t i = last; i < body; ++i) label->value = label->value * 10 + (text[i] - '0');
   } else if (letters == 1 &&
              ((text[at] >= 'a' && text[at] <= 'z') || (text[at] >= 'A' && text[at] <= 'Z'))) {
     label->letter = text[at] >= 'a' ? 'a' : 'A';
