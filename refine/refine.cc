@@ -256,7 +256,7 @@ class Paragraph {
  public:
   Paragraph(std::string_view text, int32_t from, int32_t to, const lang::Language* language,
             int32_t language_code, void* tokenizer, void* morph,
-            std::span<const int32_t> faithful_ends, std::vector<Removal>* removed);
+            std::span<const int32_t> faithful_ends);
 
   void list_labels();
   void inline_lists();
@@ -264,8 +264,12 @@ class Paragraph {
   void timestamps();
   void around_marks();
   void line_breaks(LineBreaks policy);
-  // Appends the ends, in order, to `out`.
-  void write(std::vector<End>* out) const;
+  // Of a paragraph that may go on: the ends before this offset stay as they
+  // are whatever follows.
+  int32_t final_before(LineBreaks policy) const;
+  // Appends the ends before `limit`, in order, to `out`, and the removals
+  // before it to `removed`.
+  void write(std::vector<End>* out, std::vector<Removal>* removed, int32_t limit = INT32_MAX) const;
 
  private:
   // Past the token and the quotation marks and closing brackets glued to it.
@@ -289,7 +293,7 @@ class Paragraph {
   // Takes away every end in [first, last].
   void remove(int32_t first, int32_t last, Reason reason) {
     for (auto it = ends_.lower_bound(first); it != ends_.end() && it->first <= last;) {
-      if (it->second == Reason::rules) removed_->push_back({it->first, reason});
+      if (it->second == Reason::rules) removed_.push_back({it->first, reason});
       it = ends_.erase(it);
     }
   }
@@ -375,7 +379,8 @@ class Paragraph {
   std::vector<Piece> tokens_;
   std::vector<Line> lines_;
   std::map<int32_t, Reason> ends_;
-  std::vector<Removal>* removed_;
+  std::vector<Removal> removed_;
+  int32_t first_label_ = INT32_MAX;  // where the first item inline_lists saw starts
   // Per token: whether it stands first on its line, and whether it stands
   // inside a quotation (the last quotation mark before it opens one: a blank
   // before it, a word glued after it).
@@ -390,9 +395,8 @@ class Paragraph {
 
 Paragraph::Paragraph(std::string_view text, int32_t from, int32_t to,
                      const lang::Language* language, int32_t language_code, void* tokenizer,
-                     void* morph, std::span<const int32_t> faithful_ends,
-                     std::vector<Removal>* removed)
-    : text_(text), from_(from), to_(to), language_(language), morph_(morph), removed_(removed) {
+                     void* morph, std::span<const int32_t> faithful_ends)
+    : text_(text), from_(from), to_(to), language_(language), morph_(morph) {
   for (const int32_t end : faithful_ends) {
     if (end <= from_ || end > to_ + 1) continue;
     const int32_t trimmed = trim_back(std::min(end, to_));
@@ -498,6 +502,7 @@ void Paragraph::inline_lists() {
     if (k > from_ && bullet(text_[k - 1]) && (k - 1 == from_ || is_blank(text_[k - 2])))
       lead = k - 1;
     items.push_back({label, lead, i});
+    first_label_ = std::min(first_label_, lead);
   }
   for (size_t k = 1; k < items.size(); ++k) {
     const Item& before = items[k - 1];
@@ -781,9 +786,25 @@ void Paragraph::line_breaks(LineBreaks policy) {
   }
 }
 
-void Paragraph::write(std::vector<End>* out) const {
+int32_t Paragraph::final_before(LineBreaks policy) const {
+  // The tokens a decision looks at after an end ("Calif. \"The",
+  // "Neal 08/16/2000 03:48 PM John").
+  constexpr size_t lookahead = 5;
+  int32_t limit = tokens_.size() > lookahead ? tokens_[tokens_.size() - lookahead].start : from_;
+  limit = std::min(limit, first_label_);
+  // Auto decides the line breaks of a paragraph from all of its lines.
+  if (policy == LineBreaks::automatic && !lines_.empty() &&
+      std::memchr(text_.data() + from_, '\n', static_cast<size_t>(to_ - from_)) != nullptr)
+    limit = std::min(limit, lines_.front().end);
+  return std::max(limit, from_);
+}
+
+void Paragraph::write(std::vector<End>* out, std::vector<Removal>* removed, int32_t limit) const {
   for (const auto& [offset, reason] : ends_)
-    if (out->empty() || out->back().offset < offset) out->push_back({offset, reason});
+    if (offset < limit && (out->empty() || out->back().offset < offset))
+      out->push_back({offset, reason});
+  for (const Removal& removal : removed_)
+    if (removal.offset < limit) removed->push_back(removal);
 }
 
 }  // namespace
@@ -800,6 +821,7 @@ void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_en
   if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
   const std::span<const int32_t> ends(sorted);
   const auto cap = static_cast<int32_t>(paragraph_cap);
+  int32_t released = 0;
   int32_t from = 0;
   while (from < size && is_blank(text[from])) ++from;
   while (from < size) {
@@ -832,20 +854,25 @@ void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_en
           if (text[k - 1] == '\n') at = k;
       to = next = at > 0 ? at : limit;
       cut = true;
-    } else if (open) {
-      break;
     }
     const auto* first_end = std::upper_bound(ends.data(), ends.data() + ends.size(), from);
     const auto* past_end = std::upper_bound(first_end, ends.data() + ends.size(), to + 1);
     Paragraph paragraph(text, from, to, language_, language_code_, tokenizer_, morph_,
-                        std::span<const int32_t>(first_end, past_end), &result->removed);
+                        std::span<const int32_t>(first_end, past_end));
     paragraph.list_labels();
     paragraph.inline_lists();
     paragraph.emoticons();
     paragraph.timestamps();
     paragraph.around_marks();
     paragraph.line_breaks(policy);
-    paragraph.write(&result->ends);
+    if (open && !cut) {
+      // The paragraph may go on: what is final in it goes out already, and
+      // the next call starts at it again.
+      released = paragraph.final_before(policy);
+      paragraph.write(&result->ends, &result->removed, released);
+      break;
+    }
+    paragraph.write(&result->ends, &result->removed);
     if (!cut && (to < size || complete)) {
       int32_t end = to;
       while (end > from && is_blank(text[end - 1])) --end;
@@ -856,7 +883,8 @@ void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_en
     while (from < size && is_blank(text[from])) ++from;
   }
   result->settled = std::min(from, size);
-  if (complete) result->settled = size;
+  result->released = std::max(result->settled, released);
+  if (complete) result->settled = result->released = size;
 }
 
 }  // namespace refine

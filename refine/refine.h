@@ -67,9 +67,16 @@ struct Removal {
 struct Result {
   std::vector<End> ends;         // in text order, each offset once
   std::vector<Removal> removed;  // faithful ends taken away, in text order
-  // No later byte can change the ends before this offset: all of them are
-  // final, and the next call of a stream starts here.
+  // Where the next call of a stream starts: the start of the paragraph that
+  // is still open.
   int32_t settled = 0;
+  // At or after `settled`: no later byte can change the ends before this
+  // offset, and `ends` holds them all (a next call from `settled` gives
+  // those after `settled` again). Inside the open paragraph an end is
+  // released once the tokens after it are in and nothing further on (a line
+  // break that auto has yet to decide, a list label that a later one may
+  // pair with) can change it.
+  int32_t released = 0;
 };
 
 class Refiner {
@@ -93,8 +100,9 @@ class Refiner {
   // the text must be there: a stream passes only the text up to where its
   // faithful run has settled. With `complete` false the text may go on: its
   // last paragraph is left for the next call (unless it is longer than
-  // paragraph_cap), and `settled` says where that paragraph begins; with
-  // `complete` true, `settled` is the text's size. Throws std::bad_alloc when
+  // paragraph_cap), and `settled` says where that paragraph begins; the
+  // ends in it that are final already are given too, up to `released`. With
+  // `complete` true, both are the text's size. Throws std::bad_alloc when
   // memory runs out and std::length_error for a text of 2 GiB or more.
   void refine(std::string_view text, std::span<const int32_t> faithful_ends, LineBreaks policy,
               bool complete, Result* result) const;

@@ -9,6 +9,7 @@ void Stream::advance(std::string_view held, int64_t held_base,
                      bool complete, std::vector<StreamEnd>* out) {
   for (const int64_t end : faithful_ends)
     if (end > start_) pending_.push_back(end);
+  if (faithful_settled < start_) faithful_settled = start_;
   for (;;) {
     // One call over the settled text, or over its first gigabyte, which
     // settles all but its last paragraph.
@@ -22,7 +23,12 @@ void Stream::advance(std::string_view held, int64_t held_base,
       relative_.push_back(static_cast<int32_t>(end - start_));
     }
     refiner_->refine(text, relative_, policy_, last, &result_);
-    for (const End& end : result_.ends) out->push_back({start_ + end.offset, end.reason});
+    // The ends of the open paragraph that a call released come again.
+    for (const End& end : result_.ends) {
+      if (start_ + end.offset <= emitted_) continue;
+      emitted_ = start_ + end.offset;
+      out->push_back({emitted_, end.reason});
+    }
     if (last) {
       reset();
       return;

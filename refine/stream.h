@@ -32,7 +32,8 @@ class Stream {
   // `held` holds the stream's bytes from `held_base` on, at least up to
   // `faithful_settled`, and from start() on. With `complete`, the text ends
   // at `faithful_settled`. Appends the refined ends that settled to `out`, in
-  // order; after a complete text the stream starts anew at 0. Throws what
+  // order; after a complete text the stream starts anew at 0. A
+  // `faithful_settled` before start() settles nothing new. Throws what
   // Refiner::refine throws; the stream must then be reset.
   void advance(std::string_view held, int64_t held_base, std::span<const int64_t> faithful_ends,
                int64_t faithful_settled, bool complete, std::vector<StreamEnd>* out);
@@ -40,9 +41,9 @@ class Stream {
   // The first byte that the stream still needs: the caller may drop the
   // bytes before it.
   int64_t start() const { return start_; }
-  // Forgets everything and starts anew at 0.
-  void reset() {
-    start_ = 0;
+  // Forgets everything and starts anew at `at` (a text's first byte).
+  void reset(int64_t at = 0) {
+    start_ = emitted_ = at;
     pending_.clear();
   }
 
@@ -53,6 +54,7 @@ class Stream {
   const Refiner* refiner_;
   LineBreaks policy_;
   int64_t start_ = 0;              // where the next refine call starts
+  int64_t emitted_ = 0;            // the last end given out (start_ before any)
   std::vector<int64_t> pending_;   // faithful ends at or after start_
   std::vector<int32_t> relative_;  // those of one call, from its start
   Result result_;

@@ -38,11 +38,12 @@ TEST(RefineBadInput, GivesOrderedEndsInsideTheTextForAnyBytesAndEnds) {
             EXPECT_LE(end.offset, static_cast<int32_t>(text.size()));
             before = end.offset;
           }
-          EXPECT_LE(result.settled, static_cast<int32_t>(text.size()));
+          EXPECT_LE(result.settled, result.released);
+          EXPECT_LE(result.released, static_cast<int32_t>(text.size()));
           if (complete) {
             EXPECT_EQ(result.settled, static_cast<int32_t>(text.size()));
           } else {
-            for (const refine::End& end : result.ends) EXPECT_LE(end.offset, result.settled);
+            for (const refine::End& end : result.ends) EXPECT_LE(end.offset, result.released);
           }
         }
   }

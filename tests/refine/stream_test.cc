@@ -43,9 +43,10 @@ TEST(RefineStream, SettlesWhatTheWholeTextGivesAndNoMore) {
     ASSERT_LE(result.settled, static_cast<int32_t>(cut));
     ASSERT_GE(result.settled, settled_before) << "at " << cut;
     settled_before = result.settled;
+    ASSERT_GE(result.released, result.settled);
     std::vector<int32_t> expected;
     for (const int32_t end : whole)
-      if (end <= result.settled) expected.push_back(end);
+      if (end <= result.settled || end < result.released) expected.push_back(end);
     std::vector<int32_t> got = offsets(result);
     EXPECT_EQ(got, expected) << "at " << cut;
   }
@@ -97,6 +98,28 @@ TEST(RefineStream, InPiecesGivesWhatTheWholeTextGives) {
   }
   EXPECT_EQ(got, whole);
   EXPECT_EQ(stream.start(), 0);  // a complete text starts the stream anew
+}
+
+// Inside a paragraph that is still open, an end goes out once the words
+// after it are in; under auto not past a line break, which waits for the
+// paragraph's other lines.
+TEST(RefineStream, ReleasesEndsInsideTheOpenParagraph) {
+  Layer layer(1);
+  const std::string text = "We met at noon. Then we left for the station and";
+  refine::Result result;
+  layer.refiner().refine(text, layer.faithful(text), LineBreaks::automatic, false, &result);
+  EXPECT_EQ(result.settled, 0);
+  ASSERT_EQ(result.ends.size(), 1u);
+  EXPECT_EQ(result.ends[0].offset, 15);
+  EXPECT_GT(result.released, 15);
+  const std::string lines = "Opening hours\nMonday to Friday. Closed on Sunday and";
+  layer.refiner().refine(lines, layer.faithful(lines), LineBreaks::automatic, false, &result);
+  EXPECT_TRUE(result.ends.empty());
+  EXPECT_LE(result.released, 13);
+  // Always ends the line at once; the full stop waits for more words.
+  layer.refiner().refine(lines, layer.faithful(lines), LineBreaks::always, false, &result);
+  ASSERT_EQ(result.ends.size(), 1u);
+  EXPECT_EQ(result.ends[0].offset, 13);
 }
 
 // A paragraph longer than the cap is not held whole: the lookahead stays
