@@ -266,7 +266,7 @@ class Paragraph {
   void line_breaks(LineBreaks policy);
   // Of a paragraph that may go on: the ends before this offset stay as they
   // are whatever follows.
-  int32_t final_before(LineBreaks policy) const;
+  int32_t final_before(LineBreaks policy, int32_t known) const;
   // Appends the ends before `limit`, in order, to `out`, and the removals
   // before it to `removed`.
   void write(std::vector<End>* out, std::vector<Removal>* removed, int32_t limit = INT32_MAX) const;
@@ -786,16 +786,30 @@ void Paragraph::line_breaks(LineBreaks policy) {
   }
 }
 
-int32_t Paragraph::final_before(LineBreaks policy) const {
-  // The tokens a decision looks at after an end ("Calif. \"The",
-  // "Neal 08/16/2000 03:48 PM John").
-  constexpr size_t lookahead = 5;
-  int32_t limit = tokens_.size() > lookahead ? tokens_[tokens_.size() - lookahead].start : from_;
+int32_t Paragraph::final_before(LineBreaks policy, int32_t known) const {
+  // The faithful ends are known up to `known`, and a decision looks at the
+  // word after an end (complete: another token follows it) and at the first
+  // letter of the one after that ("Calif. \"The"); at four after it for the
+  // time of a message ("Neal 08/16/2000 03:48 PM John").
+  const size_t n = tokens_.size();
+  int32_t limit = std::min(known + 1, n >= 2 ? tokens_[n - 2].start : from_);
+  for (size_t k = n > 5 ? n - 5 : 0; k < n; ++k)
+    if (is_date(tokens_[k].text) || is_time(tokens_[k].text))
+      limit = std::min(limit, n > 5 ? tokens_[n - 5].start : from_);
   limit = std::min(limit, first_label_);
-  // Auto decides the line breaks of a paragraph from all of its lines.
-  if (policy == LineBreaks::automatic && !lines_.empty() &&
-      std::memchr(text_.data() + from_, '\n', static_cast<size_t>(to_ - from_)) != nullptr)
-    limit = std::min(limit, lines_.front().end);
+  // Auto decides the line breaks of a paragraph from all of its lines: one
+  // where no end stands yet waits.
+  if (policy == LineBreaks::automatic)
+    for (size_t k = 0; k < lines_.size(); ++k) {
+      const Line& l = lines_[k];
+      const bool breaks =
+          k + 1 < lines_.size() ||
+          std::memchr(text_.data() + l.end, '\n', static_cast<size_t>(to_ - l.end)) != nullptr;
+      if (breaks && ends_.count(l.end) == 0) {
+        limit = std::min(limit, l.end);
+        break;
+      }
+    }
   return std::max(limit, from_);
 }
 
@@ -810,12 +824,14 @@ void Paragraph::write(std::vector<End>* out, std::vector<Removal>* removed, int3
 }  // namespace
 
 void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_ends,
-                     LineBreaks policy, bool complete, Result* result) const {
+                     LineBreaks policy, bool complete, Result* result,
+                     int32_t faithful_known) const {
   result->ends.clear();
   result->removed.clear();
   if (text.size() > static_cast<size_t>(INT32_MAX) - 1)
     throw std::length_error("a text of 2 GiB or more");
   const auto size = static_cast<int32_t>(text.size());
+  const int32_t known = faithful_known < 0 || complete ? size : std::min(faithful_known, size);
   // Each paragraph looks up its own ends, so they are put in order once.
   std::vector<int32_t> sorted(faithful_ends.begin(), faithful_ends.end());
   if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
@@ -840,9 +856,12 @@ void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_en
         break;
       }
     }
-    const bool open = to == size && !complete;
+    // A paragraph that more text or the faithful ends still to come can
+    // change is open.
+    const bool open = (to == size && !complete) || to > known;
     bool cut = false;
-    if (to - from > static_cast<int32_t>(paragraph_cap)) {
+    if (to - from > static_cast<int32_t>(paragraph_cap) &&
+        known >= from + static_cast<int32_t>(paragraph_cap)) {
       // Too long to look at whole: cut at the last faithful end before the
       // cap, or else at a line break, or else at the cap.
       const int32_t limit = from + static_cast<int32_t>(paragraph_cap);
@@ -864,14 +883,16 @@ void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_en
     paragraph.emoticons();
     paragraph.timestamps();
     paragraph.around_marks();
-    paragraph.line_breaks(policy);
     if (open && !cut) {
       // The paragraph may go on: what is final in it goes out already, and
-      // the next call starts at it again.
-      released = paragraph.final_before(policy);
+      // the next call starts at it again. (Before the line breaks are
+      // decided, to see which ones auto has yet to decide.)
+      released = paragraph.final_before(policy, known);
+      paragraph.line_breaks(policy);
       paragraph.write(&result->ends, &result->removed, released);
       break;
     }
+    paragraph.line_breaks(policy);
     paragraph.write(&result->ends, &result->removed);
     if (!cut && (to < size || complete)) {
       int32_t end = to;

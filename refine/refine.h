@@ -96,16 +96,18 @@ class Refiner {
   // `faithful_ends` are the offsets that the six functions reported in it,
   // counted from its start, in their own form (they may include the blanks
   // after a sentence), from a run without line mode; ends outside the text
-  // are ignored, and they need not be in order. Every faithful end inside
-  // the text must be there: a stream passes only the text up to where its
-  // faithful run has settled. With `complete` false the text may go on: its
-  // last paragraph is left for the next call (unless it is longer than
-  // paragraph_cap), and `settled` says where that paragraph begins; the
-  // ends in it that are final already are given too, up to `released`. With
-  // `complete` true, both are the text's size. Throws std::bad_alloc when
-  // memory runs out and std::length_error for a text of 2 GiB or more.
+  // are ignored, and they need not be in order. They must be all of the
+  // run's ends up to `faithful_known` (-1: the whole text); a stream passes
+  // where its faithful run has settled, and the text after it serves as
+  // lookahead. With `complete` false the text may go on: the paragraph that
+  // may still change (the last one, or the one that holds `faithful_known`)
+  // is left for the next call unless it is longer than paragraph_cap, and
+  // `settled` says where it begins; the ends in it that are final already
+  // are given too, up to `released`. With `complete` true (and every end
+  // known), both are the text's size. Throws std::bad_alloc when memory runs
+  // out and std::length_error for a text of 2 GiB or more.
   void refine(std::string_view text, std::span<const int32_t> faithful_ends, LineBreaks policy,
-              bool complete, Result* result) const;
+              bool complete, Result* result, int32_t faithful_known = -1) const;
 
  private:
   int32_t language_code_;

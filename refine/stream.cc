@@ -10,11 +10,15 @@ void Stream::advance(std::string_view held, int64_t held_base,
   for (const int64_t end : faithful_ends)
     if (end > start_) pending_.push_back(end);
   if (faithful_settled < start_) faithful_settled = start_;
+  // A complete text ends where its faithful run does; a text that goes on
+  // lends the held bytes after that as lookahead.
+  const int64_t held_end = held_base + static_cast<int64_t>(held.size());
+  const int64_t text_end = complete ? faithful_settled : std::max(held_end, faithful_settled);
   for (;;) {
-    // One call over the settled text, or over its first gigabyte, which
-    // settles all but its last paragraph.
-    const int64_t size = std::min(faithful_settled - start_, window);
-    const bool last = complete && start_ + size == faithful_settled;
+    // One call over the text, or over its first gigabyte, which settles all
+    // but its last paragraph.
+    const int64_t size = std::min(text_end - start_, window);
+    const bool last = complete && start_ + size == text_end;
     const std::string_view text =
         held.substr(static_cast<size_t>(start_ - held_base), static_cast<size_t>(size));
     relative_.clear();
@@ -22,7 +26,8 @@ void Stream::advance(std::string_view held, int64_t held_base,
       if (end - start_ > size) break;
       relative_.push_back(static_cast<int32_t>(end - start_));
     }
-    refiner_->refine(text, relative_, policy_, last, &result_);
+    const int64_t known = std::min(faithful_settled - start_, size);
+    refiner_->refine(text, relative_, policy_, last, &result_, static_cast<int32_t>(known));
     // The ends of the open paragraph that a call released come again.
     for (const End& end : result_.ends) {
       if (start_ + end.offset <= emitted_) continue;

@@ -27,11 +27,12 @@ class Stream {
   // The refiner is borrowed and must outlive the stream.
   Stream(const Refiner& refiner, LineBreaks policy) : refiner_(&refiner), policy_(policy) {}
 
-  // The faithful run has settled everything before `faithful_settled`;
-  // `faithful_ends` are its ends that came since the last call, in order.
+  // The faithful run has settled its ends up to `faithful_settled`;
+  // `faithful_ends` are those that came since the last call, in order.
   // `held` holds the stream's bytes from `held_base` on, at least up to
-  // `faithful_settled`, and from start() on. With `complete`, the text ends
-  // at `faithful_settled`. Appends the refined ends that settled to `out`, in
+  // `faithful_settled` and from start() on; those after `faithful_settled`
+  // serve as lookahead. With `complete`, the text ends at
+  // `faithful_settled`. Appends the refined ends that settled to `out`, in
   // order; after a complete text the stream starts anew at 0. A
   // `faithful_settled` before start() settles nothing new. Throws what
   // Refiner::refine throws; the stream must then be reset.

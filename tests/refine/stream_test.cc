@@ -80,24 +80,35 @@ TEST(RefineStream, InPiecesGivesWhatTheWholeTextGives) {
   Layer layer(1);
   std::string text;
   for (int k = 0; k < 40; ++k) text += mixed_text;
+  const auto size = static_cast<int64_t>(text.size());
   const std::vector<int32_t> faithful = layer.faithful(text);
-  std::vector<refine::StreamEnd> whole;
-  for (const refine::End& end : layer.result(text, LineBreaks::automatic).ends)
-    whole.push_back({end.offset, end.reason});
-  std::mt19937 random(28);
-  refine::Stream stream(layer.refiner(), LineBreaks::automatic);
-  std::vector<refine::StreamEnd> got;
-  size_t given = 0;  // faithful ends handed over so far
-  for (int64_t at = 0; at < static_cast<int64_t>(text.size());) {
-    at = std::min<int64_t>(static_cast<int64_t>(text.size()), at + 1 + random() % 700);
-    std::vector<int64_t> ends;
-    while (given < faithful.size() && faithful[given] <= at) ends.push_back(faithful[given++]);
-    const int64_t base = stream.start();
-    const std::string held = text.substr(static_cast<size_t>(base));
-    stream.advance(held, base, ends, at, at == static_cast<int64_t>(text.size()), &got);
+  for (const LineBreaks policy : {LineBreaks::never, LineBreaks::always, LineBreaks::automatic}) {
+    std::vector<refine::StreamEnd> whole;
+    for (const refine::End& end : layer.result(text, policy).ends)
+      whole.push_back({end.offset, end.reason});
+    // The faithful ends settled up to the bytes that came, or, as a faithful
+    // run settles them, only up to its last end before them.
+    for (const bool lagging : {false, true}) {
+      SCOPED_TRACE(lagging ? "lagging" : "up to the bytes");
+      std::mt19937 random(28);
+      refine::Stream stream(layer.refiner(), policy);
+      std::vector<refine::StreamEnd> got;
+      size_t given = 0;  // faithful ends handed over so far
+      for (int64_t at = 0; at < size;) {
+        at = std::min<int64_t>(size, at + 1 + random() % 700);
+        std::vector<int64_t> ends;
+        while (given < faithful.size() && faithful[given] <= at) ends.push_back(faithful[given++]);
+        const int64_t settled = at == size || !lagging ? at : given > 0 ? faithful[given - 1] : 0;
+        // The bytes that came so far, from the first one the stream needs.
+        const int64_t base = stream.start();
+        const std::string held =
+            text.substr(static_cast<size_t>(base), static_cast<size_t>(at - base));
+        stream.advance(held, base, ends, settled, at == size, &got);
+      }
+      EXPECT_EQ(got, whole);
+      EXPECT_EQ(stream.start(), 0);  // a complete text starts the stream anew
+    }
   }
-  EXPECT_EQ(got, whole);
-  EXPECT_EQ(stream.start(), 0);  // a complete text starts the stream anew
 }
 
 // Inside a paragraph that is still open, an end goes out once the words
@@ -116,10 +127,15 @@ TEST(RefineStream, ReleasesEndsInsideTheOpenParagraph) {
   layer.refiner().refine(lines, layer.faithful(lines), LineBreaks::automatic, false, &result);
   EXPECT_TRUE(result.ends.empty());
   EXPECT_LE(result.released, 13);
-  // Always ends the line at once; the full stop waits for more words.
+  // Always ends the line at once.
   layer.refiner().refine(lines, layer.faithful(lines), LineBreaks::always, false, &result);
-  ASSERT_EQ(result.ends.size(), 1u);
+  ASSERT_EQ(result.ends.size(), 2u);
   EXPECT_EQ(result.ends[0].offset, 13);
+  EXPECT_EQ(result.ends[1].offset, 31);
+  // Nothing goes out past where the faithful ends are known.
+  layer.refiner().refine(text, layer.faithful(text), LineBreaks::automatic, false, &result, 10);
+  EXPECT_TRUE(result.ends.empty());
+  EXPECT_LE(result.released, 11);
 }
 
 // A paragraph longer than the cap is not held whole: the lookahead stays
