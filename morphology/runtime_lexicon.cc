@@ -112,6 +112,14 @@ void RuntimeLexicon::reserve_for(const lang::WordFile& file) {
   entries_.reserve(entries_.size() + file.size() / 12);
 }
 
+void RuntimeLexicon::add_words_of(const RuntimeLexicon& other) {
+  const auto base = static_cast<uint32_t>(pool_.size());
+  pool_.append(other.pool_);
+  entries_.reserve(entries_.size() + other.entries_.size());
+  for (const Entry& entry : other.entries_)
+    entries_.push_back({base + entry.key, base + entry.lemma, entry.classes});
+}
+
 void RuntimeLexicon::add_word(std::string_view form, std::string_view lemma, uint32_t classes) {
   const auto key_offset = static_cast<uint32_t>(pool_.size());
   pool_.resize(pool_.size() + form.size() + 1);  // the key's bytes, NUL included

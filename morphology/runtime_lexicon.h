@@ -34,6 +34,8 @@ class RuntimeLexicon {
   // Windows-1252 cannot write are left out. False when either file cannot
   // be read.
   bool add_hunspell_file(const char* dic_path, int default_code, bool capitals_are_nouns);
+  // Adds the words of `other` (to be built again with the rest).
+  void add_words_of(const RuntimeLexicon& other);
   // Builds the search tables from everything added so far.
   void build();
   const Lexicon& lexicon() const { return lexicon_; }
