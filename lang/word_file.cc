@@ -191,9 +191,9 @@ bool hunspell_skip_flags(const char* aff_path, std::string* skip) {
   return true;
 }
 
-std::string decimal(long value) {
+std::string decimal(long long value) {
   char text[24];
-  std::snprintf(text, sizeof text, "%ld", value);
+  std::snprintf(text, sizeof text, "%lld", value);
   return text;
 }
 

@@ -64,7 +64,7 @@ std::string line_message(const char* path, int line, const std::string& message)
 
 // A number as decimal text (std::to_string would leave a symbol in the
 // library that keeps it from ever being unloaded).
-std::string decimal(long value);
+std::string decimal(long long value);
 
 // Writes `message` into the caller's buffer of `size` bytes, cut to fit and
 // NUL-terminated; nothing when the buffer is null or `size` below 1.

@@ -39,6 +39,10 @@ class RuntimeLexicon {
   // Builds the search tables from everything added so far.
   void build();
   const Lexicon& lexicon() const { return lexicon_; }
+  // The sizes of the tables that lexicon() points to, once built.
+  size_t pool_size() const { return pool_.size(); }
+  size_t sense_count() const { return senses_.size(); }
+  size_t slot_count() const { return slots_.size(); }
   bool empty() const { return lexicon_.key_count == 0; }
 
  private:

@@ -76,6 +76,8 @@ TEST(SharedTokenizer, LaterAbbreviationsGoToOneHandleAloneAndTheSourceMayGoFirst
   for (const std::string& path : {first, own, later}) std::remove(path.c_str());
 }
 
-TEST(SharedTokenizer, NoHandleGivesNone) { EXPECT_EQ(qa_tokenizer_create_shared(nullptr), nullptr); }
+TEST(SharedTokenizer, NoHandleGivesNone) {
+  EXPECT_EQ(qa_tokenizer_create_shared(nullptr), nullptr);
+}
 
 }  // namespace
