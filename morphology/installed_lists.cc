@@ -1,9 +1,12 @@
 #include "morphology/installed_lists.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #if defined(_WIN32)
@@ -249,10 +252,15 @@ lang::Shared<InstalledLists> InstalledLists::load(const lang::Language& language
   lexicon.build();
   if (lexicon.empty()) return {};
   lists.lexicon_ = lexicon.lexicon();
-  std::string head;
-  std::string_view tables[4];
-  if (!cache.empty() && image_of(lexicon, key, &head, tables))
-    write_image(cache, file, head, tables);
+  // The handle has its lists now: an image that cannot be made, for want
+  // of memory too, is left for a later process.
+  try {
+    std::string head;
+    std::string_view tables[4];
+    if (!cache.empty() && image_of(lexicon, key, &head, tables))
+      write_image(cache, file, head, tables);
+  } catch (const std::bad_alloc&) {
+  }
   return made;
 }
 

@@ -85,8 +85,8 @@ TEST(CachedMorphology, ReadMappedAndSharedHandlesAnswerAlike) {
 
   std::vector<std::string> words;
   add_words(read_all(std::string(SEG_SAMPLE_DIR) + "/sample-de.txt"), &words);
-  for (const char* list : {"/usr/share/dict/ngerman", "/usr/share/dict/ogerman",
-                           "/usr/share/hunspell/de_DE.dic"})
+  for (const char* list :
+       {"/usr/share/dict/ngerman", "/usr/share/dict/ogerman", "/usr/share/hunspell/de_DE.dic"})
     add_list(list, 13, &words);
   ASSERT_GT(words.size(), 20000u);
   // The capital of every small letter that folding makes of one.

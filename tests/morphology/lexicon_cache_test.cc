@@ -89,11 +89,12 @@ class LexiconImage : public testing::Test {
   void SetUp() override {
     folder_.write("words.txt",
                   "Platte noun\nplatt adj\nHaus noun\nh\xe4user noun Haus\nhaus verb hausen\n"
-                  "gehen verb\nging verb gehen\nStra\xdf" "e\nz.B. abbr\nMorgen\nmorgen adv\n");
+                  "gehen verb\nging verb gehen\nStra\xdf"
+                  "e\nz.B. abbr\nMorgen\nmorgen adv\n");
     std::string error;
     int bad_line = 0;
-    ASSERT_TRUE(lexicon_.add_file((folder_.path() + "/words.txt").c_str(), 15, true, &error,
-                                  &bad_line))
+    ASSERT_TRUE(
+        lexicon_.add_file((folder_.path() + "/words.txt").c_str(), 15, true, &error, &bad_line))
         << error;
     lexicon_.build();
     std::string head;
@@ -149,8 +150,8 @@ TEST_F(LexiconImage, RefusesEveryChangedByteAndEveryTruncation) {
   // An image that does not start where a mapping starts is not read.
   std::vector<uint64_t> words(bytes_.size() / 8 + 2);
   std::memcpy(reinterpret_cast<char*>(words.data()) + 4, bytes_.data(), bytes_.size());
-  EXPECT_FALSE(morph::open_image(reinterpret_cast<char*>(words.data()) + 4, bytes_.size(), key,
-                                 &opened));
+  EXPECT_FALSE(
+      morph::open_image(reinterpret_cast<char*>(words.data()) + 4, bytes_.size(), key, &opened));
 }
 
 // Images whose checksum fits but whose tables point outside themselves:
@@ -194,7 +195,8 @@ TEST_F(LexiconImage, RefusesOffsetsOutsideTheirTablesEvenWithAFittingChecksum) {
       {"another byte order",
        [&](std::string& b) { word(b, offsetof(morph::ImageHeader, byte_order), 0x04030201); }},
       {"another magic", [&](std::string& b) { b[0] = 'X'; }},
-      {"the unused word set", [&](std::string& b) { word(b, offsetof(morph::ImageHeader, unused), 1); }},
+      {"the unused word set",
+       [&](std::string& b) { word(b, offsetof(morph::ImageHeader, unused), 1); }},
       {"a key more and a sense less",
        [&](std::string& b) {
          word(b, offsetof(morph::ImageHeader, key_count), h.key_count + 1);
@@ -301,17 +303,21 @@ TEST_F(CachedLists, ABadImageFallsBackToTheListsAndIsMadeAnew) {
       {"empty", [&] { write(""); }},
       {"cut after the header", [&] { write(good.substr(0, 48)); }},
       {"cut in the pool", [&] { write(good.substr(0, good.size() - 3)); }},
-      {"a byte changed in the tables", [&] {
+      {"a byte changed in the tables",
+       [&] {
          std::string bad = good;
          bad[good.size() / 2] ^= 0x10;
          write(bad);
        }},
       {"garbage", [&] { write(std::string(good.size(), '\x5a')); }},
-      {"a folder", [&] {
+      {"a folder",
+       [&] {
          fs::remove(path);
          fs::create_directory(path);
-       }, false},
-      {"a link to a device", [&] {
+       },
+       false},
+      {"a link to a device",
+       [&] {
          fs::remove(path);
          fs::create_symlink("/dev/zero", path);
        }},
@@ -333,7 +339,8 @@ TEST_F(CachedLists, ABadImageFallsBackToTheListsAndIsMadeAnew) {
 
 TEST_F(CachedLists, AFolderThatCannotBeWrittenIsNoError) {
   lists_.write("a_file", "x");
-  for (const std::string& cache : {lists_.path() + "/a_file/segmenter", std::string("/proc/segmenter")}) {
+  for (const std::string& cache :
+       {lists_.path() + "/a_file/segmenter", std::string("/proc/segmenter")}) {
     SCOPED_TRACE(cache);
     const auto lists = load(cache);
     ASSERT_TRUE(lists);
