@@ -197,7 +197,7 @@ std::string decimal(long long value) {
   return text;
 }
 
-std::string line_message(const char* path, int line, const std::string& message) {
+std::string line_message(const char* path, int64_t line, const std::string& message) {
   return std::string(path) + ":" + decimal(line) + ": " + message;
 }
 

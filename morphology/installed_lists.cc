@@ -240,7 +240,7 @@ lang::Shared<InstalledLists> InstalledLists::load(const lang::Language& language
 
   RuntimeLexicon& lexicon = lists.parsed_;
   std::string ignored;  // a list that is missing or unreadable is left out
-  int line = 0;
+  int64_t line = 0;
   for (size_t i = 0; i < language.word_list_count; ++i) {
     const std::string name = language.word_lists[i];
     if (is_hunspell(name)) {

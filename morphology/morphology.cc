@@ -847,14 +847,14 @@ EXPORT int32_t qal_morph_load_words(void* morph, const char* path, char* message
     morph::RuntimeLexicon& words = made.edit();
     if (handle.user) words.add_words_of(*handle.user);
     std::string error;
-    int bad_line = 0;
+    int64_t bad_line = 0;
     const bool ok = words.add_file(path, QAL_MORPH_WORD, false, &error, &bad_line);
     words.build();
     handle.user = std::move(made);
     handle.order();
     if (ok) return 0;
     lang::write_message(error, message, message_size);
-    return bad_line > 0 ? bad_line : -1;
+    return bad_line > 0 ? lang::reported_line(bad_line) : -1;
   } catch (const std::bad_alloc&) {
     lang::write_message("out of memory", message, message_size);
     return -1;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <deque>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -47,12 +48,14 @@ struct OwnedText {
 
 // The abbreviations a user added to a handle, in the tables of the language
 // descriptor; `texts` owns the strings that the tables point to.
-struct UserAbbreviations {
-  std::deque<OwnedText> texts;
+struct AbbreviationLists {
   std::vector<lang::Abbreviation> words;
   std::vector<lang::Abbreviation> parts;
   std::vector<lang::Abbreviation> endings;
   lang::PartSummary part_summary;  // of `parts`, made again whenever they change
+};
+struct UserAbbreviations : AbbreviationLists {
+  std::deque<OwnedText> texts;
 };
 
 // What the tokenizer knows for one handle: its language's descriptor (null
@@ -1186,18 +1189,19 @@ TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph,
 namespace tok {
 namespace {
 
-// Reads a user's abbreviations into `lists`: one a line, the abbreviation
-// with its full stops (parts separated by blanks, an ending with a leading
-// "-"), then, after blanks, optionally its kind. Returns 0, the number of a
-// bad line, or -1 when the file cannot be read.
-int32_t read_abbreviations(const char* path, UserAbbreviations* lists, std::string* error) {
+// Reads a user's abbreviations into `lists`, their texts onto `texts`: one a
+// line, the abbreviation with its full stops (parts separated by blanks, an
+// ending with a leading "-"), then, after blanks, optionally its kind.
+// Returns 0, the number of a bad line, or -1 when the file cannot be read.
+int32_t read_abbreviations(const char* path, std::deque<OwnedText>* texts, AbbreviationLists* lists,
+                           std::string* error) {
   lang::WordFile file;
   if (!file.open(path, error)) return -1;
   std::string line;
   while (file.next(&line)) {
     auto fail = [&](const std::string& message) {
       *error = lang::line_message(path, file.line_number(), message);
-      return file.line_number();
+      return lang::reported_line(file.line_number());
     };
     if (file.unencodable()) return fail("a character that Windows-1252 lacks");
     // The kind is the last field when it names one; the rest, its blank
@@ -1228,9 +1232,9 @@ int32_t read_abbreviations(const char* path, UserAbbreviations* lists, std::stri
       return fail("an abbreviation holds letters before its full stop");
     if (text.size() > longest_abbreviation)
       return fail("an abbreviation of more than " + lang::decimal(longest_abbreviation) + " bytes");
-    lists->texts.push_back({text});
+    texts->push_back({text});
     auto& table = ending ? lists->endings : fields.size() > 1 ? lists->parts : lists->words;
-    table.push_back({lists->texts.back().text.c_str(), kind});
+    table.push_back({texts->back().text.c_str(), kind});
   }
   return 0;
 }
@@ -1307,14 +1311,14 @@ EXPORT int32_t qa_tokenizer_load_abbreviations(void* tokenizer, const char* path
     return -1;
   }
   try {
-    // New lists: the handle's so far and the file's. Other handles may be
-    // reading the old ones, and running out of memory leaves the handle as
-    // it was.
+    // New lists: the handle's so far and the file's, swapped in whole.
+    // Other handles may be reading the old ones, and running out of memory
+    // on the way leaves the handle as it was.
     auto made = lang::Shared<tok::UserAbbreviations>::make();
     tok::UserAbbreviations& lists = made.edit();
     if (handle->fields.user) tok::copy_lists(*handle->fields.user, &lists);
     std::string error;
-    const int32_t result = tok::read_abbreviations(path, &lists, &error);
+    const int32_t result = tok::read_abbreviations(path, &lists.texts, &lists, &error);
     tok::sort_table(&lists.words);
     tok::sort_table(&lists.parts);
     lists.part_summary = lang::summarise_parts(lists.parts.data(), lists.parts.size());

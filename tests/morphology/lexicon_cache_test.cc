@@ -92,7 +92,7 @@ class LexiconImage : public testing::Test {
                   "gehen verb\nging verb gehen\nStra\xdf"
                   "e\nz.B. abbr\nMorgen\nmorgen adv\n");
     std::string error;
-    int bad_line = 0;
+    int64_t bad_line = 0;
     ASSERT_TRUE(
         lexicon_.add_file((folder_.path() + "/words.txt").c_str(), 15, true, &error, &bad_line))
         << error;
