@@ -108,8 +108,9 @@ QAL_MORPH_API void qal_morph_destroy(void* morph);
  * (qal_morph_create_shared), before or after, keep the words they had, and
  * the handle answers as if it had loaded all of its files itself (the
  * words it shared are copied into its own lexicon of added words, the
- * installed lists stay shared). The file is plain text in UTF-8 or Windows-1252, one word a
- * line: "form", "form classes" or "form classes lemma", separated by blanks;
+ * installed lists stay shared). The file is plain text in UTF-8 or
+ * Windows-1252, one word a line: "form", "form classes" or "form classes
+ * lemma", separated by blanks;
  * classes is a comma-separated list of noun proper verb aux adj adv pron det
  * prep conj num intj part name word abbr; a word without classes is of class
  * word (QAL_MORPH_WORD) and its own base form. Lines whose first non-blank
@@ -117,9 +118,9 @@ QAL_MORPH_API void qal_morph_destroy(void* morph);
  * Returns 0 when every line was read; the number of the first bad line (the
  * lines before it are kept; INT32_MAX for a line past it); or -1 when the
  * file cannot be read, memory is exhausted or an argument is null, and the
- * handle then knows exactly what it knew before the call. On failure a message ("FILE:LINE:
- * reason") is written to `message` (at most message_size bytes with its NUL;
- * nothing when it is null). */
+ * handle then knows exactly what it knew before the call. On failure a
+ * message ("FILE:LINE: reason") is written to `message` (at most
+ * message_size bytes with its NUL; nothing when it is null). */
 QAL_MORPH_API int32_t qal_morph_load_words(void* morph, const char* path, char* message,
                                            int32_t message_size);
 

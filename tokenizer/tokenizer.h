@@ -152,9 +152,9 @@ QA_TOKENIZER_API uint32_t qa_tokenizer_memory_failures(const void* tokenizer);
  * every line was read; the number of the first bad line (the lines before
  * it are kept; INT32_MAX for a line past it); or -1 when the file cannot be
  * read, memory is exhausted or an argument is null, and the handle then
- * knows exactly what it knew before the call. On failure a message ("FILE:LINE: reason") is
- * written to `message` (at most message_size bytes with its NUL; nothing
- * when it is null). */
+ * knows exactly what it knew before the call. On failure a message
+ * ("FILE:LINE: reason") is written to `message` (at most message_size bytes
+ * with its NUL; nothing when it is null). */
 QA_TOKENIZER_API int32_t qa_tokenizer_load_abbreviations(void* tokenizer, const char* path,
                                                          char* message, int32_t message_size);
 

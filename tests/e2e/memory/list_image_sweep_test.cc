@@ -29,8 +29,7 @@ std::string answers(void* morph) {
 }
 
 TEST(ListImageSweep, EveryWayToTheInstalledListsLeavesNothingWhenMemoryRunsOut) {
-  const std::string folder =
-      testing::TempDir() + "list_image_sweep_" + std::to_string(getpid());
+  const std::string folder = testing::TempDir() + "list_image_sweep_" + std::to_string(getpid());
   std::filesystem::remove_all(folder);
   void* const source = qal_morph_create(0);
   ASSERT_NE(source, nullptr);
