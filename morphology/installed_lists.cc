@@ -99,7 +99,8 @@ bool write_all(int file, std::string_view bytes) {
 
 // Writes an image as `name` in `folder`: into a new file of its own there,
 // renamed into place once complete, so that a reader meets a whole image or
-// the one before. Any failure leaves no file behind and is no error.
+// the one before, and the file that a process maps never shrinks under it.
+// Any failure leaves no file behind and is no error.
 void write_image(const std::string& folder, const std::string& name, const std::string& head,
                  const std::string_view tables[4]) {
   make_folder(folder);
