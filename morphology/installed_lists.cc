@@ -38,31 +38,34 @@ bool is_hunspell(const std::string& name) {
 }
 
 // Adds a line for the file at `path` to the key of an image: its path, size
-// and modification time, or "-" when it is not there. Whether it is.
+// and modification time, and the change time and file number that no copy
+// keeps (a copy that keeps the time and the size is still another file), or
+// "-" when it is not there. Whether it is.
 bool describe(const std::string& path, std::string* key) {
-  long long size = 0;
-  long long seconds = 0;
-  long long nanoseconds = 0;
+  long long numbers[5] = {};  // size, modified (s, ns), changed (ns), file number
 #if defined(_WIN32)
   struct _stat64 status;
   const bool there = _stat64(path.c_str(), &status) == 0;
   if (there) {
-    size = status.st_size;
-    seconds = status.st_mtime;
+    numbers[0] = status.st_size;
+    numbers[1] = status.st_mtime;
+    numbers[3] = status.st_ctime;
   }
 #else
   struct stat status;
   const bool there = stat(path.c_str(), &status) == 0;
   if (there) {
-    size = status.st_size;
-    seconds = status.st_mtim.tv_sec;
-    nanoseconds = status.st_mtim.tv_nsec;
+    numbers[0] = status.st_size;
+    numbers[1] = status.st_mtim.tv_sec;
+    numbers[2] = status.st_mtim.tv_nsec;
+    numbers[3] = status.st_ctim.tv_sec * 1000000000ll + status.st_ctim.tv_nsec;
+    numbers[4] = static_cast<long long>(status.st_ino);
   }
 #endif
-  *key += path + "\t";
-  *key += there ? lang::decimal(size) + "\t" + lang::decimal(seconds) + "." +
-                      lang::decimal(nanoseconds) + "\n"
-                : "-\n";
+  *key += path;
+  if (!there) *key += "\t-";
+  for (int i = 0; there && i < 5; ++i) *key += "\t" + lang::decimal(numbers[i]);
+  *key += "\n";
   return there;
 }
 
