@@ -115,8 +115,14 @@ void write_image(const std::string& folder, const std::string& name, const std::
   const int file =
       _open(temporary.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
+  // O_EXCL, for the user alone, and not left open in a program that
+  // another thread starts meanwhile.
   std::string temporary = path + ".XXXXXX";
-  const int file = mkstemp(temporary.data());  // O_EXCL, for the user alone
+#if defined(__GLIBC__)
+  const int file = mkostemp(temporary.data(), O_CLOEXEC);
+#else
+  const int file = mkstemp(temporary.data());
+#endif
 #endif
   if (file < 0) return;
   bool written = write_all(file, head);
