@@ -261,6 +261,7 @@ lang::Shared<InstalledLists> InstalledLists::load(const lang::Language& language
   }
   lexicon.build();
   if (lexicon.empty()) return {};
+  lexicon.compact();
   lists.lexicon_ = lexicon.lexicon();
   // The handle has its lists now: an image that cannot be made, for want
   // of memory too, is left for a later process.
