@@ -133,6 +133,8 @@ const char* reason_name(Reason reason) {
       "date and time of a message",
       "emoticon",
   };
+  static_assert(std::size(names) == static_cast<size_t>(Reason::emoticon) + 1,
+                "a name for every reason");
   const auto index = static_cast<size_t>(reason);
   return index < std::size(names) ? names[index] : "?";
 }

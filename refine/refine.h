@@ -33,7 +33,8 @@ enum class LineBreaks : uint8_t {
   automatic,  // per paragraph: lines that each hold a unit end there, wrapped prose does not
 };
 
-// What decided an end (or the removal of one), for explanations.
+// What decided an end (or the removal of one), for explanations. A new
+// reason goes last, with its name in reason_name.
 enum class Reason : uint8_t {
   rules,                 // the faithful rules, left as they are
   paragraph,             // an empty line
