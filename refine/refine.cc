@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <new>
 #include <stdexcept>
@@ -321,6 +322,14 @@ class Paragraph {
   }
   std::string_view line_text(const Line& l) const {
     return text_.substr(static_cast<size_t>(l.start), static_cast<size_t>(l.end - l.start));
+  }
+  // The line from the last end in it on ("Scott Neal 08/16/2000 03:48 PM
+  // Puto," after the time of the message).
+  std::string_view since_last_end(const Line& l) const {
+    auto it = ends_.lower_bound(l.end);
+    const int32_t from =
+        it != ends_.begin() && std::prev(it)->first > l.start ? std::prev(it)->first : l.start;
+    return text_.substr(static_cast<size_t>(from), static_cast<size_t>(l.end - from));
   }
   const Piece* last_word(const Line& l) const {
     return l.last_token > l.first_token ? &tokens_[l.last_token - 1] : nullptr;
@@ -758,7 +767,7 @@ bool Paragraph::wrapped_prose() const {
   const bool one_width = width >= 30 && width <= 110 && 10 * similar >= 8 * breaks &&
                          (runs_on > 0 || (width >= 50 && 2 * open >= breaks &&
                                           ends_with_mark(line_text(lines_.back()))));
-  return one_width || (width <= 80 && 2 * small_after_open > breaks);
+  return one_width || (width <= 80 && 10 * similar >= 8 * breaks && 2 * small_after_open > breaks);
 }
 
 void Paragraph::line_breaks(LineBreaks policy) {
@@ -782,7 +791,7 @@ void Paragraph::line_breaks(LineBreaks policy) {
         end = false;
       if (wrap_word(l) && !item_follows) end = false;
       if (s.size() >= 2 && s.back() == '-' && lang::is_letter(s[s.size() - 2])) end = false;
-      if ((s.back() == ',' || s.back() == ';') && clause_words(s) > 3) end = false;
+      if ((s.back() == ',' || s.back() == ';') && clause_words(since_last_end(l)) > 3) end = false;
     }
     if (end) add(l.end, Reason::line_break);
   }
