@@ -23,7 +23,8 @@ void Stream::advance(std::string_view held, int64_t held_base,
         held.substr(static_cast<size_t>(start_ - held_base), static_cast<size_t>(size));
     relative_.clear();
     for (const int64_t end : pending_) {
-      if (end - start_ > size) break;
+      // (One past the text: the faithful run counts the NUL it read.)
+      if (end - start_ > size + 1) break;
       relative_.push_back(static_cast<int32_t>(end - start_));
     }
     const int64_t known = std::min(faithful_settled - start_, size);
