@@ -76,8 +76,8 @@ Place Decoder::where() const noexcept {
   return {base_.out + delta, byte_, base_.cp + delta, base_.u16 + delta};
 }
 
-bool Decoder::decode(const char* in, size_t n, bool final, Buffer& out,
-                     std::vector<MapEntry>& map, Result* result) noexcept {
+bool Decoder::decode(const char* in, size_t n, bool final, Buffer& out, std::vector<MapEntry>& map,
+                     Result* result) noexcept {
   // Every input byte gives at most one converted byte; the ASCII copy may
   // write 16 bytes ahead.
   if (!out.reserve_more(n + 16)) return false;

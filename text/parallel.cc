@@ -35,13 +35,10 @@ int batch_sentence(void* data, int64_t start, int64_t end) {
 }
 }  // namespace
 
-extern "C" SEGTEXT_API int32_t segtext_segment_batch(segtext_language* language,
-                                                     const segtext_options* options,
-                                                     const segtext_text* texts, size_t count,
-                                                     unsigned threads,
-                                                     segtext_batch_callback callback,
-                                                     void* user_data,
-                                                     segtext_error* error) noexcept {
+extern "C" SEGTEXT_API int32_t segtext_segment_batch(
+    segtext_language* language, const segtext_options* options, const segtext_text* texts,
+    size_t count, unsigned threads, segtext_batch_callback callback, void* user_data,
+    segtext_error* error) noexcept {
   (void)threads;
   clear_error(error);
   if ((texts == nullptr && count > 0) || callback == nullptr)
@@ -53,8 +50,8 @@ extern "C" SEGTEXT_API int32_t segtext_segment_batch(segtext_language* language,
   int32_t status = SEGTEXT_OK;
   for (size_t k = 0; k < count && status == SEGTEXT_OK; ++k) {
     BatchText text{callback, user_data, k};
-    status = segtext_segment(segmenter, texts[k].bytes, texts[k].length, batch_sentence, &text,
-                             error);
+    status =
+        segtext_segment(segmenter, texts[k].bytes, texts[k].length, batch_sentence, &text, error);
     if (status != SEGTEXT_OK && error != nullptr) error->index = static_cast<int64_t>(k);
   }
   segtext_segmenter_destroy(segmenter);

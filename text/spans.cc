@@ -42,7 +42,8 @@ Place SpanMapper::start_of(int64_t s, bool after_blank) {
 Place SpanMapper::end_of(int64_t e) {
   const std::vector<MapEntry>& map = *map_;
   const size_t n = map.size();
-  while (next_ < n && (map[next_].at.out < e || (map[next_].out_count == 0 && map[next_].at.out == e)))
+  while (next_ < n &&
+         (map[next_].at.out < e || (map[next_].out_count == 0 && map[next_].at.out == e)))
     ++next_;
   const Place base = base_before(next_);
   return base.out >= e ? base : advanced(base, e);

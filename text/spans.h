@@ -67,9 +67,7 @@ class CallbackSink : public SpanSink {
  public:
   CallbackSink(segtext_sentence_callback callback, void* user_data)
       : callback_(callback), user_data_(user_data) {}
-  bool take(int64_t start, int64_t end) override {
-    return callback_(user_data_, start, end) == 0;
-  }
+  bool take(int64_t start, int64_t end) override { return callback_(user_data_, start, end) == 0; }
 
  private:
   segtext_sentence_callback callback_;

@@ -81,8 +81,8 @@ int32_t run_settled_part(segtext_segmenter& segmenter, const char* data, size_t 
     segmenter.ends.clear();
     EndCollector collector(&segmenter.ends);
     size_t next = 0;
-    int32_t status =
-        segmenter.runner.run(data + from, to - from, 0, to - from - settle_stretch, collector, &next);
+    int32_t status = segmenter.runner.run(data + from, to - from, 0, to - from - settle_stretch,
+                                          collector, &next);
     if (collector.failed) status = SEGTEXT_NO_MEMORY;
     if (status != SEGTEXT_OK) return status;
     for (const int64_t end : segmenter.ends)
@@ -95,8 +95,8 @@ int32_t run_settled_part(segtext_segmenter& segmenter, const char* data, size_t 
 
 }  // namespace
 
-int32_t segment_whole(segtext_segmenter& segmenter, const char* text, size_t length,
-                      SpanSink& sink, segtext_error* error) noexcept {
+int32_t segment_whole(segtext_segmenter& segmenter, const char* text, size_t length, SpanSink& sink,
+                      segtext_error* error) noexcept {
   Buffer& converted = segmenter.converted;
   converted.clear();
   segmenter.map.clear();
@@ -203,10 +203,9 @@ extern "C" SEGTEXT_API int32_t segtext_segment(segtext_segmenter* segmenter, con
   return segment_whole(*segmenter, text, length, sink, error);
 }
 
-extern "C" SEGTEXT_API int32_t segtext_segment_spans(segtext_segmenter* segmenter,
-                                                     const char* text, size_t length,
-                                                     segtext_span* spans, size_t capacity,
-                                                     size_t* count,
+extern "C" SEGTEXT_API int32_t segtext_segment_spans(segtext_segmenter* segmenter, const char* text,
+                                                     size_t length, segtext_span* spans,
+                                                     size_t capacity, size_t* count,
                                                      segtext_error* error) noexcept {
   if (count != nullptr) *count = 0;
   if (const int32_t status = check_call(segmenter, text, length, error); status != SEGTEXT_OK)
@@ -222,10 +221,9 @@ extern "C" SEGTEXT_API int32_t segtext_segment_spans(segtext_segmenter* segmente
   return status;
 }
 
-extern "C" SEGTEXT_API int32_t segtext_segment_all(segtext_segmenter* segmenter,
-                                                   const char* text, size_t length,
-                                                   const segtext_span** spans, size_t* count,
-                                                   segtext_error* error) noexcept {
+extern "C" SEGTEXT_API int32_t segtext_segment_all(segtext_segmenter* segmenter, const char* text,
+                                                   size_t length, const segtext_span** spans,
+                                                   size_t* count, segtext_error* error) noexcept {
   if (spans != nullptr) *spans = nullptr;
   if (count != nullptr) *count = 0;
   if (const int32_t status = check_call(segmenter, text, length, error); status != SEGTEXT_OK)

@@ -30,8 +30,8 @@ namespace segtext {
 
 // Segments `length` bytes at `text` with a handle that the caller holds
 // busy, each span to `sink`. SEGTEXT_OK, or a status with `error` filled in.
-int32_t segment_whole(segtext_segmenter& segmenter, const char* text, size_t length,
-                      SpanSink& sink, segtext_error* error) noexcept;
+int32_t segment_whole(segtext_segmenter& segmenter, const char* text, size_t length, SpanSink& sink,
+                      segtext_error* error) noexcept;
 
 }  // namespace segtext
 
