@@ -16,13 +16,53 @@ using text_test::Spans;
 // line breaks and empty lines, digits, characters outside Windows-1252,
 // zero-width and combining characters, marked blocks.
 std::string random_text(std::mt19937& random, size_t size) {
-  static const char* const pieces[] = {
-      "the",  "house", "Mr.",  "Dr.",    "etc.", "z.B.",   "U.S.",    "A.",   "B.",    "It",
-      "Then", "She",   "und",  "Haus",   "3.",   "1999.",  "...",     ".",    "!",     "?",
-      ",",    ";",     ":",    "\"",     "'",    "(",      ")",       "\n",   "\n\n",  "\t",
-      "  ",   "caf\xc3\xa9", "\xc3\x84pfel", "\xe2\x80\x9c", "\xe2\x80\x9d", "\xf0\x9f\x98\x80",
-      "\xe3\x80\x82", "\xcc\x81", "\xe2\x80\x8b", "\xef\xbc\x8e", ":t.", ":et.", "-", "2",
-      "\xc2\xa0", "word.The", "Na\xc3\xafve"};
+  static const char* const pieces[] = {"the",
+                                       "house",
+                                       "Mr.",
+                                       "Dr.",
+                                       "etc.",
+                                       "z.B.",
+                                       "U.S.",
+                                       "A.",
+                                       "B.",
+                                       "It",
+                                       "Then",
+                                       "She",
+                                       "und",
+                                       "Haus",
+                                       "3.",
+                                       "1999.",
+                                       "...",
+                                       ".",
+                                       "!",
+                                       "?",
+                                       ",",
+                                       ";",
+                                       ":",
+                                       "\"",
+                                       "'",
+                                       "(",
+                                       ")",
+                                       "\n",
+                                       "\n\n",
+                                       "\t",
+                                       "  ",
+                                       "caf\xc3\xa9",
+                                       "\xc3\x84pfel",
+                                       "\xe2\x80\x9c",
+                                       "\xe2\x80\x9d",
+                                       "\xf0\x9f\x98\x80",
+                                       "\xe3\x80\x82",
+                                       "\xcc\x81",
+                                       "\xe2\x80\x8b",
+                                       "\xef\xbc\x8e",
+                                       ":t.",
+                                       ":et.",
+                                       "-",
+                                       "2",
+                                       "\xc2\xa0",
+                                       "word.The",
+                                       "Na\xc3\xafve"};
   std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
   std::bernoulli_distribution space(0.6);
   std::string out;
@@ -54,11 +94,11 @@ struct Named {
 std::vector<Named> corpus_texts() {
   std::vector<Named> out;
   for (const char* name : {"sample-en.txt", "sample-de.txt"})
-    out.push_back({name, text_test::cp1252_to_utf8(text_test::file_bytes(
-                             std::string(SEG_SAMPLE_DIR) + "/" + name))});
+    out.push_back({name, text_test::cp1252_to_utf8(
+                             text_test::file_bytes(std::string(SEG_SAMPLE_DIR) + "/" + name))});
   for (const char* name : {"match-en.txt", "match-de.txt"})
-    out.push_back({name, text_test::cp1252_to_utf8(text_test::file_bytes(
-                             std::string(SEG_TEST_DATA_DIR) + "/" + name))});
+    out.push_back({name, text_test::cp1252_to_utf8(
+                             text_test::file_bytes(std::string(SEG_TEST_DATA_DIR) + "/" + name))});
   out.push_back({"shared-texts.txt",
                  text_test::file_bytes(std::string(SEG_TEST_DATA_DIR) + "/shared-texts.txt")});
   std::mt19937 random(26);
@@ -82,10 +122,10 @@ TEST(Stream, EveryCuttingGivesTheWholeTextSpans) {
                        (line_mode ? " line mode" : "") + (unit == SEGTEXT_UTF16 ? " UTF-16" : ""));
           const Spans expected = whole.segment(text.text);
           ASSERT_FALSE(expected.empty());
-          std::vector<std::vector<size_t>> cuttings = {
-              {}, random_cuts(random, text.text.size(), 7),
-              random_cuts(random, text.text.size(), 300),
-              random_cuts(random, text.text.size(), 5000)};
+          std::vector<std::vector<size_t>> cuttings = {{},
+                                                       random_cuts(random, text.text.size(), 7),
+                                                       random_cuts(random, text.text.size(), 300),
+                                                       random_cuts(random, text.text.size(), 5000)};
           // One-byte pieces once per text and mode.
           if (unit == SEGTEXT_BYTES) cuttings.push_back(every_byte(text.text.size()));
           for (size_t c = 0; c < cuttings.size(); ++c) {
@@ -160,8 +200,7 @@ TEST(Stream, InvalidUtf8StopsItAtTheFaultsOffsetUntilReset) {
     segtext_stream_reset(stream);
   }
   // An incomplete character at the end is a fault when the input ends.
-  EXPECT_EQ(text_test::stream(stream, "Hi. Do it. \xe2\x82", {}, &status, &error),
-            (Spans{{0, 3}}));
+  EXPECT_EQ(text_test::stream(stream, "Hi. Do it. \xe2\x82", {}, &status, &error), (Spans{{0, 3}}));
   EXPECT_EQ(status, SEGTEXT_INVALID_UTF8);
   EXPECT_EQ(error.offset, 11);
   segtext_stream_destroy(stream);
