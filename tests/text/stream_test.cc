@@ -195,8 +195,10 @@ TEST(Stream, InvalidUtf8StopsItAtTheFaultsOffsetUntilReset) {
     EXPECT_EQ(status, SEGTEXT_INVALID_UTF8);
     EXPECT_EQ(error.offset, 34);
     EXPECT_EQ(spans, whole);
-    EXPECT_EQ(segtext_stream_feed(stream, "x", 1, text_test::collect, nullptr, &error),
+    Spans after;
+    EXPECT_EQ(segtext_stream_feed(stream, "x", 1, text_test::collect, &after, &error),
               SEGTEXT_WRONG_STATE);
+    EXPECT_TRUE(after.empty());
     segtext_stream_reset(stream);
   }
   // An incomplete character at the end is a fault when the input ends.
