@@ -114,12 +114,11 @@ struct Reentry {
 int call_back_in(void* data, int64_t, int64_t) {
   auto* reentry = static_cast<Reentry*>(data);
   if (reentry->segmenter != nullptr)
-    reentry->segment_status =
-        segtext_segment(reentry->segmenter, "A. B.", 5, text_test::collect, &reentry->inner,
-                        nullptr);
+    reentry->segment_status = segtext_segment(reentry->segmenter, "A. B.", 5, text_test::collect,
+                                              &reentry->inner, nullptr);
   if (reentry->stream != nullptr) {
-    reentry->feed_status =
-        segtext_stream_feed(reentry->stream, "A. ", 3, text_test::collect, &reentry->inner, nullptr);
+    reentry->feed_status = segtext_stream_feed(reentry->stream, "A. ", 3, text_test::collect,
+                                               &reentry->inner, nullptr);
     reentry->finish_status =
         segtext_stream_finish(reentry->stream, text_test::collect, &reentry->inner, nullptr);
   }
@@ -136,17 +135,17 @@ TEST(Threads, ACallFromItsOwnCallbackIsRefused) {
             SEGTEXT_OK);
   EXPECT_EQ(into_segmenter.segment_status, SEGTEXT_BUSY);
   Reentry into_stream(nullptr, stream.get());
-  EXPECT_EQ(segtext_stream_feed(stream.get(), "He left. See it", 15, call_back_in, &into_stream,
-                                nullptr),
-            SEGTEXT_OK);
+  EXPECT_EQ(
+      segtext_stream_feed(stream.get(), "He left. See it", 15, call_back_in, &into_stream, nullptr),
+      SEGTEXT_OK);
   EXPECT_EQ(into_stream.feed_status, SEGTEXT_BUSY);
   EXPECT_EQ(into_stream.finish_status, SEGTEXT_BUSY);
   // Another handle may be used from the callback.
   const text_test::Segmenter other(english.get(), text_test::options());
   Reentry into_other(other.get(), nullptr);
-  EXPECT_EQ(segtext_segment(segmenter.get(), "He left. Then.", 14, call_back_in, &into_other,
-                            nullptr),
-            SEGTEXT_OK);
+  EXPECT_EQ(
+      segtext_segment(segmenter.get(), "He left. Then.", 14, call_back_in, &into_other, nullptr),
+      SEGTEXT_OK);
   EXPECT_EQ(into_other.segment_status, SEGTEXT_OK);
   EXPECT_EQ(into_other.inner, (Spans{{0, 2}, {3, 5}, {0, 2}, {3, 5}}));
 }

@@ -1,13 +1,13 @@
 // The decoder: strict UTF-8 with replacement of each maximal invalid part,
 // the stand-ins, the sparse map, pieces that cut characters, and the ASCII
 // copy's vector and portable paths on the same inputs.
+#include "text/decode.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
-
-#include "text/decode.h"
 
 namespace {
 
@@ -45,15 +45,34 @@ TEST(Decode, StrictUtf8WithStandInsAndReplacement) {
       {"ASCII", "Hello.", "Hello.", -1, 6, 6},
       {"Latin-1 and Windows-1252", "\xc3\xa9\xe2\x82\xac\xe2\x80\x9c", "\xe9\x80\x93", -1, 3, 3},
       {"outside the code page", "\xd0\x96\xd0\xb6\xe2\x80\x8b\xcc\x81", "\xc4\xe4", -1, 4, 4},
-      {"past U+FFFF", "a\xf0\x9f\x98\x80" "b", "a\xa4" "b", -1, 3, 4},
-      {"wide full stop before a letter", "\xe3\x80\x82" "a", ". a", -1, 2, 2},
+      {"past U+FFFF",
+       "a\xf0\x9f\x98\x80"
+       "b",
+       "a\xa4"
+       "b",
+       -1, 3, 4},
+      {"wide full stop before a letter",
+       "\xe3\x80\x82"
+       "a",
+       ". a", -1, 2, 2},
       {"wide full stop before a blank", "\xe3\x80\x82 ", ". ", -1, 2, 2},
       {"full-width letters", "\xef\xbc\xa1\xef\xbd\x82", "Ab", -1, 2, 2},
-      {"paragraph separator", "a\xe2\x80\xa9" "b", "a\n\nb", -1, 3, 3},
-      {"lone continuation", "a\x80" "b", "a\xa4" "b", 1, 3, 3},
+      {"paragraph separator",
+       "a\xe2\x80\xa9"
+       "b",
+       "a\n\nb", -1, 3, 3},
+      {"lone continuation",
+       "a\x80"
+       "b",
+       "a\xa4"
+       "b",
+       1, 3, 3},
       {"overlong slash", "a\xc0\xaf", "a\xa4\xa4", 1, 3, 3},
       {"overlong three bytes", "\xe0\x80\xaf", "\xa4\xa4\xa4", 0, 3, 3},
-      {"surrogate", "\xed\xa0\x80" "x", "\xa4\xa4\xa4x", 0, 4, 4},
+      {"surrogate",
+       "\xed\xa0\x80"
+       "x",
+       "\xa4\xa4\xa4x", 0, 4, 4},
       {"past U+10FFFF", "\xf4\x90\x80\x80", "\xa4\xa4\xa4\xa4", 0, 4, 4},
       {"cut three-byte character", "\xe2\x82(", "\xa4(", 0, 2, 2},
       {"cut four-byte character", "\xf0\x9f\x98 ", "\xa4 ", 0, 2, 2},
@@ -107,7 +126,11 @@ TEST(Decode, ThePortableAndTheVectorPathAgree) {
 // The map has an entry for each character that is not ASCII, and none for
 // a Windows-1252 input; between entries everything runs one to one.
 TEST(Decode, TheMapHasAnEntryPerCharacterThatIsNotAscii) {
-  const Decoded d = decode("ab\xc3\xa9" "cd\xcc\x81" "e\xf0\x9f\x98\x80", false, AsciiPath::vector);
+  const Decoded d = decode(
+      "ab\xc3\xa9"
+      "cd\xcc\x81"
+      "e\xf0\x9f\x98\x80",
+      false, AsciiPath::vector);
   ASSERT_EQ(d.map.size(), 3u);
   EXPECT_EQ(d.map[0].at.out, 2);
   EXPECT_EQ(d.map[0].at.byte, 2);
@@ -131,7 +154,8 @@ TEST(Decode, TheMapHasAnEntryPerCharacterThatIsNotAscii) {
 // unconsumed, and the pieces give what the whole gives.
 TEST(Decode, PiecesThatCutACharacterGiveTheWholesResult) {
   const std::string input =
-      "Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xe3\x80\x82" "a \xe3\x80\x82 end\xcc\x81.";
+      "Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xe3\x80\x82"
+      "a \xe3\x80\x82 end\xcc\x81.";
   const Decoded whole = decode(input, false, AsciiPath::vector);
   for (size_t cut = 1; cut < input.size(); ++cut) {
     SCOPED_TRACE(cut);
