@@ -18,7 +18,7 @@ namespace {
 
 constexpr uint64_t high_bits = 0x8080808080808080ull;
 
-size_t copy_ascii_portable(const char* in, size_t n, char* out) noexcept {
+inline size_t copy_ascii_portable(const char* in, size_t n, char* out) noexcept {
   size_t k = 0;
   for (; k + 8 <= n; k += 8) {
     uint64_t word;
@@ -34,7 +34,7 @@ size_t copy_ascii_portable(const char* in, size_t n, char* out) noexcept {
   return k;
 }
 
-size_t copy_ascii_vector(const char* in, size_t n, char* out) noexcept {
+inline size_t copy_ascii_vector(const char* in, size_t n, char* out) noexcept {
   size_t k = 0;
 #if defined(SEGTEXT_VECTOR_SSE2)
   for (; k + 16 <= n; k += 16) {
@@ -54,6 +54,37 @@ size_t copy_ascii_vector(const char* in, size_t n, char* out) noexcept {
   }
 #endif
   return k + copy_ascii_portable(in + k, n - k, out + k);
+}
+
+// The Windows-1252 bytes of U+2000 to U+20FF (0 for none): the quotation
+// marks, dashes, the ellipsis and the euro sign of most texts.
+struct PunctuationBytes {
+  unsigned char bytes[256] = {};
+  constexpr PunctuationBytes() {
+    for (int k = 0; k < 32; ++k)
+      if (segmenter::text::cp1252_high[k] >= 0x2000 && segmenter::text::cp1252_high[k] < 0x2100)
+        bytes[segmenter::text::cp1252_high[k] - 0x2000] = static_cast<unsigned char>(0x80 + k);
+  }
+};
+constexpr PunctuationBytes punctuation_bytes;
+
+// The byte of the common characters that Windows-1252 has, decoded here
+// without the general step: Latin-1 letters and signs in two bytes, the
+// punctuation above in three. 0 for any other character (or a fault),
+// which the general step takes.
+inline unsigned char common_byte(const unsigned char* p, size_t left) {
+  if ((p[0] == 0xC2 || p[0] == 0xC3) && left >= 2 && (p[1] & 0xC0) == 0x80) {
+    const unsigned cp = ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+    return cp >= 0xA0 ? static_cast<unsigned char>(cp) : 0;
+  }
+  // A wide full stop is not among them (U+3002), so no character after
+  // these changes their bytes.
+  if (p[0] == 0xE2 && left >= 3 && (p[1] == 0x80 || p[1] == 0x82 || p[1] == 0x84) &&
+      (p[2] & 0xC0) == 0x80) {
+    const unsigned low = ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);  // cp - 0x2000
+    return low < 0x100 ? punctuation_bytes.bytes[low] : 0;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -99,11 +130,18 @@ bool Decoder::decode(const char* in, size_t n, bool final, Buffer& out, std::vec
   Stop stop = Stop::done;
   try {
     while (k < n) {
-      const size_t run = copy_ascii(in + k, n - k, o, options_.path);
+      const size_t run = options_.path == AsciiPath::vector ? copy_ascii_vector(in + k, n - k, o)
+                                                            : copy_ascii_portable(in + k, n - k, o);
       k += run;
       o += run;
       if (k == n) break;
-      const Step step = walker.step(input, k, final);
+      const auto* p = reinterpret_cast<const unsigned char*>(in + k);
+      Step step{};
+      if (const unsigned char byte = common_byte(p, n - k); byte != 0) {
+        step = {Step::ok, p[0] == 0xE2 ? size_t{3} : size_t{2}, 1, {static_cast<char>(byte), 0}};
+      } else {
+        step = walker.step(input, k, final);
+      }
       if (step.status != Step::ok) {
         stop = step.status == Step::need_more ? Stop::need_more : Stop::invalid;
         break;
