@@ -167,8 +167,7 @@ void BM_IcuUtf8UText(benchmark::State& state) {
   size_t breaks = 0;
   for (auto _ : state) {
     UErrorCode status = U_ZERO_ERROR;
-    UText* utext =
-        utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
     iterator->setText(utext, status);
     breaks = count_breaks(*iterator);
     benchmark::DoNotOptimize(breaks);
