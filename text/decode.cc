@@ -1,5 +1,6 @@
 #include "text/decode.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -102,10 +103,7 @@ bool vector_path_is_native() noexcept {
 #endif
 }
 
-Place Decoder::where() const noexcept {
-  const int64_t delta = byte_ - base_.byte;
-  return {base_.out + delta, byte_, base_.cp + delta, base_.u16 + delta};
-}
+Place Decoder::where() const noexcept { return plus(base_, byte_ - base_.byte); }
 
 bool Decoder::decode(const char* in, size_t n, bool final, Buffer& out, std::vector<MapEntry>& map,
                      Result* result) noexcept {
@@ -128,6 +126,9 @@ bool Decoder::decode(const char* in, size_t n, bool final, Buffer& out, std::vec
   char* o = start;
   size_t k = 0;
   Stop stop = Stop::done;
+  Place base = base_;  // kept here while the loop runs
+  const int64_t first_byte = byte_;
+  bool grown = true;
   try {
     while (k < n) {
       const size_t run = options_.path == AsciiPath::vector ? copy_ascii_vector(in + k, n - k, o)
@@ -136,38 +137,41 @@ bool Decoder::decode(const char* in, size_t n, bool final, Buffer& out, std::vec
       o += run;
       if (k == n) break;
       const auto* p = reinterpret_cast<const unsigned char*>(in + k);
-      Step step{};
+      int64_t gap = first_byte + static_cast<int64_t>(k) - base.byte;
+      while (gap > UINT32_MAX) {  // an ASCII byte stands as an entry
+        map.push_back({UINT32_MAX, 1, 1, 1, 0});
+        base = plus(base, int64_t{UINT32_MAX} + 1);
+        gap -= int64_t{UINT32_MAX} + 1;
+      }
+      MapEntry entry{static_cast<uint32_t>(gap), 1, 2, 1, 0};
       if (const unsigned char byte = common_byte(p, n - k); byte != 0) {
-        step = {Step::ok, p[0] == 0xE2 ? size_t{3} : size_t{2}, 1, {static_cast<char>(byte), 0}};
+        entry.length = p[0] == 0xE2 ? 3 : 2;
+        *o++ = static_cast<char>(byte);
       } else {
-        step = walker.step(input, k, final);
+        const Step step = walker.step(input, k, final);
+        if (step.status != Step::ok) {
+          stop = step.status == Step::need_more ? Stop::need_more : Stop::invalid;
+          break;
+        }
+        entry.out_count = step.count;
+        entry.length = static_cast<uint8_t>(step.length);
+        entry.units = step.length == 4 ? 2 : 1;
+        entry.byte_order_mark =
+            step.count == 0 && step.length == 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0;
+        for (uint8_t b = 0; b < step.count; ++b) *o++ = step.bytes[b];
       }
-      if (step.status != Step::ok) {
-        stop = step.status == Step::need_more ? Stop::need_more : Stop::invalid;
-        break;
-      }
-      const int64_t at = byte_ + static_cast<int64_t>(k);
-      const int64_t delta = at - base_.byte;
-      const MapEntry entry{{base_.out + delta, at, base_.cp + delta, base_.u16 + delta},
-                           step.count,
-                           static_cast<uint8_t>(step.length),
-                           static_cast<uint8_t>(step.length == 4 ? 2 : 1),
-                           static_cast<uint8_t>(step.count == 0 && step.length == 3 &&
-                                                std::memcmp(in + k, "\xEF\xBB\xBF", 3) == 0)};
       map.push_back(entry);
-      base_ = end_of(entry);
-      for (uint8_t b = 0; b < step.count; ++b) *o++ = step.bytes[b];
-      k += step.length;
+      base = after(plus(base, gap), entry);
+      k += entry.length;
     }
-  } catch (...) {  // the map's growth
-    out.grow_to(out.size() + static_cast<size_t>(o - start));
-    byte_ += static_cast<int64_t>(k);
-    return false;
+  } catch (...) {  // the map's growth; the character it was for is not taken
+    grown = false;
   }
+  base_ = base;
   out.grow_to(out.size() + static_cast<size_t>(o - start));
   byte_ += static_cast<int64_t>(k);
   *result = {stop, k};
-  return true;
+  return grown;
 }
 
 }  // namespace segtext

@@ -13,8 +13,7 @@ namespace {
 using text_test::Spans;
 
 segtext_language* open_with(const char* name, std::vector<const char*> abbreviations,
-                            std::vector<const char*> words, int32_t* status,
-                            segtext_error* error) {
+                            std::vector<const char*> words, int32_t* status, segtext_error* error) {
   segtext_language_options options;
   segtext_language_options_init(&options);
   options.abbreviation_files = abbreviations.data();
@@ -32,11 +31,16 @@ TEST(Language, NamesAndCodes) {
     int32_t status;
     int32_t code;
     const char* short_name;
-  } cases[] = {{"en", SEGTEXT_OK, 1, "en"},          {"english", SEGTEXT_OK, 1, "en"},
-               {"de", SEGTEXT_OK, 0, "de"},          {"german", SEGTEXT_OK, 0, "de"},
-               {"1", SEGTEXT_OK, 1, "en"},           {"7", SEGTEXT_OK, 7, "7"},
-               {"-3", SEGTEXT_OK, -3, "-3"},         {"English", SEGTEXT_UNKNOWN_LANGUAGE, -1, ""},
-               {"", SEGTEXT_UNKNOWN_LANGUAGE, -1, ""}, {"99999999999", SEGTEXT_UNKNOWN_LANGUAGE, -1, ""}};
+  } cases[] = {{"en", SEGTEXT_OK, 1, "en"},
+               {"english", SEGTEXT_OK, 1, "en"},
+               {"de", SEGTEXT_OK, 0, "de"},
+               {"german", SEGTEXT_OK, 0, "de"},
+               {"1", SEGTEXT_OK, 1, "en"},
+               {"7", SEGTEXT_OK, 7, "7"},
+               {"-3", SEGTEXT_OK, -3, "-3"},
+               {"English", SEGTEXT_UNKNOWN_LANGUAGE, -1, ""},
+               {"", SEGTEXT_UNKNOWN_LANGUAGE, -1, ""},
+               {"99999999999", SEGTEXT_UNKNOWN_LANGUAGE, -1, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     segtext_language* language = nullptr;
