@@ -1,0 +1,487 @@
+#include "text/parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "scanner/byte_sets.h"
+#include "text/core_run.h"
+#include "text/errors.h"
+
+namespace segtext {
+namespace {
+
+// The two limits of a scan: a lone line feed that makes it longer than the
+// first ends it, and so does a byte of rule 21 that makes it longer than the
+// second.
+constexpr size_t line_feed_limit = 2048;
+constexpr size_t byte_limit = 2304;
+
+constexpr ByteTable blank_bytes{ByteSet(rule_set_blank)};
+constexpr ByteTable white_bytes{ByteSet(rule_set_ws)};
+constexpr ByteTable alnum_bytes{ByteSet(rule_set_alnum)};
+constexpr ByteTable cap_bytes{ByteSet(rule_set_cap)};
+constexpr ByteTable upper_bytes{ByteSet(rule_set_upper)};
+constexpr ByteTable quote_bytes{ByteSet(rule_set_quote)};
+constexpr ByteTable bracket_bytes{ByteSet(rule_set_open) | ByteSet(rule_set_close)};
+constexpr ByteTable closer_bytes{ByteSet(rule_set_quote) | ByteSet(rule_set_close)};
+// What rule 17 lets stand between its sentence mark and the line feed.
+constexpr ByteTable line_end_closers{ByteSet("\"") | ByteSet(rule_set_close)};
+constexpr ByteTable stop_bytes{ByteSet(".!?\t")};
+constexpr ByteTable sentence_marks{ByteSet(".!?")};
+// The bytes that end the word after a sentence mark in rule 18's match.
+constexpr ByteTable after_word_ends{ByteSet(" \t\n\r!?:;")};
+
+bool is_line_break(char c) { return c == '\n' || c == '\v'; }
+
+// The bytes a scan from `first` sees: none before it, the NUL at `length`.
+struct Bytes {
+  const char* text;
+  size_t length;
+  size_t first;
+  char at(size_t i) const { return i < length ? text[i] : '\0'; }
+};
+
+// Whether the bytes before `end` close with a sentence mark, then closing
+// brackets or double quotation marks, then blanks or TABs, as rule 17 and
+// rule 16 take them before a line feed.
+bool mark_before(const Bytes& b, size_t end) {
+  size_t q = end;
+  while (q > b.first && (b.text[q - 1] == '\t' || blank_bytes.has(b.text[q - 1]))) {
+    if (b.text[q - 1] == '\t') return true;  // a TAB is a sentence mark of its own
+    --q;
+  }
+  while (q > b.first && line_end_closers.has(b.text[q - 1])) --q;
+  return q > b.first && stop_bytes.has(b.text[q - 1]);
+}
+
+// Whether the line feed at `p` is matched alone by rule 11, as far as its
+// neighbours tell: no run of line breaks or ruler after it (rules 6, 7, 10),
+// no sentence mark before it (rules 16, 17), and not the last byte of
+// capitals between full stops (rule 13).
+bool lone_line_feed(const Bytes& b, size_t p) {
+  if (is_line_break(b.at(p + 1))) return false;
+  size_t q = p + 1;
+  while (q < b.length && blank_bytes.has(b.text[q])) ++q;
+  if (q < b.length && b.text[q] == '\n') return false;
+  if (p + 3 <= b.length && !alnum_bytes.has(b.at(p + 1)) && !alnum_bytes.has(b.at(p + 2)) &&
+      !alnum_bytes.has(b.at(p + 3)))
+    return false;
+  // Back over the blanks and line breaks before it.
+  size_t r = p;
+  size_t first_break = p;
+  while (r > b.first && (blank_bytes.has(b.text[r - 1]) || is_line_break(b.text[r - 1]))) {
+    --r;
+    if (is_line_break(b.text[r])) first_break = r;
+  }
+  if (first_break == p) {
+    if (mark_before(b, p)) return false;
+    return !(p >= b.first + 3 && cap_bytes.has(b.text[p - 1]) && b.text[p - 2] == '.' &&
+             cap_bytes.has(b.text[p - 3]));
+  }
+  // The last of several line breaks: rule 16 takes them all after a mark,
+  // up to blanks between the first and the rest.
+  if (!mark_before(b, first_break)) return true;
+  size_t s = first_break + 1;
+  while (s < p && blank_bytes.has(b.text[s])) ++s;
+  while (s < p && b.text[s] == '\n') ++s;
+  return s != p;
+}
+
+// Whether a word ends with a sentence mark (and closing marks after it) as
+// rule 18 looks for one; two full stops are none, three are.
+bool ends_with_mark(const Bytes& b, size_t from, size_t end) {
+  size_t m = end;
+  while (m > from && closer_bytes.has(b.text[m - 1])) --m;
+  if (m == from || !sentence_marks.has(b.text[m - 1])) return false;
+  if (b.text[m - 1] != '.') return true;
+  const bool two = m - from >= 2 && b.text[m - 2] == '.';
+  const bool three = two && m - from >= 3 && b.text[m - 3] == '.';
+  return !two || three;
+}
+
+// The first byte of rule 21 at or past `threshold` in a scan from b.first,
+// or the first lone line feed past the line-feed limit before it, by a rough
+// model of the matches near it: a word before a sentence mark is one match
+// with the next word, which goes back when it starts with a capital; other
+// bytes are matched one by one. Returns the offset after it.
+size_t byte_limit_cut(const Bytes& b, size_t threshold, bool line_mode) {
+  // Start a few words back, where the matches are those of the model too.
+  size_t s = threshold < b.length ? threshold : b.length;
+  for (int words = 0; words < 3; ++words) {
+    while (s > b.first && !white_bytes.has(b.text[s - 1])) --s;
+    while (s > b.first && white_bytes.has(b.text[s - 1])) --s;
+  }
+  while (s > b.first && s < threshold && !white_bytes.has(b.text[s])) ++s;
+  size_t at = s;
+  while (at < b.length) {
+    const char c = b.text[at];
+    if (white_bytes.has(c)) {
+      if (c == '\n') {
+        if (!line_mode && at >= b.first + line_feed_limit && lone_line_feed(b, at)) return at + 1;
+      } else if (at >= threshold) {
+        return at + 1;
+      }
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < b.length && !white_bytes.has(b.text[end])) ++end;
+    if (ends_with_mark(b, at, end)) {
+      size_t next = end;
+      while (next < b.length && blank_bytes.has(b.text[next])) ++next;
+      if (next > end && next < b.length && !white_bytes.has(b.text[next])) {
+        size_t letter = next;
+        while (letter < b.length && quote_bytes.has(b.text[letter])) ++letter;
+        if (letter < b.length && upper_bytes.has(b.text[letter])) {
+          at = next;  // a sentence end: the next word is matched again
+          continue;
+        }
+        while (next < b.length && !after_word_ends.has(b.text[next])) ++next;
+        at = next;
+        continue;
+      }
+    }
+    for (size_t k = std::max(at, threshold); k < end; ++k)
+      if (!bracket_bytes.has(b.text[k])) return k + 1;
+    at = end;
+  }
+  return b.length + 1;
+}
+
+}  // namespace
+
+size_t likely_next_scan(const char* text, size_t length, size_t start, bool line_mode) noexcept {
+  const Bytes b{text, length, start};
+  if (!line_mode) {
+    // A line feed at p makes the scan p - start + 1 bytes long.
+    const size_t last = std::min(length, start + byte_limit);
+    for (size_t p = start + line_feed_limit; p < last;) {
+      const void* found = std::memchr(text + p, '\n', last - p);
+      if (found == nullptr) break;
+      const size_t at = static_cast<size_t>(static_cast<const char*>(found) - text);
+      if (lone_line_feed(b, at)) return at + 1;
+      p = at + 1;
+    }
+  }
+  return byte_limit_cut(b, start + byte_limit, line_mode);
+}
+
+namespace {
+
+// A stretch of the text that one thread runs: from a start that is most
+// likely a scan start of the whole-text run, to the first scan start at or
+// after `stop`.
+struct Piece {
+  size_t from = 0;
+  size_t stop = 0;
+  std::vector<int64_t> ends;
+  std::vector<int64_t> starts;  // every scan start, `from` first
+  size_t next = 0;              // where the piece's run goes on
+  int32_t status = SEGTEXT_OK;
+  segtext_error error{};
+  bool done = false;
+};
+
+// The ends and scan starts of a piece's run. Nothing may be thrown through
+// the core's frames, so a failure to keep one is noted instead.
+class PieceObserver final : public CoreObserver {
+ public:
+  explicit PieceObserver(Piece& piece) : piece_(piece) {}
+  void sentence_end(int64_t end) override {
+    try {
+      piece_.ends.push_back(end);
+    } catch (...) {
+      failed_ = true;
+    }
+  }
+  void scan_start(int64_t at) override {
+    // A run resumed at its last scan start names that start again.
+    if (!piece_.starts.empty() && piece_.starts.back() == at) return;
+    try {
+      piece_.starts.push_back(at);
+    } catch (...) {
+      failed_ = true;
+    }
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  Piece& piece_;
+  bool failed_ = false;
+};
+
+// How much a piece runs between looks at whether it is still wanted.
+constexpr size_t step_bytes = size_t{1} << 20;
+
+class Engine {
+ public:
+  Engine(const segtext_language& language, bool line_mode, const char* text, size_t length,
+         const ParallelTuning& tuning)
+      : language_(language), line_mode_(line_mode), text_(text), length_(length), tuning_(tuning) {}
+
+  int32_t run(unsigned threads, EndSink& sink, ParallelStats& stats, segtext_error* error);
+
+ private:
+  void work();
+  void run_piece(CoreRunner& runner, size_t index);
+  // Plans a round of pieces from `anchor` over `span` bytes; the pieces go
+  // to the workers as their starts are found.
+  void plan(size_t anchor, size_t span, size_t pieces);
+  // Waits for piece `index` of the round.
+  Piece& wait_for(size_t index);
+  // Drops the pieces from `index` on and waits until no worker runs one.
+  void drop_from(size_t index);
+
+  const segtext_language& language_;
+  const bool line_mode_;
+  const char* const text_;
+  const size_t length_;
+  const ParallelTuning tuning_;
+
+  std::mutex mutex_;
+  std::condition_variable work_ready_;
+  std::condition_variable piece_done_;
+  std::unique_ptr<Piece[]> pieces_;
+  size_t published_ = 0;  // pieces of the round with their start
+  size_t taken_ = 0;      // pieces a worker has taken
+  size_t running_ = 0;    // pieces being run
+  bool quit_ = false;
+  // Pieces at or past this index of the round are no longer wanted.
+  std::atomic<size_t> wanted_below_{SIZE_MAX};
+};
+
+void Engine::work() {
+  CoreRunner runner;
+  segtext_error open_error{};
+  const int32_t opened = runner.open(language_, line_mode_, &open_error);
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    work_ready_.wait(lock, [&] { return quit_ || taken_ < published_; });
+    if (quit_) return;
+    const size_t index = taken_++;
+    Piece& piece = pieces_[index];
+    if (index < wanted_below_.load(std::memory_order_relaxed)) {
+      ++running_;
+      lock.unlock();
+      if (opened == SEGTEXT_OK) {
+        run_piece(runner, index);
+      } else {
+        piece.status = opened;
+        piece.error = open_error;
+        piece.next = piece.from;
+      }
+      lock.lock();
+      --running_;
+    }
+    piece.done = true;
+    piece_done_.notify_all();
+  }
+}
+
+void Engine::run_piece(CoreRunner& runner, size_t index) {
+  Piece& piece = pieces_[index];
+  PieceObserver observer(piece);
+  try {
+    // Room for an end every 64 bytes or so saves most of the growing.
+    const size_t span = std::min(piece.stop, length_) - piece.from;
+    piece.ends.reserve(span / 64 + 16);
+    piece.starts.reserve(span / 2048 + 16);
+  } catch (...) {
+    piece.status = SEGTEXT_NO_MEMORY;
+    piece.next = piece.from;
+    return;
+  }
+  size_t at = piece.from;
+  while (at < piece.stop && at < length_) {
+    if (index >= wanted_below_.load(std::memory_order_relaxed)) break;
+    const size_t step_stop = piece.stop - at > step_bytes ? at + step_bytes : piece.stop;
+    size_t next = at;
+    const int32_t status = runner.run(text_, length_, at, step_stop, observer, &next);
+    if (status != SEGTEXT_OK || observer.failed()) {
+      piece.status = SEGTEXT_NO_MEMORY;
+      break;
+    }
+    at = next;
+  }
+  piece.next = at;
+}
+
+void Engine::plan(size_t anchor, size_t span, size_t pieces) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pieces_ = std::make_unique<Piece[]>(pieces);
+    published_ = taken_ = 0;
+    wanted_below_.store(SIZE_MAX, std::memory_order_relaxed);
+  }
+  const size_t end = length_ - anchor <= span ? SIZE_MAX : anchor + span;
+  size_t start = anchor;
+  for (size_t k = 0; k < pieces; ++k) {
+    // Each piece runs to the first scan start at or past its target; the
+    // next one starts at the first guessed scan start there, which is the
+    // same place wherever the guesses are right.
+    size_t target = k + 1 == pieces ? end : anchor + span / pieces * (k + 1);
+    size_t next_start = start;
+    if (k + 1 < pieces) {
+      while (next_start < target) {
+        const size_t guess = likely_next_scan(text_, length_, next_start, line_mode_);
+        next_start = guess > next_start ? guess : next_start + 1;
+      }
+      // The guesses ran out of text: this piece is the round's last.
+      if (next_start >= length_) target = end;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      pieces_[k].from = start;
+      pieces_[k].stop = target;
+      ++published_;
+    }
+    work_ready_.notify_one();
+    if (target == end) break;
+    start = next_start;
+  }
+}
+
+Piece& Engine::wait_for(size_t index) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  piece_done_.wait(lock, [&] { return pieces_[index].done; });
+  return pieces_[index];
+}
+
+void Engine::drop_from(size_t index) {
+  wanted_below_.store(index, std::memory_order_relaxed);
+  std::unique_lock<std::mutex> lock(mutex_);
+  published_ = taken_;  // nobody takes the rest
+  piece_done_.wait(lock, [&] { return running_ == 0; });
+}
+
+int32_t Engine::run(unsigned threads, EndSink& sink, ParallelStats& stats, segtext_error* error) {
+  std::vector<std::thread> workers;
+  struct Joiner {
+    Engine& engine;
+    std::vector<std::thread>& workers;
+    ~Joiner() {
+      engine.wanted_below_.store(0, std::memory_order_relaxed);
+      {
+        std::lock_guard<std::mutex> lock(engine.mutex_);
+        engine.quit_ = true;
+      }
+      engine.work_ready_.notify_all();
+      for (std::thread& worker : workers) worker.join();
+    }
+  } joiner{*this, workers};
+  try {
+    for (unsigned k = 0; k < threads; ++k) workers.emplace_back([this] { work(); });
+  } catch (...) {
+    if (workers.empty()) return fail(error, SEGTEXT_NO_MEMORY);
+  }
+  stats.threads = workers.size();
+
+  const size_t most_pieces = std::max<size_t>(1, workers.size() * tuning_.pieces_per_thread);
+  size_t frontier = 0;  // a scan start of the whole-text run: all before it is delivered
+  size_t span = length_;
+  while (frontier < length_) {
+    const size_t anchor = frontier;
+    span = std::min(span, length_ - anchor);
+    const size_t pieces =
+        std::clamp<size_t>(span / std::max<size_t>(tuning_.min_piece, 1), 1, most_pieces);
+    ++stats.rounds;
+    plan(anchor, span, pieces);
+    bool missed = false;
+    for (size_t k = 0; k < pieces; ++k) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (k >= published_) break;  // the plan ended early
+      }
+      Piece& piece = wait_for(k);
+      // Where the whole-text run and this piece's run have a scan start in
+      // common: its start, or the next scan start of the whole-text run when
+      // the piece's run has one there too.
+      size_t join = piece.from;
+      if (piece.from != frontier) {
+        if (!std::binary_search(piece.starts.begin(), piece.starts.end(),
+                                static_cast<int64_t>(frontier))) {
+          ++stats.missed;
+          drop_from(k);
+          missed = true;
+          break;
+        }
+        join = frontier;
+        ++stats.met_later;
+      } else if (k > 0) {
+        ++stats.guessed_right;
+      }
+      ++stats.pieces;
+      const auto first = std::upper_bound(piece.ends.begin(), piece.ends.end(),
+                                          static_cast<int64_t>(join));
+      const size_t count = static_cast<size_t>(piece.ends.end() - first);
+      if (count > 0 && !sink.take(&*first, count)) {
+        drop_from(0);
+        return fail(error, SEGTEXT_STOPPED);
+      }
+      if (piece.status != SEGTEXT_OK) {
+        drop_from(0);
+        if (error != nullptr && piece.error.status != SEGTEXT_OK) {
+          *error = piece.error;
+          return piece.status;
+        }
+        return fail(error, piece.status);
+      }
+      frontier = piece.next;
+      if (frontier >= length_) break;
+    }
+    if (missed) {
+      // Run the next round over twice what this one got right, the
+      // pieces' smallest size at least: a text whose guesses often fail
+      // gets short rounds.
+      const size_t good = frontier - anchor;
+      span = std::max(2 * good, tuning_.min_piece * most_pieces);
+    } else {
+      span = span * 2;
+    }
+  }
+  return SEGTEXT_OK;
+}
+
+}  // namespace
+
+int32_t parallel_ends(const segtext_language& language, bool line_mode, const char* text,
+                      size_t length, unsigned threads, EndSink& sink, ParallelStats* stats,
+                      segtext_error* error, const ParallelTuning& tuning) noexcept {
+  clear_error(error);
+  ParallelStats own_stats;
+  ParallelStats& kept = stats != nullptr ? *stats : own_stats;
+  kept = ParallelStats{};
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  try {
+    if (threads > 1 && length >= 2 * tuning.min_piece) {
+      Engine engine(language, line_mode, text, length, tuning);
+      return engine.run(threads, sink, kept, error);
+    }
+    // Too little text to share: one run on the calling thread.
+    CoreRunner runner;
+    if (const int32_t status = runner.open(language, line_mode, error); status != SEGTEXT_OK)
+      return status;
+    Piece piece;
+    piece.from = 0;
+    piece.stop = SIZE_MAX;
+    PieceObserver observer(piece);
+    const int32_t status = runner.run(text, length, 0, SIZE_MAX, observer);
+    kept.pieces = 1;
+    kept.rounds = 1;
+    if (!piece.ends.empty() && !sink.take(piece.ends.data(), piece.ends.size()))
+      return fail(error, SEGTEXT_STOPPED);
+    if (status != SEGTEXT_OK || observer.failed()) return fail(error, SEGTEXT_NO_MEMORY);
+    return SEGTEXT_OK;
+  } catch (...) {
+    return fail(error, SEGTEXT_NO_MEMORY);
+  }
+}
+
+}  // namespace segtext

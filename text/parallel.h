@@ -1,0 +1,80 @@
+// One text on several threads with exactly the sentence ends of one run, and
+// the guess of where a scan ends that lets the threads start where that run
+// has a scan start.
+//
+// Why it is exact: a run of the core is a chain of scans, and a scan depends
+// only on the bytes from its own first byte on (CoreRunner says why). So two
+// runs that both have a scan start at some offset give the same ends from
+// there on. The text is cut into pieces, each started at a guessed scan
+// start; a piece is taken only where the run before it, which is the one
+// whole-text run, has a scan start that the piece's run has too: at the
+// piece's start, or at a later start that the piece's run observed. A piece
+// that the run before it misses is run again from where that run goes on,
+// so a wrong guess costs time, never a changed end.
+//
+// Why guess: runs started at arbitrary offsets rarely meet. A scan ends at
+// the first lone line feed (rule 11) past 2048 bytes of its own, or at the
+// first byte of rule 21 past 2304, so two runs a few hundred bytes apart
+// keep their distance, line after line; it takes a stretch without a lone
+// line feed under the first one's limit and the second's for them to meet.
+// The next scan start is, though, mostly plain from the bytes: the first line
+// feed past the limit that no other rule takes in.
+#ifndef SEGMENTER_TEXT_PARALLEL_H_
+#define SEGMENTER_TEXT_PARALLEL_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "text/language.h"
+#include "text/text.h"
+
+namespace segtext {
+
+// Where the scan after one that starts at `start` most likely starts, in a
+// text of `length` bytes (a NUL at text[length]); `length` or more when that
+// scan most likely runs to the end. Reads no byte before `start`, which that
+// scan does not see either, and none past text[length].
+size_t likely_next_scan(const char* text, size_t length, size_t start, bool line_mode) noexcept;
+
+// Takes the ends of a parallel run, in text order, on the calling thread.
+class EndSink {
+ public:
+  // False stops the run.
+  virtual bool take(const int64_t* ends, size_t count) = 0;
+
+ protected:
+  ~EndSink() = default;
+};
+
+// What a parallel run did: for the tests and the benchmark.
+struct ParallelStats {
+  size_t threads = 0;        // threads that ran pieces (0: the calling thread alone)
+  size_t rounds = 0;         // plans made: 1, and one more after each missed piece
+  size_t pieces = 0;         // pieces taken
+  size_t missed = 0;         // pieces whose runs the run before them did not meet
+  size_t met_later = 0;      // pieces taken at a later scan start than their own
+  size_t guessed_right = 0;  // pieces whose run started at a scan start of the run before
+};
+
+// How a parallel run cuts the text: pieces of at least `min_piece` bytes,
+// up to `pieces_per_thread` of them for each thread in a round. Smaller
+// pieces cost more joins; more of them share the work out more evenly.
+struct ParallelTuning {
+  size_t min_piece = size_t{1} << 16;
+  size_t pieces_per_thread = 4;
+};
+
+// The sentence ends of the Windows-1252 text of `length` bytes at `text`
+// (which has no NUL before text[length], and one there) exactly as one
+// CoreRunner::run from 0 gives them, on up to `threads` threads (0: as many
+// as the machine has), each with its own core handle of `language`. The ends
+// go to `sink` in text order on the calling thread. Returns SEGTEXT_OK,
+// SEGTEXT_STOPPED when the sink stopped it, or SEGTEXT_NO_MEMORY (with
+// `error`) after the ends before the failure.
+int32_t parallel_ends(const segtext_language& language, bool line_mode, const char* text,
+                      size_t length, unsigned threads, EndSink& sink, ParallelStats* stats,
+                      segtext_error* error, const ParallelTuning& tuning = {}) noexcept;
+
+}  // namespace segtext
+
+#endif  // SEGMENTER_TEXT_PARALLEL_H_
