@@ -418,8 +418,8 @@ int32_t Engine::run(unsigned threads, EndSink& sink, ParallelStats& stats, segte
         ++stats.guessed_right;
       }
       ++stats.pieces;
-      const auto first = std::upper_bound(piece.ends.begin(), piece.ends.end(),
-                                          static_cast<int64_t>(join));
+      const auto first =
+          std::upper_bound(piece.ends.begin(), piece.ends.end(), static_cast<int64_t>(join));
       const size_t count = static_cast<size_t>(piece.ends.end() - first);
       if (count > 0 && !sink.take(&*first, count)) {
         drop_from(0);

@@ -1,6 +1,8 @@
 // The parallel run: on any number of threads and any cut into pieces, the
 // ends of one whole-text run, however good or bad the guesses of scan starts
 // are for the text.
+#include "text/parallel.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "text/core_run.h"
-#include "text/parallel.h"
 
 namespace {
 
@@ -77,11 +78,46 @@ std::vector<int64_t> parallel(const segtext_language& language, bool line_mode,
 // that all end in a sentence mark, unclosed and closed marked blocks, runs
 // of blank lines, brackets that stay open, long words, CR LF line ends.
 std::string random_text(std::mt19937& random, size_t size) {
-  static const char* const pieces[] = {
-      "word ", "Word ", "the ", "and ", "Mr. ", "U.S. ", "A. B. Smith ", "end. ", "End. Next ",
-      "what? ", "so! ", "\n", "\n", "\n\n", "\n\n\n", " \n \n", "\r\n", "\t", ":t. ", ":et. ",
-      ":et.\n", "(", ")", "[x] ", "\"", "\x93", "\x94", "\xAB", "... ", "e.g. ", "3. ", "\xA0",
-      "verylongwordwithoutanyspaceinsideitatall", "x", ";", ": ", "-", "\v", "\f", "\xC4rger. "};
+  static const char* const pieces[] = {"word ",
+                                       "Word ",
+                                       "the ",
+                                       "and ",
+                                       "Mr. ",
+                                       "U.S. ",
+                                       "A. B. Smith ",
+                                       "end. ",
+                                       "End. Next ",
+                                       "what? ",
+                                       "so! ",
+                                       "\n",
+                                       "\n",
+                                       "\n\n",
+                                       "\n\n\n",
+                                       " \n \n",
+                                       "\r\n",
+                                       "\t",
+                                       ":t. ",
+                                       ":et. ",
+                                       ":et.\n",
+                                       "(",
+                                       ")",
+                                       "[x] ",
+                                       "\"",
+                                       "\x93",
+                                       "\x94",
+                                       "\xAB",
+                                       "... ",
+                                       "e.g. ",
+                                       "3. ",
+                                       "\xA0",
+                                       "verylongwordwithoutanyspaceinsideitatall",
+                                       "x",
+                                       ";",
+                                       ": ",
+                                       "-",
+                                       "\v",
+                                       "\f",
+                                       "\xC4rger. "};
   std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
   std::string text;
   while (text.size() < size) text += pieces[pick(random)];
@@ -112,8 +148,7 @@ TEST(Threads, ParallelEndsAreThoseOfOneRunOnTheSamples) {
                      std::to_string(t->size()));
         const std::vector<int64_t> expected = whole_text_ends(*language, line_mode, *t);
         for (unsigned threads : {1u, 2u, 3u, 4u, 8u})
-          EXPECT_EQ(parallel(*language, line_mode, *t, threads), expected)
-              << threads << " threads";
+          EXPECT_EQ(parallel(*language, line_mode, *t, threads), expected) << threads << " threads";
       }
     }
   }

@@ -1,0 +1,92 @@
+// One text on several threads: the whole-text run of the text library's
+// parallel path at 1 to 15 threads, each checked against the one-thread
+// ends. The text is SEG_BENCH_PARALLEL_TEXT (Windows-1252), else the shipped
+// English sample; either is repeated to SEG_BENCH_PARALLEL_MB megabytes (64
+// unless set), in the language SEG_BENCH_PARALLEL_LANGUAGE (en unless set).
+//   SEG_BENCH_PARALLEL_TEXT=prose.txt SEG_BENCH_PARALLEL_MB=256
+//   seg_benchmarks --benchmark_filter=Parallel
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "text/language.h"
+#include "text/parallel.h"
+
+namespace {
+
+const std::string& prose() {
+  static const std::string text = [] {
+    const char* path = std::getenv("SEG_BENCH_PARALLEL_TEXT");
+    std::ifstream file(path != nullptr ? path : SEG_BENCH_DEFAULT_TEXT, std::ios::binary);
+    std::string piece((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    piece.resize(std::char_traits<char>::length(piece.c_str()));
+    const char* megabytes = std::getenv("SEG_BENCH_PARALLEL_MB");
+    const size_t size = size_t(megabytes != nullptr ? std::atoi(megabytes) : 64) << 20;
+    std::string bytes;
+    if (piece.empty()) return bytes;
+    bytes.reserve(size);
+    while (bytes.size() < size) bytes += piece;
+    bytes.resize(size);
+    return bytes;
+  }();
+  return text;
+}
+
+struct Ends : segtext::EndSink {
+  std::vector<int64_t> ends;
+  bool take(const int64_t* some, size_t count) override {
+    ends.insert(ends.end(), some, some + count);
+    return true;
+  }
+};
+
+segtext_language* language() {
+  static segtext_language* language = [] {
+    segtext_language* opened = nullptr;
+    const char* name = std::getenv("SEG_BENCH_PARALLEL_LANGUAGE");
+    segtext_language_open(name != nullptr ? name : "en", nullptr, &opened, nullptr);
+    return opened;
+  }();
+  return language;
+}
+
+std::vector<int64_t> ends_on(unsigned threads, segtext::ParallelStats* stats) {
+  const std::string& text = prose();
+  Ends sink;
+  sink.ends.reserve(text.size() / 64);
+  segtext::parallel_ends(*language(), false, text.c_str(), text.size(), threads, sink, stats,
+                         nullptr);
+  return std::move(sink.ends);
+}
+
+void BM_ParallelProse(benchmark::State& state) {
+  const auto threads = static_cast<unsigned>(state.range(0));
+  static const std::vector<int64_t> one_thread = ends_on(1, nullptr);
+  segtext::ParallelStats stats;
+  bool identical = true;
+  for (auto _ : state) {
+    const std::vector<int64_t> ends = ends_on(threads, &stats);
+    identical = identical && ends == one_thread;
+    benchmark::DoNotOptimize(ends.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * prose().size()));
+  state.counters["identical"] = identical ? 1 : 0;
+  state.counters["pieces"] = static_cast<double>(stats.pieces);
+  state.counters["missed"] = static_cast<double>(stats.missed);
+}
+BENCHMARK(BM_ParallelProse)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(15)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
