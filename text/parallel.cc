@@ -217,6 +217,17 @@ class PieceObserver final : public CoreObserver {
   bool failed_ = false;
 };
 
+// One plan of pieces. A round that a missed piece ends stays alive while
+// its pieces still run, so that the next round need not wait for them.
+struct Round {
+  explicit Round(size_t count) : pieces(std::make_unique<Piece[]>(count)) {}
+  std::unique_ptr<Piece[]> pieces;
+  size_t published = 0;  // pieces with their start (under the engine's mutex)
+  size_t taken = 0;      // pieces a worker has taken (under the engine's mutex)
+  // Pieces at or past this index are no longer wanted.
+  std::atomic<size_t> wanted_below{SIZE_MAX};
+};
+
 // How much a piece runs between looks at whether it is still wanted.
 constexpr size_t step_bytes = size_t{1} << 20;
 
@@ -230,13 +241,13 @@ class Engine {
 
  private:
   void work();
-  void run_piece(CoreRunner& runner, size_t index);
+  void run_piece(CoreRunner& runner, Round& round, size_t index);
   // Plans a round of pieces from `anchor` over `span` bytes; the pieces go
   // to the workers as their starts are found.
   void plan(size_t anchor, size_t span, size_t pieces);
   // Waits for piece `index` of the round.
   Piece& wait_for(size_t index);
-  // Drops the pieces from `index` on and waits until no worker runs one.
+  // Drops the round's pieces from `index` on; those running stop soon.
   void drop_from(size_t index);
 
   const segtext_language& language_;
@@ -248,13 +259,8 @@ class Engine {
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable piece_done_;
-  std::unique_ptr<Piece[]> pieces_;
-  size_t published_ = 0;  // pieces of the round with their start
-  size_t taken_ = 0;      // pieces a worker has taken
-  size_t running_ = 0;    // pieces being run
+  std::shared_ptr<Round> round_;  // the current round
   bool quit_ = false;
-  // Pieces at or past this index of the round are no longer wanted.
-  std::atomic<size_t> wanted_below_{SIZE_MAX};
 };
 
 void Engine::work() {
@@ -263,30 +269,29 @@ void Engine::work() {
   const int32_t opened = runner.open(language_, line_mode_, &open_error);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    work_ready_.wait(lock, [&] { return quit_ || taken_ < published_; });
+    work_ready_.wait(lock, [&] { return quit_ || (round_ && round_->taken < round_->published); });
     if (quit_) return;
-    const size_t index = taken_++;
-    Piece& piece = pieces_[index];
-    if (index < wanted_below_.load(std::memory_order_relaxed)) {
-      ++running_;
+    const std::shared_ptr<Round> round = round_;
+    const size_t index = round->taken++;
+    Piece& piece = round->pieces[index];
+    if (index < round->wanted_below.load(std::memory_order_relaxed)) {
       lock.unlock();
       if (opened == SEGTEXT_OK) {
-        run_piece(runner, index);
+        run_piece(runner, *round, index);
       } else {
         piece.status = opened;
         piece.error = open_error;
         piece.next = piece.from;
       }
       lock.lock();
-      --running_;
     }
     piece.done = true;
     piece_done_.notify_all();
   }
 }
 
-void Engine::run_piece(CoreRunner& runner, size_t index) {
-  Piece& piece = pieces_[index];
+void Engine::run_piece(CoreRunner& runner, Round& round, size_t index) {
+  Piece& piece = round.pieces[index];
   PieceObserver observer(piece);
   try {
     // Room for an end every 64 bytes or so saves most of the growing.
@@ -300,7 +305,7 @@ void Engine::run_piece(CoreRunner& runner, size_t index) {
   }
   size_t at = piece.from;
   while (at < piece.stop && at < length_) {
-    if (index >= wanted_below_.load(std::memory_order_relaxed)) break;
+    if (index >= round.wanted_below.load(std::memory_order_relaxed)) break;
     const size_t step_stop = piece.stop - at > step_bytes ? at + step_bytes : piece.stop;
     size_t next = at;
     const int32_t status = runner.run(text_, length_, at, step_stop, observer, &next);
@@ -314,11 +319,10 @@ void Engine::run_piece(CoreRunner& runner, size_t index) {
 }
 
 void Engine::plan(size_t anchor, size_t span, size_t pieces) {
+  auto round = std::make_shared<Round>(pieces);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    pieces_ = std::make_unique<Piece[]>(pieces);
-    published_ = taken_ = 0;
-    wanted_below_.store(SIZE_MAX, std::memory_order_relaxed);
+    round_ = round;
   }
   const size_t end = length_ - anchor <= span ? SIZE_MAX : anchor + span;
   size_t start = anchor;
@@ -338,9 +342,9 @@ void Engine::plan(size_t anchor, size_t span, size_t pieces) {
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      pieces_[k].from = start;
-      pieces_[k].stop = target;
-      ++published_;
+      round->pieces[k].from = start;
+      round->pieces[k].stop = target;
+      ++round->published;
     }
     work_ready_.notify_one();
     if (target == end) break;
@@ -350,15 +354,14 @@ void Engine::plan(size_t anchor, size_t span, size_t pieces) {
 
 Piece& Engine::wait_for(size_t index) {
   std::unique_lock<std::mutex> lock(mutex_);
-  piece_done_.wait(lock, [&] { return pieces_[index].done; });
-  return pieces_[index];
+  piece_done_.wait(lock, [&] { return round_->pieces[index].done; });
+  return round_->pieces[index];
 }
 
 void Engine::drop_from(size_t index) {
-  wanted_below_.store(index, std::memory_order_relaxed);
-  std::unique_lock<std::mutex> lock(mutex_);
-  published_ = taken_;  // nobody takes the rest
-  piece_done_.wait(lock, [&] { return running_ == 0; });
+  std::lock_guard<std::mutex> lock(mutex_);
+  round_->wanted_below.store(index, std::memory_order_relaxed);
+  round_->published = std::max(round_->taken, std::min(round_->published, index));
 }
 
 int32_t Engine::run(unsigned threads, EndSink& sink, ParallelStats& stats, segtext_error* error) {
@@ -367,9 +370,9 @@ int32_t Engine::run(unsigned threads, EndSink& sink, ParallelStats& stats, segte
     Engine& engine;
     std::vector<std::thread>& workers;
     ~Joiner() {
-      engine.wanted_below_.store(0, std::memory_order_relaxed);
       {
         std::lock_guard<std::mutex> lock(engine.mutex_);
+        if (engine.round_) engine.round_->wanted_below.store(0, std::memory_order_relaxed);
         engine.quit_ = true;
       }
       engine.work_ready_.notify_all();
@@ -397,7 +400,7 @@ int32_t Engine::run(unsigned threads, EndSink& sink, ParallelStats& stats, segte
     for (size_t k = 0; k < pieces; ++k) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (k >= published_) break;  // the plan ended early
+        if (k >= round_->published) break;  // the plan ended early
       }
       Piece& piece = wait_for(k);
       // Where the whole-text run and this piece's run have a scan start in
