@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -110,8 +111,10 @@ bool ends_with_mark(const Bytes& b, size_t from, size_t end) {
 // or the first lone line feed past the line-feed limit before it, by a rough
 // model of the matches near it: a word before a sentence mark is one match
 // with the next word, which goes back when it starts with a capital; other
-// bytes are matched one by one. Returns the offset after it.
-size_t byte_limit_cut(const Bytes& b, size_t threshold, bool line_mode) {
+// bytes are matched one by one. Returns the offset after it; *from receives
+// where the model started, *sure whether it met no sentence mark, whose
+// verification it can only guess.
+size_t byte_limit_cut(const Bytes& b, size_t threshold, bool line_mode, size_t* from, bool* sure) {
   // Start a few words back, where the matches are those of the model too.
   size_t s = threshold < b.length ? threshold : b.length;
   for (int words = 0; words < 3; ++words) {
@@ -119,6 +122,8 @@ size_t byte_limit_cut(const Bytes& b, size_t threshold, bool line_mode) {
     while (s > b.first && white_bytes.has(b.text[s - 1])) --s;
   }
   while (s > b.first && s < threshold && !white_bytes.has(b.text[s])) ++s;
+  *from = s;
+  *sure = true;
   size_t at = s;
   while (at < b.length) {
     const char c = b.text[at];
@@ -133,18 +138,55 @@ size_t byte_limit_cut(const Bytes& b, size_t threshold, bool line_mode) {
     }
     size_t end = at;
     while (end < b.length && !white_bytes.has(b.text[end])) ++end;
+    // Rule 18 also takes blanks between a word and its mark, as in "so ...".
+    size_t mark = end;
+    while (mark < b.length && blank_bytes.has(b.text[mark])) ++mark;
+    size_t mark_end = mark;
+    while (mark_end < b.length &&
+           (sentence_marks.has(b.text[mark_end]) || closer_bytes.has(b.text[mark_end])))
+      ++mark_end;
+    if (mark > end && mark_end > mark &&
+        (mark_end == b.length || white_bytes.has(b.text[mark_end])) &&
+        ends_with_mark(b, mark, mark_end))
+      end = mark_end;
     if (ends_with_mark(b, at, end)) {
       size_t next = end;
       while (next < b.length && blank_bytes.has(b.text[next])) ++next;
+      if (next < b.length && b.text[next] == '\n' && mark_before(b, next)) {
+        size_t line = next + 1;
+        while (line < b.length && blank_bytes.has(b.text[line])) ++line;
+        if (line < b.length && b.text[line] == '\n') {
+          // Rule 16: the mark and the empty line after it, one match.
+          while (line < b.length && b.text[line] == '\n') ++line;
+          at = line;
+          continue;
+        }
+        // Rule 17: the mark at the end of the line and the next line's
+        // first word, which goes back at a sentence end (always in line mode).
+        size_t word = next + 1;
+        size_t word_end = word;
+        while (word_end < b.length && !white_bytes.has(b.text[word_end])) ++word_end;
+        if (line_mode) {
+          while (word < b.length && (b.text[word] == ' ' || b.text[word] == '\t')) ++word;
+          at = word;
+          continue;
+        }
+        if (word_end >= threshold) *sure = false;
+        size_t letter = word;
+        while (letter < b.length && quote_bytes.has(b.text[letter])) ++letter;
+        at = letter < b.length && upper_bytes.has(b.text[letter]) ? word : word_end;
+        continue;
+      }
       if (next > end && next < b.length && !white_bytes.has(b.text[next])) {
         size_t letter = next;
         while (letter < b.length && quote_bytes.has(b.text[letter])) ++letter;
-        if (letter < b.length && upper_bytes.has(b.text[letter])) {
-          at = next;  // a sentence end: the next word is matched again
-          continue;
-        }
-        while (next < b.length && !after_word_ends.has(b.text[next])) ++next;
-        at = next;
+        size_t word_end = next;
+        while (word_end < b.length && !after_word_ends.has(b.text[word_end])) ++word_end;
+        // Whether the next word goes back decides the cut only where that
+        // word reaches the limit.
+        if (word_end >= threshold) *sure = false;
+        // A sentence end gives the next word back, to be matched again.
+        at = letter < b.length && upper_bytes.has(b.text[letter]) ? next : word_end;
         continue;
       }
     }
@@ -157,7 +199,8 @@ size_t byte_limit_cut(const Bytes& b, size_t threshold, bool line_mode) {
 
 }  // namespace
 
-size_t likely_next_scan(const char* text, size_t length, size_t start, bool line_mode) noexcept {
+size_t likely_next_scan(const char* text, size_t length, size_t start, bool line_mode,
+                        ScanProbe* probe) noexcept {
   const Bytes b{text, length, start};
   if (!line_mode) {
     // A line feed at p makes the scan p - start + 1 bytes long.
@@ -170,7 +213,14 @@ size_t likely_next_scan(const char* text, size_t length, size_t start, bool line
       p = at + 1;
     }
   }
-  return byte_limit_cut(b, start + byte_limit, line_mode);
+  size_t from = start;
+  bool sure = true;
+  const size_t cut = byte_limit_cut(b, start + byte_limit, line_mode, &from, &sure);
+  if (!sure && probe != nullptr && from > start) {
+    const size_t found = probe->next_scan(text, length, start, from);
+    if (found > start) return found;
+  }
+  return cut;
 }
 
 namespace {
@@ -228,6 +278,51 @@ struct Round {
   std::atomic<size_t> wanted_below{SIZE_MAX};
 };
 
+// How far past the byte limit a probe reads: the cut lies a few words past it.
+constexpr size_t probe_reach = 512;
+
+// The probe of the planner: the first scan over a copy of the bytes from
+// `from`, after as many blanks as stand before them since the scan's start,
+// so that the limits fall where they fall in the real scan.
+class CoreProbe final : public ScanProbe {
+ public:
+  CoreProbe(const segtext_language& language, bool line_mode)
+      : language_(language), line_mode_(line_mode) {}
+
+  size_t next_scan(const char* text, size_t length, size_t start, size_t from) override {
+    if (!opened_) {
+      opened_ = true;
+      usable_ = runner_.open(language_, line_mode_, nullptr) == SEGTEXT_OK;
+    }
+    if (!usable_ || from <= start || from > length) return 0;
+    const size_t window_end = std::min(length, start + byte_limit + probe_reach);
+    try {
+      bytes_.assign(from - start, ' ');
+      bytes_.append(text + from, window_end - from);
+    } catch (...) {
+      return 0;
+    }
+    struct : CoreObserver {
+      void sentence_end(int64_t) override {}
+      void scan_start(int64_t) override {}
+    } ignore;
+    size_t next = 0;
+    if (runner_.run(bytes_.c_str(), bytes_.size(), 0, 1, ignore, &next) != SEGTEXT_OK) return 0;
+    // A scan that ran to the end of the copy shows nothing, unless the text
+    // ends there too.
+    if (next >= bytes_.size() && window_end < length) return 0;
+    return start + next;
+  }
+
+ private:
+  const segtext_language& language_;
+  const bool line_mode_;
+  CoreRunner runner_;
+  bool opened_ = false;
+  bool usable_ = false;
+  std::string bytes_;
+};
+
 // How much a piece runs between looks at whether it is still wanted.
 constexpr size_t step_bytes = size_t{1} << 20;
 
@@ -261,6 +356,7 @@ class Engine {
   std::condition_variable piece_done_;
   std::shared_ptr<Round> round_;  // the current round
   bool quit_ = false;
+  CoreProbe probe_{language_, line_mode_};  // the planner's
 };
 
 void Engine::work() {
@@ -334,7 +430,7 @@ void Engine::plan(size_t anchor, size_t span, size_t pieces) {
     size_t next_start = start;
     if (k + 1 < pieces) {
       while (next_start < target) {
-        const size_t guess = likely_next_scan(text_, length_, next_start, line_mode_);
+        const size_t guess = likely_next_scan(text_, length_, next_start, line_mode_, &probe_);
         next_start = guess > next_start ? guess : next_start + 1;
       }
       // The guesses ran out of text: this piece is the round's last.

@@ -30,11 +30,26 @@
 
 namespace segtext {
 
+// Asks the core where a scan ends whose bytes before `from` are not known to
+// matter: what likely_next_scan does where the bytes alone leave it open.
+class ScanProbe {
+ public:
+  // Where the scan after one from `start` starts, as a scan from `start`
+  // that sees blanks before `from` gives it; 0 when it cannot tell.
+  virtual size_t next_scan(const char* text, size_t length, size_t start, size_t from) = 0;
+
+ protected:
+  ~ScanProbe() = default;
+};
+
 // Where the scan after one that starts at `start` most likely starts, in a
 // text of `length` bytes (a NUL at text[length]); `length` or more when that
 // scan most likely runs to the end. Reads no byte before `start`, which that
-// scan does not see either, and none past text[length].
-size_t likely_next_scan(const char* text, size_t length, size_t start, bool line_mode) noexcept;
+// scan does not see either, and none past text[length]. Where the cut hangs
+// on whether a sentence mark near the byte limit ends a sentence, `probe`
+// (when not null) decides it.
+size_t likely_next_scan(const char* text, size_t length, size_t start, bool line_mode,
+                        ScanProbe* probe = nullptr) noexcept;
 
 // Takes the ends of a parallel run, in text order, on the calling thread.
 class EndSink {
