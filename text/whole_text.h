@@ -28,10 +28,25 @@ struct segtext_segmenter {
 
 namespace segtext {
 
+// How segment_whole runs the core over one NUL-ended text of `length` bytes
+// at `text`: from its start up to the first scan start at or after `stop`,
+// as CoreRunner::run does, every end to `observer` in order and that scan
+// start to *next. The parallel path runs it on several threads.
+class WholeRun {
+ public:
+  virtual int32_t run(const char* text, size_t length, size_t stop, CoreObserver& observer,
+                      size_t* next) = 0;
+
+ protected:
+  ~WholeRun() = default;
+};
+
 // Segments `length` bytes at `text` with a handle that the caller holds
 // busy, each span to `sink`. SEGTEXT_OK, or a status with `error` filled in.
-int32_t segment_whole(segtext_segmenter& segmenter, const char* text, size_t length,
-                      SpanSink& sink, segtext_error* error) noexcept;
+// The runs over whole texts go to `whole_run` when it is not null, else to
+// the handle's core runner.
+int32_t segment_whole(segtext_segmenter& segmenter, const char* text, size_t length, SpanSink& sink,
+                      segtext_error* error, WholeRun* whole_run = nullptr) noexcept;
 
 }  // namespace segtext
 
