@@ -37,12 +37,10 @@ const std::string& prose() {
   return text;
 }
 
-struct Ends : segtext::EndSink {
+struct Ends : segtext::CoreObserver {
   std::vector<int64_t> ends;
-  bool take(const int64_t* some, size_t count) override {
-    ends.insert(ends.end(), some, some + count);
-    return true;
-  }
+  void sentence_end(int64_t end) override { ends.push_back(end); }
+  void scan_start(int64_t) override {}
 };
 
 segtext_language* language() {
@@ -59,8 +57,8 @@ std::vector<int64_t> ends_on(unsigned threads, segtext::ParallelStats* stats) {
   const std::string& text = prose();
   Ends sink;
   sink.ends.reserve(text.size() / 64);
-  segtext::parallel_ends(*language(), false, text.c_str(), text.size(), threads, sink, stats,
-                         nullptr);
+  segtext::parallel_ends(*language(), false, text.c_str(), text.size(), SIZE_MAX, threads, sink,
+                         nullptr, stats, nullptr);
   return std::move(sink.ends);
 }
 

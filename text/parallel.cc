@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -279,6 +280,34 @@ struct Round {
   std::atomic<size_t> wanted_below{SIZE_MAX};
 };
 
+// The threads of a call: as many as could be started, each running the same
+// body; on leaving, `stop` tells them to end and they are joined.
+class WorkerThreads {
+ public:
+  explicit WorkerThreads(std::function<void()> stop) : stop_(std::move(stop)) {}
+  ~WorkerThreads() {
+    if (threads_.empty()) return;
+    stop_();
+    for (std::thread& thread : threads_) thread.join();
+  }
+  WorkerThreads(const WorkerThreads&) = delete;
+  WorkerThreads& operator=(const WorkerThreads&) = delete;
+
+  // Starts up to `count` threads; how many there are.
+  size_t start(size_t count, const std::function<void()>& body) {
+    try {
+      while (threads_.size() < count) threads_.emplace_back(body);
+    } catch (...) {
+    }
+    return threads_.size();
+  }
+  size_t size() const { return threads_.size(); }
+
+ private:
+  std::function<void()> stop_;
+  std::vector<std::thread> threads_;
+};
+
 // How far past the byte limit a probe reads: the cut lies a few words past it.
 constexpr size_t probe_reach = 512;
 
@@ -330,10 +359,17 @@ constexpr size_t step_bytes = size_t{1} << 20;
 class Engine {
  public:
   Engine(const segtext_language& language, bool line_mode, const char* text, size_t length,
-         const ParallelTuning& tuning)
-      : language_(language), line_mode_(line_mode), text_(text), length_(length), tuning_(tuning) {}
+         size_t stop, const ParallelTuning& tuning)
+      : language_(language),
+        line_mode_(line_mode),
+        text_(text),
+        length_(length),
+        stop_(stop),
+        tuning_(tuning) {}
 
-  int32_t run(unsigned threads, EndSink& sink, ParallelStats& stats, segtext_error* error);
+  // The ends to `observer`, the first scan start at or after the stop to *next.
+  int32_t run(unsigned threads, CoreObserver& observer, size_t* next, ParallelStats& stats,
+              segtext_error* error);
 
  private:
   void work();
@@ -350,6 +386,7 @@ class Engine {
   const bool line_mode_;
   const char* const text_;
   const size_t length_;
+  const size_t stop_;
   const ParallelTuning tuning_;
 
   std::mutex mutex_;
@@ -421,7 +458,8 @@ void Engine::plan(size_t anchor, size_t span, size_t pieces) {
     std::lock_guard<std::mutex> lock(mutex_);
     round_ = round;
   }
-  const size_t end = length_ - anchor <= span ? SIZE_MAX : anchor + span;
+  // The round's last piece runs to the stop when the round reaches it.
+  const size_t end = std::min(stop_, length_) - anchor <= span ? stop_ : anchor + span;
   size_t start = anchor;
   for (size_t k = 0; k < pieces; ++k) {
     // Each piece runs to the first scan start at or past its target; the
@@ -461,34 +499,30 @@ void Engine::drop_from(size_t index) {
   round_->published = std::max(round_->taken, std::min(round_->published, index));
 }
 
-int32_t Engine::run(unsigned threads, EndSink& sink, ParallelStats& stats, segtext_error* error) {
-  std::vector<std::thread> workers;
-  struct Joiner {
-    Engine& engine;
-    std::vector<std::thread>& workers;
-    ~Joiner() {
-      {
-        std::lock_guard<std::mutex> lock(engine.mutex_);
-        if (engine.round_) engine.round_->wanted_below.store(0, std::memory_order_relaxed);
-        engine.quit_ = true;
-      }
-      engine.work_ready_.notify_all();
-      for (std::thread& worker : workers) worker.join();
+int32_t Engine::run(unsigned threads, CoreObserver& observer, size_t* next, ParallelStats& stats,
+                    segtext_error* error) {
+  WorkerThreads workers([this] {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (round_) round_->wanted_below.store(0, std::memory_order_relaxed);
+      quit_ = true;
     }
-  } joiner{*this, workers};
-  try {
-    for (unsigned k = 0; k < threads; ++k) workers.emplace_back([this] { work(); });
-  } catch (...) {
-    if (workers.empty()) return fail(error, SEGTEXT_NO_MEMORY);
-  }
+    work_ready_.notify_all();
+  });
+  if (workers.start(threads, [this] { work(); }) == 0) return fail(error, SEGTEXT_NO_MEMORY);
   stats.threads = workers.size();
 
   const size_t most_pieces = std::max<size_t>(1, workers.size() * tuning_.pieces_per_thread);
   size_t frontier = 0;  // a scan start of the whole-text run: all before it is delivered
-  size_t span = length_;
-  while (frontier < length_) {
+  const size_t reach = std::min(stop_, length_);
+  size_t span = reach;
+  const auto finish = [&](int32_t status) {
+    if (next != nullptr) *next = frontier;
+    return status;
+  };
+  while (frontier < reach) {
     const size_t anchor = frontier;
-    span = std::min(span, length_ - anchor);
+    span = std::min(span, reach - anchor);
     const size_t pieces =
         std::clamp<size_t>(span / std::max<size_t>(tuning_.min_piece, 1), 1, most_pieces);
     ++stats.rounds;
@@ -518,23 +552,20 @@ int32_t Engine::run(unsigned threads, EndSink& sink, ParallelStats& stats, segte
         ++stats.guessed_right;
       }
       ++stats.pieces;
-      const auto first =
-          std::upper_bound(piece.ends.begin(), piece.ends.end(), static_cast<int64_t>(join));
-      const size_t count = static_cast<size_t>(piece.ends.end() - first);
-      if (count > 0 && !sink.take(&*first, count)) {
-        drop_from(0);
-        return fail(error, SEGTEXT_STOPPED);
-      }
+      for (auto end =
+               std::upper_bound(piece.ends.begin(), piece.ends.end(), static_cast<int64_t>(join));
+           end != piece.ends.end(); ++end)
+        observer.sentence_end(*end);
+      frontier = piece.next;
       if (piece.status != SEGTEXT_OK) {
         drop_from(0);
         if (error != nullptr && piece.error.status != SEGTEXT_OK) {
           *error = piece.error;
-          return piece.status;
+          return finish(piece.status);
         }
-        return fail(error, piece.status);
+        return finish(fail(error, piece.status));
       }
-      frontier = piece.next;
-      if (frontier >= length_) break;
+      if (frontier >= reach) break;
     }
     if (missed) {
       // Run the next round over twice what this one got right, the
@@ -546,39 +577,39 @@ int32_t Engine::run(unsigned threads, EndSink& sink, ParallelStats& stats, segte
       span = span * 2;
     }
   }
-  return SEGTEXT_OK;
+  return finish(SEGTEXT_OK);
 }
 
 }  // namespace
 
 int32_t parallel_ends(const segtext_language& language, bool line_mode, const char* text,
-                      size_t length, unsigned threads, EndSink& sink, ParallelStats* stats,
-                      segtext_error* error, const ParallelTuning& tuning) noexcept {
+                      size_t length, size_t stop, unsigned threads, CoreObserver& observer,
+                      size_t* next, ParallelStats* stats, segtext_error* error,
+                      const ParallelTuning& tuning) noexcept {
   clear_error(error);
   ParallelStats own_stats;
   ParallelStats& kept = stats != nullptr ? *stats : own_stats;
   kept = ParallelStats{};
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   try {
-    if (threads > 1 && length >= 2 * tuning.min_piece) {
-      Engine engine(language, line_mode, text, length, tuning);
-      return engine.run(threads, sink, kept, error);
+    if (threads > 1 && std::min(length, stop) >= 2 * tuning.min_piece) {
+      Engine engine(language, line_mode, text, length, stop, tuning);
+      return engine.run(threads, observer, next, kept, error);
     }
     // Too little text to share: one run on the calling thread.
     CoreRunner runner;
     if (const int32_t status = runner.open(language, line_mode, error); status != SEGTEXT_OK)
       return status;
-    Piece piece;
-    piece.from = 0;
-    piece.stop = SIZE_MAX;
-    PieceObserver observer(piece);
-    const int32_t status = runner.run(text, length, 0, SIZE_MAX, observer);
     kept.pieces = 1;
     kept.rounds = 1;
-    if (!piece.ends.empty() && !sink.take(piece.ends.data(), piece.ends.size()))
-      return fail(error, SEGTEXT_STOPPED);
-    if (status != SEGTEXT_OK || observer.failed()) return fail(error, SEGTEXT_NO_MEMORY);
-    return SEGTEXT_OK;
+    struct EndsOnly final : CoreObserver {
+      CoreObserver& to;
+      explicit EndsOnly(CoreObserver& observer) : to(observer) {}
+      void sentence_end(int64_t end) override { to.sentence_end(end); }
+      void scan_start(int64_t) override {}
+    } ends_only(observer);
+    const int32_t status = runner.run(text, length, 0, stop, ends_only, next);
+    return status == SEGTEXT_OK ? status : fail(error, status);
   } catch (...) {
     return fail(error, SEGTEXT_NO_MEMORY);
   }
@@ -586,22 +617,198 @@ int32_t parallel_ends(const segtext_language& language, bool line_mode, const ch
 
 }  // namespace segtext
 
-// segtext_segment_parallel and segtext_segment_batch, for now on the calling
-// thread through the whole-text path, until the engine above runs them.
+namespace segtext {
+namespace {
+
+// The whole-text runs of the parallel path: on the threads, or on the
+// handle's own core runner where the text is too short to share.
+class ParallelWholeRun final : public WholeRun {
+ public:
+  ParallelWholeRun(const segtext_language& language, segtext_segmenter& segmenter, unsigned threads)
+      : language_(language), segmenter_(segmenter), threads_(threads) {}
+
+  int32_t run(const char* text, size_t length, size_t stop, CoreObserver& observer,
+              size_t* next) override {
+    const ParallelTuning tuning;
+    if (threads_ == 1 || std::min(length, stop) < 2 * tuning.min_piece)
+      return segmenter_.runner.run(text, length, 0, stop, observer, next);
+    return parallel_ends(language_, segmenter_.settings.line_mode, text, length, stop, threads_,
+                         observer, next, nullptr, nullptr, tuning);
+  }
+
+ private:
+  const segtext_language& language_;
+  segtext_segmenter& segmenter_;
+  const unsigned threads_;
+};
+
+// What a whole-text call checks of a text before it runs.
+int32_t check_text(const char* text, size_t length, segtext_error* error) {
+  if (text == nullptr && length > 0) return fail(error, SEGTEXT_INVALID_ARGUMENT);
+  if (length > SIZE_MAX / 2) return fail(error, SEGTEXT_TOO_LARGE);
+  return SEGTEXT_OK;
+}
+
+unsigned thread_count(unsigned threads) {
+  return threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
+}
+
+// A handle of the call's own, freed with it.
+struct OwnHandle {
+  segtext_segmenter* handle = nullptr;
+  ~OwnHandle() { segtext_segmenter_destroy(handle); }
+};
+
+// The spans of one text of a batch, kept until their turn comes.
+class SpanList final : public SpanSink {
+ public:
+  bool take(int64_t start, int64_t end) override {
+    try {
+      spans.push_back({start, end});
+      return true;
+    } catch (...) {
+      failed = true;
+      return false;
+    }
+  }
+  std::vector<segtext_span> spans;
+  bool failed = false;
+};
+
+// One text of a batch, from a worker to the calling thread.
+struct BatchSlot {
+  SpanList list;
+  int32_t status = SEGTEXT_OK;
+  segtext_error error{};
+  bool done = false;
+};
+
+// Many texts on several threads: the workers take them in order, at most
+// `window` ahead of the one the calling thread hands out, so that what waits
+// for its turn stays bounded.
+class Batch {
+ public:
+  Batch(segtext_language* language, const segtext_options* options, const segtext_text* texts,
+        size_t count, size_t window)
+      : language_(language),
+        options_(options),
+        texts_(texts),
+        count_(count),
+        window_(window),
+        slots_(std::make_unique<BatchSlot[]>(window)) {}
+
+  int32_t run(size_t threads, segtext_batch_callback callback, void* user_data,
+              segtext_error* error);
+
+ private:
+  void work();
+
+  segtext_language* const language_;
+  const segtext_options* const options_;
+  const segtext_text* const texts_;
+  const size_t count_;
+  const size_t window_;
+  std::unique_ptr<BatchSlot[]> slots_;
+  std::mutex mutex_;
+  std::condition_variable text_ready_;
+  std::condition_variable room_;
+  size_t taken_ = 0;      // texts a worker has taken
+  size_t delivered_ = 0;  // texts handed out
+  bool quit_ = false;
+};
+
+void Batch::work() {
+  OwnHandle own;
+  segtext_error create_error{};
+  const int32_t created = segtext_segmenter_create(language_, options_, &own.handle, &create_error);
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    room_.wait(lock, [&] { return quit_ || (taken_ < count_ && taken_ < delivered_ + window_); });
+    if (quit_) return;
+    const size_t index = taken_++;
+    BatchSlot& slot = slots_[index % window_];
+    lock.unlock();
+    slot = BatchSlot{};
+    const segtext_text& text = texts_[index];
+    if (created != SEGTEXT_OK) {
+      slot.status = created;
+      slot.error = create_error;
+    } else if (const int32_t checked = check_text(text.bytes, text.length, &slot.error);
+               checked != SEGTEXT_OK) {
+      slot.status = checked;
+    } else {
+      slot.status = segment_whole(*own.handle, text.bytes, text.length, slot.list, &slot.error);
+      if (slot.list.failed) slot.status = fail(&slot.error, SEGTEXT_NO_MEMORY);
+    }
+    lock.lock();
+    slot.done = true;
+    text_ready_.notify_all();
+  }
+}
+
+int32_t Batch::run(size_t threads, segtext_batch_callback callback, void* user_data,
+                   segtext_error* error) {
+  WorkerThreads workers([this] {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    room_.notify_all();
+  });
+  if (workers.start(threads, [this] { work(); }) == 0) return fail(error, SEGTEXT_NO_MEMORY);
+  for (size_t index = 0; index < count_; ++index) {
+    BatchSlot& slot = slots_[index % window_];
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      text_ready_.wait(lock, [&] { return slot.done; });
+    }
+    int32_t status = slot.status;
+    for (const segtext_span& span : slot.list.spans) {
+      if (callback(user_data, index, span.start, span.end) != 0) {
+        status = fail(error, SEGTEXT_STOPPED);
+        break;
+      }
+    }
+    if (status != SEGTEXT_OK) {
+      if (error != nullptr) {
+        if (status != SEGTEXT_STOPPED) *error = slot.error;
+        error->index = static_cast<int64_t>(index);
+      }
+      return status;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      slot.done = false;
+      slot.list.spans = {};
+      ++delivered_;
+    }
+    room_.notify_all();
+  }
+  return SEGTEXT_OK;
+}
+
+// How many texts a batch's workers may run ahead of the one handed out.
+constexpr size_t batch_window_per_thread = 4;
+
+}  // namespace
+}  // namespace segtext
+
 using namespace segtext;
 
 extern "C" SEGTEXT_API int32_t segtext_segment_parallel(
     segtext_language* language, const segtext_options* options, const char* text, size_t length,
     unsigned threads, segtext_sentence_callback callback, void* user_data,
     segtext_error* error) noexcept {
-  (void)threads;
-  segtext_segmenter* segmenter = nullptr;
-  if (const int32_t status = segtext_segmenter_create(language, options, &segmenter, error);
+  clear_error(error);
+  if (language == nullptr || callback == nullptr) return fail(error, SEGTEXT_INVALID_ARGUMENT);
+  if (const int32_t status = check_text(text, length, error); status != SEGTEXT_OK) return status;
+  OwnHandle own;
+  if (const int32_t status = segtext_segmenter_create(language, options, &own.handle, error);
       status != SEGTEXT_OK)
     return status;
-  const int32_t status = segtext_segment(segmenter, text, length, callback, user_data, error);
-  segtext_segmenter_destroy(segmenter);
-  return status;
+  ParallelWholeRun whole_run(*language, *own.handle, thread_count(threads));
+  CallbackSink sink(callback, user_data);
+  return segment_whole(*own.handle, text, length, sink, error, &whole_run);
 }
 
 namespace {
@@ -616,28 +823,33 @@ int batch_sentence(void* data, int64_t start, int64_t end) {
 }
 }  // namespace
 
-extern "C" SEGTEXT_API int32_t segtext_segment_batch(segtext_language* language,
-                                                     const segtext_options* options,
-                                                     const segtext_text* texts, size_t count,
-                                                     unsigned threads,
-                                                     segtext_batch_callback callback,
-                                                     void* user_data,
-                                                     segtext_error* error) noexcept {
-  (void)threads;
+extern "C" SEGTEXT_API int32_t segtext_segment_batch(
+    segtext_language* language, const segtext_options* options, const segtext_text* texts,
+    size_t count, unsigned threads, segtext_batch_callback callback, void* user_data,
+    segtext_error* error) noexcept {
   clear_error(error);
-  if ((texts == nullptr && count > 0) || callback == nullptr)
+  if (language == nullptr || (texts == nullptr && count > 0) || callback == nullptr)
     return fail(error, SEGTEXT_INVALID_ARGUMENT);
-  segtext_segmenter* segmenter = nullptr;
-  if (const int32_t status = segtext_segmenter_create(language, options, &segmenter, error);
+  const size_t workers = std::min<size_t>(thread_count(threads), count);
+  if (workers > 1) {
+    try {
+      Batch batch(language, options, texts, count, workers * batch_window_per_thread);
+      return batch.run(workers, callback, user_data, error);
+    } catch (...) {
+      return fail(error, SEGTEXT_NO_MEMORY);
+    }
+  }
+  // One text, or one thread: the calling thread does it all.
+  OwnHandle own;
+  if (const int32_t status = segtext_segmenter_create(language, options, &own.handle, error);
       status != SEGTEXT_OK)
     return status;
   int32_t status = SEGTEXT_OK;
   for (size_t k = 0; k < count && status == SEGTEXT_OK; ++k) {
     BatchText text{callback, user_data, k};
-    status = segtext_segment(segmenter, texts[k].bytes, texts[k].length, batch_sentence, &text,
-                             error);
+    status =
+        segtext_segment(own.handle, texts[k].bytes, texts[k].length, batch_sentence, &text, error);
     if (status != SEGTEXT_OK && error != nullptr) error->index = static_cast<int64_t>(k);
   }
-  segtext_segmenter_destroy(segmenter);
   return status;
 }

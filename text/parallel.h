@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "text/core_run.h"
 #include "text/language.h"
 #include "text/text.h"
 
@@ -51,16 +52,6 @@ class ScanProbe {
 size_t likely_next_scan(const char* text, size_t length, size_t start, bool line_mode,
                         ScanProbe* probe = nullptr) noexcept;
 
-// Takes the ends of a parallel run, in text order, on the calling thread.
-class EndSink {
- public:
-  // False stops the run.
-  virtual bool take(const int64_t* ends, size_t count) = 0;
-
- protected:
-  ~EndSink() = default;
-};
-
 // What a parallel run did: for the tests and the benchmark.
 struct ParallelStats {
   size_t threads = 0;        // threads that ran pieces (0: the calling thread alone)
@@ -81,14 +72,16 @@ struct ParallelTuning {
 
 // The sentence ends of the Windows-1252 text of `length` bytes at `text`
 // (which has no NUL before text[length], and one there) exactly as one
-// CoreRunner::run from 0 gives them, on up to `threads` threads (0: as many
-// as the machine has), each with its own core handle of `language`. The ends
-// go to `sink` in text order on the calling thread. Returns SEGTEXT_OK,
-// SEGTEXT_STOPPED when the sink stopped it, or SEGTEXT_NO_MEMORY (with
-// `error`) after the ends before the failure.
+// CoreRunner::run from 0 up to the first scan start at or after `stop` gives
+// them, and that scan start in *next (when not null); on up to `threads`
+// threads (0: as many as the machine has), each with its own core handle of
+// `language`. The ends go to observer.sentence_end in text order on the
+// calling thread (no scan starts). Returns SEGTEXT_OK, or a failure (with
+// `error`) after the ends before it.
 int32_t parallel_ends(const segtext_language& language, bool line_mode, const char* text,
-                      size_t length, unsigned threads, EndSink& sink, ParallelStats* stats,
-                      segtext_error* error, const ParallelTuning& tuning = {}) noexcept;
+                      size_t length, size_t stop, unsigned threads, CoreObserver& observer,
+                      size_t* next, ParallelStats* stats, segtext_error* error,
+                      const ParallelTuning& tuning = {}) noexcept;
 
 }  // namespace segtext
 

@@ -14,23 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/text/text_helpers.h"
 #include "text/core_run.h"
 
 namespace {
 
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-struct Ends : segtext::EndSink {
-  std::vector<int64_t> ends;
-  size_t stop_after = SIZE_MAX;  // stops once this many ends came
-  bool take(const int64_t* some, size_t count) override {
-    ends.insert(ends.end(), some, some + count);
-    return ends.size() < stop_after;
-  }
-};
+using text_test::file_bytes;
 
 struct Observed : segtext::CoreObserver {
   std::vector<int64_t> ends;
@@ -39,24 +28,14 @@ struct Observed : segtext::CoreObserver {
   void scan_start(int64_t at) override { starts.push_back(at); }
 };
 
-class Language {
- public:
-  explicit Language(const char* name) { segtext_language_open(name, nullptr, &language_, nullptr); }
-  ~Language() { segtext_language_release(language_); }
-  const segtext_language& operator*() const { return *language_; }
-  bool ok() const { return language_ != nullptr; }
-
- private:
-  segtext_language* language_ = nullptr;
-};
-
 // The reference: one run over the whole text on one handle.
 std::vector<int64_t> whole_text_ends(const segtext_language& language, bool line_mode,
-                                     const std::string& text) {
+                                     const std::string& text, size_t stop = SIZE_MAX,
+                                     size_t* next = nullptr) {
   segtext::CoreRunner runner;
   EXPECT_EQ(runner.open(language, line_mode, nullptr), SEGTEXT_OK);
   Observed observed;
-  EXPECT_EQ(runner.run(text.c_str(), text.size(), 0, SIZE_MAX, observed), SEGTEXT_OK);
+  EXPECT_EQ(runner.run(text.c_str(), text.size(), 0, stop, observed, next), SEGTEXT_OK);
   return observed.ends;
 }
 
@@ -65,13 +44,14 @@ constexpr segtext::ParallelTuning small_pieces{3000, 4};
 
 std::vector<int64_t> parallel(const segtext_language& language, bool line_mode,
                               const std::string& text, unsigned threads,
-                              segtext::ParallelStats* stats = nullptr,
-                              const segtext::ParallelTuning& tuning = small_pieces) {
-  Ends sink;
-  EXPECT_EQ(segtext::parallel_ends(language, line_mode, text.c_str(), text.size(), threads, sink,
-                                   stats, nullptr, tuning),
+                              segtext::ParallelStats* stats = nullptr, size_t stop = SIZE_MAX,
+                              size_t* next = nullptr) {
+  Observed observed;
+  EXPECT_EQ(segtext::parallel_ends(language, line_mode, text.c_str(), text.size(), stop, threads,
+                                   observed, next, stats, nullptr, small_pieces),
             SEGTEXT_OK);
-  return sink.ends;
+  EXPECT_TRUE(observed.starts.empty());
+  return observed.ends;
 }
 
 // Texts of the shapes that make scans hard to guess: no line feeds, lines
@@ -135,8 +115,8 @@ TEST(Threads, ParallelEndsAreThoseOfOneRunOnTheSamples) {
                {"de", SEG_TEST_DATA_DIR "/match-de.txt"},
                {"en", SEG_TEST_DATA_DIR "/shared-texts.txt"}};
   for (const Case& c : cases) {
-    const Language language(c.language);
-    ASSERT_TRUE(language.ok());
+    const text_test::Language language(c.language);
+    ASSERT_NE(language.get(), nullptr);
     const std::string text = file_bytes(c.file);
     ASSERT_FALSE(text.empty()) << c.file;
     // Repeated with a shift, so that the pieces fall at ever other places
@@ -146,17 +126,18 @@ TEST(Threads, ParallelEndsAreThoseOfOneRunOnTheSamples) {
       for (bool line_mode : {false, true}) {
         SCOPED_TRACE(std::string(c.file) + (line_mode ? " line mode" : "") + " size " +
                      std::to_string(t->size()));
-        const std::vector<int64_t> expected = whole_text_ends(*language, line_mode, *t);
+        const std::vector<int64_t> expected = whole_text_ends(*language.get(), line_mode, *t);
         for (unsigned threads : {1u, 2u, 3u, 4u, 8u})
-          EXPECT_EQ(parallel(*language, line_mode, *t, threads), expected) << threads << " threads";
+          EXPECT_EQ(parallel(*language.get(), line_mode, *t, threads), expected)
+              << threads << " threads";
       }
     }
   }
 }
 
 TEST(Threads, ParallelEndsAreThoseOfOneRunOnHardTexts) {
-  const Language english("en");
-  ASSERT_TRUE(english.ok());
+  const text_test::Language english("en");
+  ASSERT_NE(english.get(), nullptr);
   std::mt19937 random(26);
   std::vector<std::string> texts;
   for (size_t size : {0, 1, 2, 100, 2049, 2305, 5000, 40000, 150000})
@@ -176,9 +157,10 @@ TEST(Threads, ParallelEndsAreThoseOfOneRunOnHardTexts) {
   for (const std::string& text : texts) {
     for (bool line_mode : {false, true}) {
       SCOPED_TRACE("size " + std::to_string(text.size()) + (line_mode ? " line mode" : ""));
-      const std::vector<int64_t> expected = whole_text_ends(*english, line_mode, text);
+      const std::vector<int64_t> expected = whole_text_ends(*english.get(), line_mode, text);
       for (unsigned threads : {2u, 5u, 8u})
-        EXPECT_EQ(parallel(*english, line_mode, text, threads), expected) << threads << " threads";
+        EXPECT_EQ(parallel(*english.get(), line_mode, text, threads), expected)
+            << threads << " threads";
     }
   }
 }
@@ -186,36 +168,34 @@ TEST(Threads, ParallelEndsAreThoseOfOneRunOnHardTexts) {
 TEST(Threads, ParallelRunStartsItsPiecesAtScanStartsOfProse) {
   // On prose with line feeds the guesses hold, so the pieces are taken as
   // they were run, and none is run twice.
-  const Language english("en");
-  ASSERT_TRUE(english.ok());
+  const text_test::Language english("en");
+  ASSERT_NE(english.get(), nullptr);
   std::string prose = file_bytes(SEG_SAMPLE_DIR "/sample-en.txt");
   std::string text;
   for (int k = 0; k < 20; ++k) text += prose.substr(k * 13);
   segtext::ParallelStats stats;
-  EXPECT_EQ(parallel(*english, false, text, 4, &stats), whole_text_ends(*english, false, text));
+  EXPECT_EQ(parallel(*english.get(), false, text, 4, &stats),
+            whole_text_ends(*english.get(), false, text));
   EXPECT_GT(stats.pieces, 8u);
   EXPECT_EQ(stats.missed, 0u);
   EXPECT_EQ(stats.rounds, 1u);
 }
 
-TEST(Threads, ParallelRunStopsWhenTheSinkSaysSo) {
-  const Language english("en");
-  ASSERT_TRUE(english.ok());
+TEST(Threads, ParallelRunStopsAtTheFirstScanStartPastItsStop) {
+  // What the whole-text path asks for before invalid UTF-8: the ends up to
+  // a stop, and where the run goes on.
+  const text_test::Language english("en");
+  ASSERT_NE(english.get(), nullptr);
   const std::string prose = file_bytes(SEG_SAMPLE_DIR "/sample-en.txt");
   const std::string text = prose + prose + prose + prose;
-  const std::vector<int64_t> expected = whole_text_ends(*english, false, text);
-  ASSERT_GT(expected.size(), 100u);
-  for (size_t stop_after : {size_t{1}, size_t{50}, expected.size() - 1}) {
-    Ends sink;
-    sink.stop_after = stop_after;
-    segtext_error error{};
-    EXPECT_EQ(segtext::parallel_ends(*english, false, text.c_str(), text.size(), 4, sink, nullptr,
-                                     &error, small_pieces),
-              SEGTEXT_STOPPED);
-    EXPECT_EQ(error.status, SEGTEXT_STOPPED);
-    // What came is the start of the whole-text ends, a piece's worth at most more.
-    ASSERT_GE(sink.ends.size(), stop_after);
-    EXPECT_TRUE(std::equal(sink.ends.begin(), sink.ends.end(), expected.begin()));
+  for (size_t stop : {size_t{1}, size_t{9000}, size_t{50000}, text.size() - 100}) {
+    SCOPED_TRACE(stop);
+    size_t expected_next = 0;
+    const std::vector<int64_t> expected =
+        whole_text_ends(*english.get(), false, text, stop, &expected_next);
+    size_t next = 0;
+    EXPECT_EQ(parallel(*english.get(), false, text, 4, nullptr, stop, &next), expected);
+    EXPECT_EQ(next, expected_next);
   }
 }
 
