@@ -726,9 +726,8 @@ void Batch::work() {
     room_.wait(lock, [&] { return quit_ || (taken_ < count_ && taken_ < delivered_ + window_); });
     if (quit_) return;
     const size_t index = taken_++;
-    BatchSlot& slot = slots_[index % window_];
+    BatchSlot& slot = slots_[index % window_];  // emptied when it was handed out
     lock.unlock();
-    slot = BatchSlot{};
     const segtext_text& text = texts_[index];
     if (created != SEGTEXT_OK) {
       slot.status = created;
@@ -778,8 +777,7 @@ int32_t Batch::run(size_t threads, segtext_batch_callback callback, void* user_d
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      slot.done = false;
-      slot.list.spans = {};
+      slot = BatchSlot{};
       ++delivered_;
     }
     room_.notify_all();

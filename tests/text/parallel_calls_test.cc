@@ -71,9 +71,14 @@ Outcome parallel(segtext_language* language, const std::string& text, const segt
 // nothing, strewn through it so that pieces start and end among them.
 std::string long_utf8(const char* sample, size_t copies) {
   const std::string prose = text_test::cp1252_to_utf8(text_test::file_bytes(sample));
-  static const char* const extras[] = {"\xC3\xA9",          "\xC5\x82",         "\xE2\x80\x94",
-                                       "\xF0\x9F\x98\x80",  "\xCC\x81",         "\xE2\x80\x8B",
-                                       "\xE4\xB8\xAD\xE6\x96\x87", "\xEF\xBB\xBF"};
+  static const char* const extras[] = {"\xC3\xA9",
+                                       "\xC5\x82",
+                                       "\xE2\x80\x94",
+                                       "\xF0\x9F\x98\x80",
+                                       "\xCC\x81",
+                                       "\xE2\x80\x8B",
+                                       "\xE4\xB8\xAD\xE6\x96\x87",
+                                       "\xEF\xBB\xBF"};
   std::string text;
   std::mt19937 random(7);
   for (size_t k = 0; k < copies; ++k) {
@@ -170,8 +175,7 @@ struct BatchOutcome {
   size_t stop_after = SIZE_MAX;
   size_t seen = 0;
   friend bool operator==(const BatchOutcome& a, const BatchOutcome& b) {
-    return a.spans == b.spans && a.status == b.status && a.index == b.index &&
-           a.offset == b.offset;
+    return a.spans == b.spans && a.status == b.status && a.index == b.index && a.offset == b.offset;
   }
 };
 
@@ -190,8 +194,8 @@ BatchOutcome batch(segtext_language* language, const std::vector<std::string>& t
   out.stop_after = stop_after;
   const segtext_options o = options();
   segtext_error error{};
-  out.status = segtext_segment_batch(language, &o, list.data(), list.size(), threads,
-                                     collect_batch, &out, &error);
+  out.status = segtext_segment_batch(language, &o, list.data(), list.size(), threads, collect_batch,
+                                     &out, &error);
   out.index = error.index;
   out.offset = error.offset;
   return out;
@@ -200,8 +204,8 @@ BatchOutcome batch(segtext_language* language, const std::vector<std::string>& t
 TEST(Threads, BatchGivesEachTextWhatSegtextSegmentGives) {
   const text_test::Language english("en");
   ASSERT_NE(english.get(), nullptr);
-  const std::string prose = text_test::cp1252_to_utf8(
-      text_test::file_bytes(SEG_SAMPLE_DIR "/sample-en.txt"));
+  const std::string prose =
+      text_test::cp1252_to_utf8(text_test::file_bytes(SEG_SAMPLE_DIR "/sample-en.txt"));
   std::vector<std::string> texts;
   std::mt19937 random(3);
   const auto character_start = [&](size_t at) {
@@ -223,7 +227,8 @@ TEST(Threads, BatchGivesEachTextWhatSegtextSegmentGives) {
   // And a text with invalid UTF-8 in the middle of the batch: the texts
   // before it, its sentences before the fault, then its index and offset.
   std::vector<std::string> failing = texts;
-  failing[30] = prose.substr(0, character_start(3000)) + "\xC3(" + prose.substr(character_start(3000), 2000);
+  failing[30] =
+      prose.substr(0, character_start(3000)) + "\xC3(" + prose.substr(character_start(3000), 2000);
   BatchOutcome failed;
   for (size_t k = 0; k < failing.size(); ++k) {
     const Outcome one = one_thread(english.get(), failing[k], options());
@@ -256,9 +261,9 @@ TEST(Threads, ParallelCallsRefuseBadArguments) {
   segtext_error error{};
   EXPECT_EQ(segtext_segment_parallel(nullptr, &o, "a", 1, 2, collect_until, &collected, &error),
             SEGTEXT_INVALID_ARGUMENT);
-  EXPECT_EQ(segtext_segment_parallel(english.get(), &o, nullptr, 1, 2, collect_until, &collected,
-                                     &error),
-            SEGTEXT_INVALID_ARGUMENT);
+  EXPECT_EQ(
+      segtext_segment_parallel(english.get(), &o, nullptr, 1, 2, collect_until, &collected, &error),
+      SEGTEXT_INVALID_ARGUMENT);
   EXPECT_EQ(segtext_segment_parallel(english.get(), &o, "a", 1, 2, nullptr, nullptr, &error),
             SEGTEXT_INVALID_ARGUMENT);
   EXPECT_EQ(error.status, SEGTEXT_INVALID_ARGUMENT);

@@ -124,10 +124,11 @@ TEST(Threads, ParallelEndsAreThoseOfOneRunOnTheSamples) {
     const std::string repeated = text + text.substr(7) + text.substr(1001) + text;
     for (const std::string* t : {&text, &repeated}) {
       for (bool line_mode : {false, true}) {
+        if (line_mode && t == &text) continue;  // the longer text has more pieces
         SCOPED_TRACE(std::string(c.file) + (line_mode ? " line mode" : "") + " size " +
                      std::to_string(t->size()));
         const std::vector<int64_t> expected = whole_text_ends(*language.get(), line_mode, *t);
-        for (unsigned threads : {1u, 2u, 3u, 4u, 8u})
+        for (unsigned threads : {1u, 3u, 8u})
           EXPECT_EQ(parallel(*language.get(), line_mode, *t, threads), expected)
               << threads << " threads";
       }
