@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "segmenter/cp1252.hpp"
+#include "segmenter/text.h"
+#include "segmenter/text.hpp"
 #include "text/language.h"
 #include "text/parallel.h"
 
@@ -77,14 +80,56 @@ void BM_ParallelProse(benchmark::State& state) {
   state.counters["pieces"] = static_cast<double>(stats.pieces);
   state.counters["missed"] = static_cast<double>(stats.missed);
 }
-BENCHMARK(BM_ParallelProse)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(15)
-    ->ArgName("threads")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// 1 to 15 threads, timed by the clock: the work is on other threads.
+void thread_counts(benchmark::internal::Benchmark* benchmark) {
+  for (int threads : {1, 2, 4, 8, 15}) benchmark->Arg(threads);
+  benchmark->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_ParallelProse)->Apply(thread_counts);
+
+// The same prose in UTF-8 through the public call, decoding and spans
+// included.
+const std::string& prose_utf8() {
+  static const std::string text = [] {
+    std::string out;
+    out.reserve(prose().size() + prose().size() / 16);
+    for (const char c : prose())
+      segmenter::text::append_utf8(
+          &out, segmenter::text::cp1252_code_point(static_cast<unsigned char>(c)));
+    return out;
+  }();
+  return text;
+}
+
+int count_span(void* data, int64_t start, int64_t end) {
+  auto* spans = static_cast<std::vector<int64_t>*>(data);
+  spans->push_back(start);
+  spans->push_back(end);
+  return 0;
+}
+
+std::vector<int64_t> spans_on(unsigned threads) {
+  const std::string& text = prose_utf8();
+  std::vector<int64_t> spans;
+  spans.reserve(text.size() / 32);
+  segtext_segment_parallel(language(), nullptr, text.data(), text.size(), threads, count_span,
+                           &spans, nullptr);
+  return spans;
+}
+
+void BM_ParallelUtf8Call(benchmark::State& state) {
+  const auto threads = static_cast<unsigned>(state.range(0));
+  static const std::vector<int64_t> one_thread = spans_on(1);
+  bool identical = true;
+  for (auto _ : state) {
+    const std::vector<int64_t> spans = spans_on(threads);
+    identical = identical && spans == one_thread;
+    benchmark::DoNotOptimize(spans.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * prose_utf8().size()));
+  state.counters["identical"] = identical ? 1 : 0;
+}
+BENCHMARK(BM_ParallelUtf8Call)->Apply(thread_counts);
 
 }  // namespace

@@ -618,6 +618,108 @@ int32_t parallel_ends(const segtext_language& language, bool line_mode, const ch
 }  // namespace segtext
 
 namespace segtext {
+
+namespace {
+
+// Pieces of at least this many input bytes are decoded on a thread each.
+constexpr size_t decode_piece_min = size_t{1} << 20;
+
+struct DecodedPiece {
+  size_t from = 0;  // in the input
+  size_t to = 0;
+  Buffer out;
+  std::vector<MapEntry> map;
+  Decoder::Result result{};
+  Place end;   // where its decoder stood at its end
+  Place base;  // where it starts in the whole
+  size_t entries_before = 0;
+  bool ok = false;
+};
+
+// Runs body(k) for k in [0, count) on up to `threads` threads, the calling
+// one among them.
+void for_each_piece(size_t count, unsigned threads, const std::function<void(size_t)>& body) {
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t k = next.fetch_add(1); k < count; k = next.fetch_add(1)) body(k);
+  };
+  WorkerThreads workers([] {});
+  workers.start(std::min<size_t>(threads, count) - 1, work);
+  work();
+}
+
+}  // namespace
+
+bool parallel_decode(const DecodeOptions& options, const char* text, size_t length,
+                     unsigned threads, Buffer& out, std::vector<MapEntry>& map,
+                     Decoder::Result* result) noexcept {
+  if (threads <= 1 || length < 2 * decode_piece_min) {
+    Decoder decoder(options);
+    return decoder.decode(text, length, true, out, map, result);
+  }
+  try {
+    // Cut after an ASCII byte: nothing before it looks past it, and
+    // nothing after it looks back, so the pieces decode as the whole does.
+    std::vector<size_t> cuts{0};
+    const size_t count = std::min<size_t>(size_t{threads} * 2, length / decode_piece_min);
+    for (size_t k = 1; k < count; ++k) {
+      size_t at = std::max(length / count * k, cuts.back() + 1);
+      while (at < length && options.utf8 && (static_cast<unsigned char>(text[at - 1]) & 0x80) != 0)
+        ++at;
+      if (at >= length) break;
+      cuts.push_back(at);
+    }
+    cuts.push_back(length);
+    const size_t pieces = cuts.size() - 1;
+    auto decoded = std::make_unique<DecodedPiece[]>(pieces);
+    for_each_piece(pieces, threads, [&](size_t k) {
+      DecodedPiece& piece = decoded[k];
+      piece.from = cuts[k];
+      piece.to = cuts[k + 1];
+      Decoder decoder(options);
+      piece.ok = decoder.decode(text + piece.from, piece.to - piece.from, true, piece.out,
+                                piece.map, &piece.result);
+      piece.end = decoder.where();
+    });
+    // The pieces up to the first that stopped, each placed after the ones
+    // before it.
+    size_t last = 0;
+    Place base;
+    size_t entries = 0;
+    for (;; ++last) {
+      DecodedPiece& piece = decoded[last];
+      if (!piece.ok) return false;
+      piece.base = base;
+      piece.entries_before = entries;
+      base = {base.out + piece.end.out, base.byte + piece.end.byte, base.cp + piece.end.cp,
+              base.u16 + piece.end.u16};
+      entries += piece.map.size();
+      if (piece.result.stop != Decoder::Stop::done || last + 1 == pieces) break;
+    }
+    if (!out.reserve_more(static_cast<size_t>(base.out) + 16)) return false;
+    const size_t out_start = out.size();
+    const size_t map_start = map.size();
+    map.resize(map_start + entries);
+    for_each_piece(last + 1, threads, [&](size_t k) {
+      const DecodedPiece& piece = decoded[k];
+      std::memcpy(out.data() + out_start + piece.base.out, piece.out.data(), piece.out.size());
+      MapEntry* to = map.data() + map_start + piece.entries_before;
+      for (MapEntry entry : piece.map) {
+        entry.at.out += piece.base.out;
+        entry.at.byte += piece.base.byte;
+        entry.at.cp += piece.base.cp;
+        entry.at.u16 += piece.base.u16;
+        *to++ = entry;
+      }
+    });
+    out.grow_to(out_start + static_cast<size_t>(base.out));
+    *result = {decoded[last].result.stop, decoded[last].from + decoded[last].result.consumed};
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 namespace {
 
 // The whole-text runs of the parallel path: on the threads, or on the
@@ -626,6 +728,11 @@ class ParallelWholeRun final : public WholeRun {
  public:
   ParallelWholeRun(const segtext_language& language, segtext_segmenter& segmenter, unsigned threads)
       : language_(language), segmenter_(segmenter), threads_(threads) {}
+
+  bool decode(const DecodeOptions& options, const char* text, size_t length, Buffer& out,
+              std::vector<MapEntry>& map, Decoder::Result* result) override {
+    return parallel_decode(options, text, length, threads_, out, map, result);
+  }
 
   int32_t run(const char* text, size_t length, size_t stop, CoreObserver& observer,
               size_t* next) override {

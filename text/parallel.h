@@ -24,8 +24,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "text/buffer.h"
 #include "text/core_run.h"
+#include "text/decode.h"
 #include "text/language.h"
 #include "text/text.h"
 
@@ -82,6 +85,12 @@ int32_t parallel_ends(const segtext_language& language, bool line_mode, const ch
                       size_t length, size_t stop, unsigned threads, CoreObserver& observer,
                       size_t* next, ParallelStats* stats, segtext_error* error,
                       const ParallelTuning& tuning = {}) noexcept;
+
+// Decodes `length` bytes at `text` as Decoder(options).decode(text, length,
+// true, out, map, result) does, on up to `threads` threads for a long text.
+bool parallel_decode(const DecodeOptions& options, const char* text, size_t length,
+                     unsigned threads, Buffer& out, std::vector<MapEntry>& map,
+                     Decoder::Result* result) noexcept;
 
 }  // namespace segtext
 

@@ -110,9 +110,11 @@ int32_t segment_whole(segtext_segmenter& segmenter, const char* text, size_t len
   segmenter.map.clear();
   Decoder decoder(segmenter.settings.decode);
   Decoder::Result decoded{};
-  if (!decoder.decode(text, length, true, converted, segmenter.map, &decoded) ||
-      !converted.append("", 1))
-    return fail(error, SEGTEXT_NO_MEMORY);
+  const bool decoded_all =
+      whole_run != nullptr ? whole_run->decode(segmenter.settings.decode, text, length, converted,
+                                               segmenter.map, &decoded)
+                           : decoder.decode(text, length, true, converted, segmenter.map, &decoded);
+  if (!decoded_all || !converted.append("", 1)) return fail(error, SEGTEXT_NO_MEMORY);
   const size_t size = converted.size() - 1;  // without the NUL just added
   const char* const data = converted.data();
   SpanMapper mapper(&segmenter.map);

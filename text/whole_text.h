@@ -28,12 +28,18 @@ struct segtext_segmenter {
 
 namespace segtext {
 
-// How segment_whole runs the core over one NUL-ended text of `length` bytes
-// at `text`: from its start up to the first scan start at or after `stop`,
-// as CoreRunner::run does, every end to `observer` in order and that scan
-// start to *next. The parallel path runs it on several threads.
+// How segment_whole decodes its input and runs the core over one NUL-ended
+// text of `length` bytes at `text`: the parallel path does both on several
+// threads.
 class WholeRun {
  public:
+  // As Decoder(options).decode(text, length, true, out, map, result) does
+  // into an empty `out` and `map`.
+  virtual bool decode(const DecodeOptions& options, const char* text, size_t length, Buffer& out,
+                      std::vector<MapEntry>& map, Decoder::Result* result) = 0;
+  // From the text's start up to the first scan start at or after `stop`,
+  // as CoreRunner::run does: every end to `observer` in order, and that
+  // scan start to *next.
   virtual int32_t run(const char* text, size_t length, size_t stop, CoreObserver& observer,
                       size_t* next) = 0;
 

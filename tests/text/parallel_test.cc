@@ -215,3 +215,72 @@ TEST(ScanGuess, ReadsNothingOutsideTheScansBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Decoding in pieces: the bytes, the map and where it stopped, as one
+// decoder gives them, around characters of every length, wide punctuation
+// whose stand-in looks at the next character, and invalid bytes.
+TEST(Threads, DecodingInPiecesIsDecodingInOne) {
+  static const char* const pieces[] = {"plain words and more ",
+                                       "\xC3\xA9t\xC3\xA9 ",
+                                       "\xE2\x80\x94",
+                                       "\xF0\x9F\x98\x80",
+                                       "\xEF\xBC\x8E"
+                                       "a",
+                                       "\xEF\xBC\x81 ",
+                                       "\xCC\x81",
+                                       "\xEF\xBB\xBF",
+                                       "\xE4\xB8\xAD\xE6\x96\x87",
+                                       "\n\n",
+                                       "x"};
+  std::mt19937 random(11);
+  std::string text;
+  while (text.size() < (size_t{5} << 20)) text += pieces[random() % std::size(pieces)];
+  std::string broken = text;
+  broken[3u << 20] = '\xFF';
+  std::string early = text;
+  early[1000] = '\xC3';
+  early[1001] = 'x';
+  struct Case {
+    const char* name;
+    const std::string* text;
+    segtext::DecodeOptions options;
+  } cases[] = {{"valid", &text, {}},
+               {"invalid late", &broken, {}},
+               {"invalid late, replaced", &broken, {true, true}},
+               {"invalid early", &early, {}},
+               {"Windows-1252", &broken, {false}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    segtext::Buffer one_out;
+    std::vector<segtext::MapEntry> one_map;
+    segtext::Decoder::Result one_result{};
+    segtext::Decoder decoder(c.options);
+    ASSERT_TRUE(
+        decoder.decode(c.text->data(), c.text->size(), true, one_out, one_map, &one_result));
+    for (unsigned threads : {2u, 5u, 8u}) {
+      SCOPED_TRACE(threads);
+      segtext::Buffer out;
+      std::vector<segtext::MapEntry> map;
+      segtext::Decoder::Result result{};
+      ASSERT_TRUE(segtext::parallel_decode(c.options, c.text->data(), c.text->size(), threads, out,
+                                           map, &result));
+      EXPECT_EQ(result.stop, one_result.stop);
+      EXPECT_EQ(result.consumed, one_result.consumed);
+      ASSERT_EQ(out.size(), one_out.size());
+      EXPECT_EQ(std::memcmp(out.data(), one_out.data(), out.size()), 0);
+      ASSERT_EQ(map.size(), one_map.size());
+      for (size_t k = 0; k < map.size(); ++k) {
+        const segtext::MapEntry& a = map[k];
+        const segtext::MapEntry& b = one_map[k];
+        ASSERT_TRUE(a.at.out == b.at.out && a.at.byte == b.at.byte && a.at.cp == b.at.cp &&
+                    a.at.u16 == b.at.u16 && a.out_count == b.out_count && a.length == b.length &&
+                    a.units == b.units && a.byte_order_mark == b.byte_order_mark)
+            << "entry " << k;
+      }
+    }
+  }
+}
+
+}  // namespace
