@@ -722,6 +722,89 @@ bool parallel_decode(const DecodeOptions& options, const char* text, size_t leng
 
 namespace {
 
+// A text with at least twice this many cuts has its cutting shared out.
+constexpr size_t cut_range_min = size_t{1} << 15;
+
+// The spans a range of cuts gives; the one that primes its cutter (the
+// sentence before the range) is not kept.
+class RangeSpans final : public SpanSink {
+ public:
+  bool take(int64_t start, int64_t end) override {
+    if (priming) return true;
+    try {
+      spans.push_back({start, end});
+      return true;
+    } catch (...) {
+      failed = true;
+      return false;
+    }
+  }
+  std::vector<segtext_span> spans;
+  bool priming = false;
+  bool failed = false;
+};
+
+}  // namespace
+
+int32_t parallel_cut(const CutText& text, SpanSink& sink, unsigned threads) noexcept {
+  const std::vector<int64_t>& ends = *text.ends;
+  const auto from = static_cast<int64_t>(text.from);
+  const auto last = static_cast<int64_t>(text.to);
+  // The i-th cut: an end, clamped to the text, and last the text's end.
+  const auto cut_at = [&](size_t i) {
+    if (i == ends.size()) return last;
+    const int64_t at = from + ends[i];
+    return at < last ? at : last;
+  };
+  const size_t cuts = ends.size() + 1;
+  if (threads <= 1 || cuts < 2 * cut_range_min) {
+    SpanMapper mapper(text.map);
+    SentenceCutter cutter(&mapper, text.unit, &sink);
+    cutter.begin(text.data, 0, from);
+    for (size_t i = 0; i < cuts; ++i)
+      if (!cutter.cut(cut_at(i))) return SEGTEXT_STOPPED;
+    return SEGTEXT_OK;
+  }
+  try {
+    // A cutter's state after a cut is where that cut fell, and its map walk
+    // answers alike from any earlier entry; so a range's cutter, put after
+    // the cut before the range, cuts it as the one cutter would.
+    const size_t ranges = std::min<size_t>(size_t{threads} * 2, cuts / cut_range_min);
+    auto found = std::make_unique<RangeSpans[]>(ranges);
+    for_each_piece(ranges, threads, [&](size_t r) {
+      const size_t first = cuts / ranges * r;
+      const size_t end = r + 1 == ranges ? cuts : cuts / ranges * (r + 1);
+      RangeSpans& spans = found[r];
+      SpanMapper mapper(text.map);
+      SentenceCutter cutter(&mapper, text.unit, &spans);
+      cutter.begin(text.data, 0, from);
+      if (first > 0) {
+        spans.priming = true;
+        cutter.cut(cut_at(first - 1));
+        spans.priming = false;
+      }
+      try {
+        spans.spans.reserve(end - first);
+      } catch (...) {
+        spans.failed = true;
+        return;
+      }
+      for (size_t i = first; i < end; ++i)
+        if (!cutter.cut(cut_at(i))) return;
+    });
+    for (size_t r = 0; r < ranges; ++r)
+      if (found[r].failed) return SEGTEXT_NO_MEMORY;
+    for (size_t r = 0; r < ranges; ++r)
+      for (const segtext_span& span : found[r].spans)
+        if (!sink.take(span.start, span.end)) return SEGTEXT_STOPPED;
+    return SEGTEXT_OK;
+  } catch (...) {
+    return SEGTEXT_NO_MEMORY;
+  }
+}
+
+namespace {
+
 // The whole-text runs of the parallel path: on the threads, or on the
 // handle's own core runner where the text is too short to share.
 class ParallelWholeRun final : public WholeRun {
@@ -732,6 +815,10 @@ class ParallelWholeRun final : public WholeRun {
   bool decode(const DecodeOptions& options, const char* text, size_t length, Buffer& out,
               std::vector<MapEntry>& map, Decoder::Result* result) override {
     return parallel_decode(options, text, length, threads_, out, map, result);
+  }
+
+  int32_t cut(const CutText& text, SpanSink& sink) override {
+    return parallel_cut(text, sink, threads_);
   }
 
   int32_t run(const char* text, size_t length, size_t stop, CoreObserver& observer,
