@@ -725,9 +725,10 @@ namespace {
 // A text with at least twice this many cuts has its cutting shared out.
 constexpr size_t cut_range_min = size_t{1} << 15;
 
-// The spans a range of cuts gives; the one that primes its cutter (the
-// sentence before the range) is not kept.
-class RangeSpans final : public SpanSink {
+// Spans kept until their turn comes: of a range of cuts (without the one
+// that primes its cutter, the sentence before the range), or of a text of
+// a batch.
+class SpanList final : public SpanSink {
  public:
   bool take(int64_t start, int64_t end) override {
     if (priming) return true;
@@ -770,11 +771,11 @@ int32_t parallel_cut(const CutText& text, SpanSink& sink, unsigned threads) noex
     // answers alike from any earlier entry; so a range's cutter, put after
     // the cut before the range, cuts it as the one cutter would.
     const size_t ranges = std::min<size_t>(size_t{threads} * 2, cuts / cut_range_min);
-    auto found = std::make_unique<RangeSpans[]>(ranges);
+    auto found = std::make_unique<SpanList[]>(ranges);
     for_each_piece(ranges, threads, [&](size_t r) {
       const size_t first = cuts / ranges * r;
       const size_t end = r + 1 == ranges ? cuts : cuts / ranges * (r + 1);
-      RangeSpans& spans = found[r];
+      SpanList& spans = found[r];
       SpanMapper mapper(text.map);
       SentenceCutter cutter(&mapper, text.unit, &spans);
       cutter.begin(text.data, 0, from);
@@ -851,22 +852,6 @@ unsigned thread_count(unsigned threads) {
 struct OwnHandle {
   segtext_segmenter* handle = nullptr;
   ~OwnHandle() { segtext_segmenter_destroy(handle); }
-};
-
-// The spans of one text of a batch, kept until their turn comes.
-class SpanList final : public SpanSink {
- public:
-  bool take(int64_t start, int64_t end) override {
-    try {
-      spans.push_back({start, end});
-      return true;
-    } catch (...) {
-      failed = true;
-      return false;
-    }
-  }
-  std::vector<segtext_span> spans;
-  bool failed = false;
 };
 
 // One text of a batch, from a worker to the calling thread.
