@@ -633,8 +633,22 @@ struct DecodedPiece {
   Place end;   // where its decoder stood at its end
   Place base;  // where it starts in the whole
   size_t entries_before = 0;
+  // The bytes that run one to one from the last entry before the piece (or
+  // the start) to the piece's first entry: its first entry's gap in the
+  // whole, less what the filler entries before it take.
+  int64_t run_before_first = 0;
+  size_t fillers = 0;
   bool ok = false;
 };
+
+// The filler entries (one ASCII byte each) that a run of one-to-one bytes
+// longer than an entry's gap needs before the entry that ends it.
+size_t fillers_for(int64_t run) {
+  constexpr int64_t step = int64_t{UINT32_MAX} + 1;
+  return run > int64_t{UINT32_MAX}
+             ? static_cast<size_t>((run - int64_t{UINT32_MAX} + step - 1) / step)
+             : 0;
+}
 
 // Runs body(k) for k in [0, count) on up to `threads` threads, the calling
 // one among them.
@@ -686,14 +700,24 @@ bool parallel_decode(const DecodeOptions& options, const char* text, size_t leng
     size_t last = 0;
     Place base;
     size_t entries = 0;
+    int64_t run = 0;  // one-to-one bytes since the last entry so far
     for (;; ++last) {
       DecodedPiece& piece = decoded[last];
       if (!piece.ok) return false;
       piece.base = base;
-      piece.entries_before = entries;
       base = {base.out + piece.end.out, base.byte + piece.end.byte, base.cp + piece.end.cp,
               base.u16 + piece.end.u16};
-      entries += piece.map.size();
+      if (piece.map.empty()) {
+        run += piece.end.byte;
+      } else {
+        piece.run_before_first = run + piece.map.front().gap;
+        piece.fillers = fillers_for(piece.run_before_first);
+        int64_t last_end = 0;  // in the piece, after its last entry's character
+        for (const MapEntry& entry : piece.map) last_end += int64_t{entry.gap} + entry.length;
+        run = piece.end.byte - last_end;
+      }
+      piece.entries_before = entries;
+      entries += piece.fillers + piece.map.size();
       if (piece.result.stop != Decoder::Stop::done || last + 1 == pieces) break;
     }
     if (!out.reserve_more(static_cast<size_t>(base.out) + 16)) return false;
@@ -703,14 +727,17 @@ bool parallel_decode(const DecodeOptions& options, const char* text, size_t leng
     for_each_piece(last + 1, threads, [&](size_t k) {
       const DecodedPiece& piece = decoded[k];
       std::memcpy(out.data() + out_start + piece.base.out, piece.out.data(), piece.out.size());
+      if (piece.map.empty()) return;
+      // Entries count from the one before them: only a piece's first entry
+      // changes, to count from the last entry of the pieces before it.
       MapEntry* to = map.data() + map_start + piece.entries_before;
-      for (MapEntry entry : piece.map) {
-        entry.at.out += piece.base.out;
-        entry.at.byte += piece.base.byte;
-        entry.at.cp += piece.base.cp;
-        entry.at.u16 += piece.base.u16;
-        *to++ = entry;
+      int64_t first_run = piece.run_before_first;
+      for (size_t f = 0; f < piece.fillers; ++f) {
+        *to++ = {UINT32_MAX, 1, 1, 1, 0};
+        first_run -= int64_t{UINT32_MAX} + 1;
       }
+      std::memcpy(to, piece.map.data(), piece.map.size() * sizeof(MapEntry));
+      to->gap = static_cast<uint32_t>(first_run);
     });
     out.grow_to(out_start + static_cast<size_t>(base.out));
     *result = {decoded[last].result.stop, decoded[last].from + decoded[last].result.consumed};
