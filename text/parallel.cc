@@ -308,6 +308,13 @@ class WorkerThreads {
   std::vector<std::thread> threads_;
 };
 
+// The threads a call asks for, 0 meaning the machine's: no more than four a
+// processor, since each holds a core handle and more only wait.
+unsigned usable_threads(unsigned threads) {
+  const unsigned machine = std::max(1u, std::thread::hardware_concurrency());
+  return threads == 0 ? machine : std::min(threads, 4 * machine);
+}
+
 // How far past the byte limit a probe reads: the cut lies a few words past it.
 constexpr size_t probe_reach = 512;
 
@@ -590,7 +597,7 @@ int32_t parallel_ends(const segtext_language& language, bool line_mode, const ch
   ParallelStats own_stats;
   ParallelStats& kept = stats != nullptr ? *stats : own_stats;
   kept = ParallelStats{};
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  threads = usable_threads(threads);
   try {
     if (threads > 1 && std::min(length, stop) >= 2 * tuning.min_piece) {
       Engine engine(language, line_mode, text, length, stop, tuning);
@@ -871,10 +878,6 @@ int32_t check_text(const char* text, size_t length, segtext_error* error) {
   return SEGTEXT_OK;
 }
 
-unsigned thread_count(unsigned threads) {
-  return threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
-}
-
 // A handle of the call's own, freed with it.
 struct OwnHandle {
   segtext_segmenter* handle = nullptr;
@@ -1010,7 +1013,7 @@ extern "C" SEGTEXT_API int32_t segtext_segment_parallel(
   if (const int32_t status = segtext_segmenter_create(language, options, &own.handle, error);
       status != SEGTEXT_OK)
     return status;
-  ParallelWholeRun whole_run(*language, *own.handle, thread_count(threads));
+  ParallelWholeRun whole_run(*language, *own.handle, usable_threads(threads));
   CallbackSink sink(callback, user_data);
   return segment_whole(*own.handle, text, length, sink, error, &whole_run);
 }
@@ -1034,7 +1037,7 @@ extern "C" SEGTEXT_API int32_t segtext_segment_batch(
   clear_error(error);
   if (language == nullptr || (texts == nullptr && count > 0) || callback == nullptr)
     return fail(error, SEGTEXT_INVALID_ARGUMENT);
-  const size_t workers = std::min<size_t>(thread_count(threads), count);
+  const size_t workers = std::min<size_t>(usable_threads(threads), count);
   if (workers > 1) {
     try {
       Batch batch(language, options, texts, count, workers * batch_window_per_thread);
