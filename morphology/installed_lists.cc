@@ -38,31 +38,34 @@ bool is_hunspell(const std::string& name) {
 }
 
 // Adds a line for the file at `path` to the key of an image: its path, size
-// and modification time, or "-" when it is not there. Whether it is.
+// and modification time, and the change time and file number that no copy
+// keeps (a copy that keeps the time and the size is still another file), or
+// "-" when it is not there. Whether it is.
 bool describe(const std::string& path, std::string* key) {
-  long long size = 0;
-  long long seconds = 0;
-  long long nanoseconds = 0;
+  long long numbers[5] = {};  // size, modified (s, ns), changed (ns), file number
 #if defined(_WIN32)
   struct _stat64 status;
   const bool there = _stat64(path.c_str(), &status) == 0;
   if (there) {
-    size = status.st_size;
-    seconds = status.st_mtime;
+    numbers[0] = status.st_size;
+    numbers[1] = status.st_mtime;
+    numbers[3] = status.st_ctime;
   }
 #else
   struct stat status;
   const bool there = stat(path.c_str(), &status) == 0;
   if (there) {
-    size = status.st_size;
-    seconds = status.st_mtim.tv_sec;
-    nanoseconds = status.st_mtim.tv_nsec;
+    numbers[0] = status.st_size;
+    numbers[1] = status.st_mtim.tv_sec;
+    numbers[2] = status.st_mtim.tv_nsec;
+    numbers[3] = status.st_ctim.tv_sec * 1000000000ll + status.st_ctim.tv_nsec;
+    numbers[4] = static_cast<long long>(status.st_ino);
   }
 #endif
-  *key += path + "\t";
-  *key += there ? lang::decimal(size) + "\t" + lang::decimal(seconds) + "." +
-                      lang::decimal(nanoseconds) + "\n"
-                : "-\n";
+  *key += path;
+  if (!there) *key += "\t-";
+  for (int i = 0; there && i < 5; ++i) *key += "\t" + lang::decimal(numbers[i]);
+  *key += "\n";
   return there;
 }
 
@@ -99,7 +102,8 @@ bool write_all(int file, std::string_view bytes) {
 
 // Writes an image as `name` in `folder`: into a new file of its own there,
 // renamed into place once complete, so that a reader meets a whole image or
-// the one before. Any failure leaves no file behind and is no error.
+// the one before, and the file that a process maps never shrinks under it.
+// Any failure leaves no file behind and is no error.
 void write_image(const std::string& folder, const std::string& name, const std::string& head,
                  const std::string_view tables[4]) {
   make_folder(folder);
@@ -111,8 +115,14 @@ void write_image(const std::string& folder, const std::string& name, const std::
   const int file =
       _open(temporary.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
+  // O_EXCL, for the user alone, and not left open in a program that
+  // another thread starts meanwhile.
   std::string temporary = path + ".XXXXXX";
-  const int file = mkstemp(temporary.data());  // O_EXCL, for the user alone
+#if defined(__GLIBC__)
+  const int file = mkostemp(temporary.data(), O_CLOEXEC);
+#else
+  const int file = mkstemp(temporary.data());
+#endif
 #endif
   if (file < 0) return;
   bool written = write_all(file, head);
@@ -251,6 +261,7 @@ lang::Shared<InstalledLists> InstalledLists::load(const lang::Language& language
   }
   lexicon.build();
   if (lexicon.empty()) return {};
+  lexicon.compact();
   lists.lexicon_ = lexicon.lexicon();
   // The handle has its lists now: an image that cannot be made, for want
   // of memory too, is left for a later process.

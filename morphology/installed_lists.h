@@ -10,8 +10,9 @@
 // option SEG_LEXICON_CACHE=OFF leaves the cache out. An image is made when
 // the lists are read, written to a new file of its own and renamed into
 // place, so a reader never sees half of one; it is used only while the
-// lists' paths, sizes and modification times and the library's version are
-// those it was made from, and only after every check of lexicon_image.h.
+// lists' paths, sizes, modification and change times and file numbers and
+// the library's version are those it was made from, and only after every
+// check of lexicon_image.h.
 // Any failure (no folder, a read-only one, a bad image) falls back to
 // reading the lists, quietly.
 #ifndef SEGMENTER_MORPHOLOGY_INSTALLED_LISTS_H_

@@ -84,7 +84,16 @@ extern "C" {
  * default) and the stem list of the German Hunspell dictionary (de_DE.dic,
  * /usr/share/hunspell by default) when they are there; the words of the
  * compiled-in lexicon come first, and without the lists the compiled-in
- * lexicon answers alone. */
+ * lexicon answers alone.
+ *
+ * The lists are read once: the first handle writes an image of what it read
+ * to the user's cache folder, and later handles, in any process, map it
+ * while the lists stay as they were. The folder is $SEGMENTER_CACHE_DIR
+ * when that is set (set and empty: no image), else $XDG_CACHE_HOME/segmenter,
+ * else $HOME/.cache/segmenter (%LOCALAPPDATA%\segmenter on Windows). An
+ * image that is missing, stale or damaged, or a folder that cannot be
+ * written, only means that the lists are read; the answers are the same
+ * either way. */
 QAL_MORPH_API void* qal_morph_create(int32_t language);
 /* The same with the compiled-in lexicon only, whatever is installed. */
 QAL_MORPH_API void* qal_morph_create_embedded(int32_t language);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -196,6 +197,16 @@ void RuntimeLexicon::build() {
               senses_.data(),
               slots_.empty() ? nullptr : slots_.data(),
               slots_.empty() ? 0 : static_cast<uint32_t>(slots_.size() - 1)};
+}
+
+void RuntimeLexicon::compact() {
+  std::vector<Entry>().swap(entries_);
+  try {
+    std::string(pool_).swap(pool_);
+  } catch (const std::bad_alloc&) {
+    return;  // the pool keeps its room
+  }
+  lexicon_.pool = pool_.c_str();
 }
 
 }  // namespace morph

@@ -39,6 +39,10 @@ class RuntimeLexicon {
   // Builds the search tables from everything added so far; when memory runs
   // out, the tables are left as they were.
   void build();
+  // Gives back what only later adds and builds need (the entries, the
+  // pool's spare room), for a lexicon that is built for good: nothing may
+  // be added or built after it.
+  void compact();
   const Lexicon& lexicon() const { return lexicon_; }
   // The sizes of the tables that lexicon() points to, once built.
   size_t pool_size() const { return pool_.size(); }

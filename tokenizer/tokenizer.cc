@@ -17,7 +17,6 @@
 #include <cstring>
 #include <deque>
 #include <iterator>
-#include <memory>
 #include <new>
 #include <string>
 #include <vector>

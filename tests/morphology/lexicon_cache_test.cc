@@ -264,19 +264,53 @@ TEST_F(CachedLists, AnImageMadeOnceIsMappedAfterwards) {
   EXPECT_EQ(std::distance(fs::directory_iterator(cache_.path()), fs::directory_iterator()), 1);
 }
 
-// A list that changes (size or time) makes the image stale: the lists are
-// read again and the image replaced.
+// A list that changes makes the image stale: the lists are read again and
+// the image replaced. Also a list of the same size given its old time back,
+// and one put in its place by a copy that keeps the time.
 TEST_F(CachedLists, ChangedListsAreReadAgain) {
-  ASSERT_TRUE(load(cache_.path()));
-  lists_.write("ogerman", "da\xdf\nPlatte\nSchlo\xdf\n");
-  const auto changed = load(cache_.path());
-  ASSERT_TRUE(changed);
-  EXPECT_FALSE(changed->from_cache());
-  const std::vector<std::string> words = contents(changed->lexicon());
-  EXPECT_NE(std::find(words.begin(), words.end(), "schlo\xdf Schlo\xdf/2"), words.end());
-  const auto mapped = load(cache_.path());
-  EXPECT_TRUE(mapped->from_cache());
-  EXPECT_EQ(contents(mapped->lexicon()), words);
+  const std::string ogerman = lists_.path() + "/ogerman";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* word;  // that the new list holds, as the lexicon lists it
+    bool same_size = false;
+  };
+  const Case cases[] = {
+      {"a word more", [&] { lists_.write("ogerman", "da\xdf\nPlatte\nSchlo\xdf\n"); },
+       "schlo\xdf Schlo\xdf/2"},
+      {"the same size and time",
+       [&] {
+         const auto time = fs::last_write_time(ogerman);
+         lists_.write("ogerman", "da\xdf\nPlatte\nSchlu\xdf\n");
+         fs::last_write_time(ogerman, time);
+       },
+       "schlu\xdf Schlu\xdf/2", true},
+      {"a copy that keeps the time",
+       [&] {
+         lists_.write("copied", "da\xdf\nPlatte\nVerla\xdf\n");
+         fs::last_write_time(lists_.path() + "/copied", fs::last_write_time(ogerman));
+         fs::rename(lists_.path() + "/copied", ogerman);
+       },
+       "verla\xdf Verla\xdf/2", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(load(cache_.path()));
+    ASSERT_TRUE(load(cache_.path())->from_cache());
+    const auto size = fs::file_size(ogerman);
+    c.change();
+    if (c.same_size) {
+      ASSERT_EQ(fs::file_size(ogerman), size);
+    }
+    const auto changed = load(cache_.path());
+    ASSERT_TRUE(changed);
+    EXPECT_FALSE(changed->from_cache());
+    const std::vector<std::string> words = contents(changed->lexicon());
+    EXPECT_NE(std::find(words.begin(), words.end(), c.word), words.end());
+    const auto mapped = load(cache_.path());
+    EXPECT_TRUE(mapped->from_cache());
+    EXPECT_EQ(contents(mapped->lexicon()), words);
+  }
 }
 
 // Whatever lies where the image should be, the lexicon is the lists', and

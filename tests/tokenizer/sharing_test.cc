@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "morphology/morphology.h"
 #include "tokenizer/tokenizer.h"
 
 namespace {
@@ -42,8 +43,7 @@ TEST(SharedTokenizer, LaterAbbreviationsGoToOneHandleAloneAndTheSourceMayGoFirst
   const std::string later = temporary_file("tokenizer_sharing_later", "Qz. title\n");
   void* source = qa_tokenizer_create(0);
   ASSERT_NE(source, nullptr);
-  int host_morphology = 0;
-  void* morph = &host_morphology;
+  void* morph = qal_morph_create_embedded(0);
   std::memcpy(static_cast<char*>(source) + QA_TOKENIZER_MORPH_SLOT_OFFSET, &morph, sizeof morph);
   ASSERT_EQ(qa_tokenizer_load_abbreviations(source, first.c_str(), nullptr, 0), 0);
   void* a = qa_tokenizer_create_shared(source);
@@ -73,6 +73,7 @@ TEST(SharedTokenizer, LaterAbbreviationsGoToOneHandleAloneAndTheSourceMayGoFirst
   EXPECT_EQ(abbreviations(c, text), of_a);
   qa_tokenizer_destroy(b);
   qa_tokenizer_destroy(c);
+  qal_morph_destroy(morph);
   for (const std::string& path : {first, own, later}) std::remove(path.c_str());
 }
 
