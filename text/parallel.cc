@@ -634,7 +634,7 @@ constexpr size_t decode_piece_min = size_t{1} << 20;
 struct DecodedPiece {
   size_t from = 0;  // in the input
   size_t to = 0;
-  Buffer out;
+  std::unique_ptr<Buffer> out;  // freed once placed, by the thread that placed it
   std::vector<MapEntry> map;
   Decoder::Result result{};
   Place end;   // where its decoder stood at its end
@@ -698,7 +698,9 @@ bool parallel_decode(const DecodeOptions& options, const char* text, size_t leng
       piece.from = cuts[k];
       piece.to = cuts[k + 1];
       Decoder decoder(options);
-      piece.ok = decoder.decode(text + piece.from, piece.to - piece.from, true, piece.out,
+      piece.out.reset(new (std::nothrow) Buffer);
+      if (piece.out == nullptr) return;  // not ok: out of memory
+      piece.ok = decoder.decode(text + piece.from, piece.to - piece.from, true, *piece.out,
                                 piece.map, &piece.result);
       piece.end = decoder.where();
     });
@@ -732,8 +734,9 @@ bool parallel_decode(const DecodeOptions& options, const char* text, size_t leng
     const size_t map_start = map.size();
     map.resize(map_start + entries);
     for_each_piece(last + 1, threads, [&](size_t k) {
-      const DecodedPiece& piece = decoded[k];
-      std::memcpy(out.data() + out_start + piece.base.out, piece.out.data(), piece.out.size());
+      DecodedPiece& piece = decoded[k];
+      std::memcpy(out.data() + out_start + piece.base.out, piece.out->data(), piece.out->size());
+      piece.out.reset();
       if (piece.map.empty()) return;
       // Entries count from the one before them: only a piece's first entry
       // changes, to count from the last entry of the pieces before it.
@@ -745,6 +748,7 @@ bool parallel_decode(const DecodeOptions& options, const char* text, size_t leng
       }
       std::memcpy(to, piece.map.data(), piece.map.size() * sizeof(MapEntry));
       to->gap = static_cast<uint32_t>(first_run);
+      std::vector<MapEntry>().swap(piece.map);
     });
     out.grow_to(out_start + static_cast<size_t>(base.out));
     *result = {decoded[last].result.stop, decoded[last].from + decoded[last].result.consumed};
