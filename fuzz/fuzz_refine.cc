@@ -73,8 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   stream.advance(text.substr(0, static_cast<size_t>(cut)), 0, first, cut, false, &pieces);
   const int64_t base = stream.start();
   check(base >= 0 && base <= cut);
-  stream.advance(text.substr(static_cast<size_t>(base)), base, second, size_of_text, true,
-                 &pieces);
+  stream.advance(text.substr(static_cast<size_t>(base)), base, second, size_of_text, true, &pieces);
   check(pieces.size() == whole.ends.size());
   for (size_t k = 0; k < pieces.size(); ++k)
     check(pieces[k].offset == whole.ends[k].offset && pieces[k].reason == whole.ends[k].reason);
