@@ -26,7 +26,7 @@ class RuntimeLexicon {
   // `bad_line` (0 when the file could not be read); the entries of the
   // lines before a bad line are kept.
   bool add_file(const char* path, int default_code, bool capitals_are_nouns, std::string* error,
-                int* bad_line);
+                int64_t* bad_line);
   // Adds the words of a Hunspell dictionary's stem list (a .dic file, its
   // .aff beside it), as they stand, without its affixes: a word with a
   // capital as a noun when `capitals_are_nouns` is set, the others of class
@@ -34,9 +34,20 @@ class RuntimeLexicon {
   // Windows-1252 cannot write are left out. False when either file cannot
   // be read.
   bool add_hunspell_file(const char* dic_path, int default_code, bool capitals_are_nouns);
-  // Builds the search tables from everything added so far.
+  // Adds the words of `other` (to be built again with the rest).
+  void add_words_of(const RuntimeLexicon& other);
+  // Builds the search tables from everything added so far; when memory runs
+  // out, the tables are left as they were.
   void build();
+  // Gives back what only later adds and builds need (the entries, the
+  // pool's spare room), for a lexicon that is built for good: nothing may
+  // be added or built after it.
+  void compact();
   const Lexicon& lexicon() const { return lexicon_; }
+  // The sizes of the tables that lexicon() points to, once built.
+  size_t pool_size() const { return pool_.size(); }
+  size_t sense_count() const { return senses_.size(); }
+  size_t slot_count() const { return slots_.size(); }
   bool empty() const { return lexicon_.key_count == 0; }
 
  private:

@@ -177,11 +177,8 @@ void segtext_stream::drop_old() noexcept {
   held.drop_front(static_cast<size_t>(drop));
   held_base = restart;
   cutter.rebase(held.data());
-  // The entries behind the walk and before the new start go too.
-  size_t gone = 0;
-  const size_t walked = mapper.walked();
-  while (gone < walked && gone < map.size() && map[gone].at.out + map[gone].out_count <= held_base)
-    ++gone;
+  // The entries behind the walk go too: the walk keeps the place after them.
+  const size_t gone = mapper.walked();
   if (gone > 0) {
     mapper.drop_front(gone);
     map.erase(map.begin(), map.begin() + static_cast<std::ptrdiff_t>(gone));

@@ -24,6 +24,7 @@
 #include "extern/qal_morph.h"
 #include "lang/language.h"
 #include "lang/letters.h"
+#include "lang/shared.h"
 #include "lang/word_file.h"
 #include "tokenizer/byte_sets.h"
 
@@ -46,12 +47,14 @@ struct OwnedText {
 
 // The abbreviations a user added to a handle, in the tables of the language
 // descriptor; `texts` owns the strings that the tables point to.
-struct UserAbbreviations {
-  std::deque<OwnedText> texts;
+struct AbbreviationLists {
   std::vector<lang::Abbreviation> words;
   std::vector<lang::Abbreviation> parts;
   std::vector<lang::Abbreviation> endings;
   lang::PartSummary part_summary;  // of `parts`, made again whenever they change
+};
+struct UserAbbreviations : AbbreviationLists {
+  std::deque<OwnedText> texts;
 };
 
 // What the tokenizer knows for one handle: its language's descriptor (null
@@ -63,7 +66,10 @@ struct Knowledge {
 
 struct HandleFields {
   int32_t language;
-  Knowledge knowledge;
+  Knowledge knowledge;  // its user abbreviations are those of `user`
+  // Shared with the handles made from this one, and they with it: never
+  // written once it is here.
+  lang::Shared<UserAbbreviations> user;
   // Calls that failed for exhausted memory, read by qa_tokenizer_memory_failures.
   // Hosts may share a handle across threads, so it is only touched atomically.
   uint32_t memory_failures;
@@ -1182,18 +1188,19 @@ TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph,
 namespace tok {
 namespace {
 
-// Reads a user's abbreviations into `lists`: one a line, the abbreviation
-// with its full stops (parts separated by blanks, an ending with a leading
-// "-"), then, after blanks, optionally its kind. Returns 0, the number of a
-// bad line, or -1 when the file cannot be read.
-int32_t read_abbreviations(const char* path, UserAbbreviations* lists, std::string* error) {
+// Reads a user's abbreviations into `lists`, their texts onto `texts`: one a
+// line, the abbreviation with its full stops (parts separated by blanks, an
+// ending with a leading "-"), then, after blanks, optionally its kind.
+// Returns 0, the number of a bad line, or -1 when the file cannot be read.
+int32_t read_abbreviations(const char* path, std::deque<OwnedText>* texts, AbbreviationLists* lists,
+                           std::string* error) {
   lang::WordFile file;
   if (!file.open(path, error)) return -1;
   std::string line;
   while (file.next(&line)) {
     auto fail = [&](const std::string& message) {
       *error = lang::line_message(path, file.line_number(), message);
-      return file.line_number();
+      return lang::reported_line(file.line_number());
     };
     if (file.unencodable()) return fail("a character that Windows-1252 lacks");
     // The kind is the last field when it names one; the rest, its blank
@@ -1224,11 +1231,31 @@ int32_t read_abbreviations(const char* path, UserAbbreviations* lists, std::stri
       return fail("an abbreviation holds letters before its full stop");
     if (text.size() > longest_abbreviation)
       return fail("an abbreviation of more than " + lang::decimal(longest_abbreviation) + " bytes");
-    lists->texts.push_back({text});
+    texts->push_back({text});
     auto& table = ending ? lists->endings : fields.size() > 1 ? lists->parts : lists->words;
-    table.push_back({lists->texts.back().text.c_str(), kind});
+    table.push_back({texts->back().text.c_str(), kind});
   }
   return 0;
+}
+
+// A handle from the C allocator, as the token lists are, so that a host's
+// allocator sees every request that the tokenizer makes itself.
+TokenizerHandle* new_handle() {
+  void* memory = std::calloc(1, sizeof(TokenizerHandle));
+  return memory != nullptr ? new (memory) TokenizerHandle{} : nullptr;
+}
+
+// Copies the entries of `from` into the empty `to`, each table in its order.
+void copy_lists(const UserAbbreviations& from, UserAbbreviations* to) {
+  using Table = std::vector<lang::Abbreviation> UserAbbreviations::*;
+  for (const Table table :
+       {&UserAbbreviations::words, &UserAbbreviations::parts, &UserAbbreviations::endings}) {
+    (to->*table).reserve((from.*table).size());
+    for (const lang::Abbreviation& entry : from.*table) {
+      to->texts.push_back({entry.text});
+      (to->*table).push_back({to->texts.back().text.c_str(), entry.kind});
+    }
+  }
 }
 
 // Sorts a table for the search; of equal entries the one read last wins.
@@ -1249,7 +1276,7 @@ void sort_table(std::vector<lang::Abbreviation>* table) {
 }  // namespace tok
 
 EXPORT void* qa_tokenizer_create(int32_t language) {
-  auto* handle = static_cast<tok::TokenizerHandle*>(std::calloc(1, sizeof(tok::TokenizerHandle)));
+  auto* handle = tok::new_handle();
   if (handle != nullptr) {
     handle->fields.language = language;
     handle->fields.knowledge = {lang::language_for(language), nullptr};
@@ -1257,9 +1284,21 @@ EXPORT void* qa_tokenizer_create(int32_t language) {
   return handle;
 }
 
+EXPORT void* qa_tokenizer_create_shared(const void* tokenizer) {
+  if (tokenizer == nullptr) return nullptr;
+  const auto& source = static_cast<const tok::TokenizerHandle*>(tokenizer)->fields;
+  auto* handle = tok::new_handle();
+  if (handle != nullptr) {
+    handle->fields.language = source.language;
+    handle->fields.user = source.user;
+    handle->fields.knowledge = {source.knowledge.language, handle->fields.user.get()};
+  }
+  return handle;
+}
+
 EXPORT void qa_tokenizer_destroy(void* tokenizer) {
   auto* handle = static_cast<tok::TokenizerHandle*>(tokenizer);
-  if (handle != nullptr) delete handle->fields.knowledge.user;
+  if (handle != nullptr) handle->~TokenizerHandle();
   std::free(tokenizer);
 }
 
@@ -1271,21 +1310,21 @@ EXPORT int32_t qa_tokenizer_load_abbreviations(void* tokenizer, const char* path
     return -1;
   }
   try {
-    auto* lists = const_cast<tok::UserAbbreviations*>(handle->fields.knowledge.user);
-    if (lists == nullptr) {
-      lists = new tok::UserAbbreviations;
-      handle->fields.knowledge.user = lists;
-    }
+    // New lists: the handle's so far and the file's, swapped in whole.
+    // Other handles may be reading the old ones, and running out of memory
+    // on the way leaves the handle as it was.
+    auto made = lang::Shared<tok::UserAbbreviations>::make();
+    tok::UserAbbreviations& lists = made.edit();
+    if (handle->fields.user) tok::copy_lists(*handle->fields.user, &lists);
     std::string error;
-    // Until the new parts are summarised, every word tries them, also when
-    // memory runs out on the way.
-    lists->part_summary = lang::PartSummary{};
-    const int32_t result = tok::read_abbreviations(path, lists, &error);
-    tok::sort_table(&lists->words);
-    tok::sort_table(&lists->parts);
-    lists->part_summary = lang::summarise_parts(lists->parts.data(), lists->parts.size());
-    tok::sort_table(&lists->endings);
+    const int32_t result = tok::read_abbreviations(path, &lists.texts, &lists, &error);
+    tok::sort_table(&lists.words);
+    tok::sort_table(&lists.parts);
+    lists.part_summary = lang::summarise_parts(lists.parts.data(), lists.parts.size());
+    tok::sort_table(&lists.endings);
     if (result != 0) lang::write_message(error, message, message_size);
+    handle->fields.user = std::move(made);
+    handle->fields.knowledge.user = handle->fields.user.get();
     return result;
   } catch (const std::bad_alloc&) {
     lang::write_message("out of memory", message, message_size);

@@ -149,30 +149,22 @@ struct Context {
 class MappedOffsets : public InputOffsets {
  public:
   MappedOffsets(const segtext_segmenter* segmenter, int32_t unit)
-      : segmenter_(segmenter), unit_(unit) {}
+      : segmenter_(segmenter), unit_(unit), mapper_(&segmenter->map) {}
 
   int64_t input_offset(int32_t offset) override {
     const ::Segmenter* core = segmenter_->runner.handle();
     const int64_t at = (core->text_base - segmenter_->converted.data()) + offset;
-    const std::vector<segtext::MapEntry>& map = segmenter_->map;
-    // The last character before `at` that does not convert to itself.
-    auto after = std::upper_bound(
-        map.begin(), map.end(), at,
-        [](int64_t out, const segtext::MapEntry& entry) { return out < entry.at.out; });
-    segtext::Place place;
-    if (after != map.begin()) {
-      const segtext::MapEntry& entry = *(after - 1);
-      place = at < segtext::end_of(entry).out ? entry.at : segtext::end_of(entry);
-    }
-    // From there the input and the converted text advance together.
-    const int64_t step = std::max<int64_t>(at - place.out, 0);
-    place.byte += step, place.cp += step, place.u16 += step;
-    return segtext::in_unit(place, unit_);
+    // The map is walked forward; an offset before the last one walks anew.
+    if (at < last_) mapper_.reset();
+    last_ = at;
+    return segtext::in_unit(mapper_.end_of(at), unit_);
   }
 
  private:
   const segtext_segmenter* segmenter_;
   int32_t unit_;
+  segtext::SpanMapper mapper_;
+  int64_t last_ = 0;
 };
 
 // One whole text on a handle of its own whose core handle carries the trace.

@@ -132,14 +132,12 @@ TEST(Decode, TheMapHasAnEntryPerCharacterThatIsNotAscii) {
       "e\xf0\x9f\x98\x80",
       false, AsciiPath::vector);
   ASSERT_EQ(d.map.size(), 3u);
-  EXPECT_EQ(d.map[0].at.out, 2);
-  EXPECT_EQ(d.map[0].at.byte, 2);
-  EXPECT_EQ(d.map[1].at.out, 5);
-  EXPECT_EQ(d.map[1].at.byte, 6);
-  EXPECT_EQ(d.map[1].at.cp, 5);
+  EXPECT_EQ(d.map[0].gap, 2u);  // "ab"
+  EXPECT_EQ(d.map[0].length, 2);
+  EXPECT_EQ(d.map[1].gap, 2u);  // "cd"
   EXPECT_EQ(d.map[1].out_count, 0);
-  EXPECT_EQ(d.map[2].at.out, 6);
-  EXPECT_EQ(d.map[2].at.byte, 9);
+  EXPECT_EQ(d.map[2].gap, 1u);  // "e"
+  EXPECT_EQ(d.map[2].length, 4);
   EXPECT_EQ(d.map[2].units, 2);
   Decoder cp1252({false, false, AsciiPath::vector});
   Buffer out;

@@ -56,8 +56,8 @@ void fail_each_request(const Spans& expected, Call call) {
       ++failed;
       // What came before the failure is a beginning of the result.
       ASSERT_LE(room.spans.size(), expected.size());
-      EXPECT_EQ(room.spans, Spans(expected.begin(), expected.begin() + static_cast<long>(
-                                                                          room.spans.size())));
+      EXPECT_EQ(room.spans,
+                Spans(expected.begin(), expected.begin() + static_cast<long>(room.spans.size())));
     } else {
       EXPECT_EQ(status, SEGTEXT_OK);
       EXPECT_EQ(room.spans, expected);
