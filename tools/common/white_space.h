@@ -5,8 +5,8 @@
 #define SEGMENTER_TOOLS_COMMON_WHITE_SPACE_H_
 
 inline bool is_wide_space(char32_t c) {
-  return c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-         c == 0x202F || c == 0x205F || c == 0x3000;
+  return c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
 }
 
 #endif  // SEGMENTER_TOOLS_COMMON_WHITE_SPACE_H_
