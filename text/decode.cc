@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "segmenter/text.hpp"
+#include "bindings/cpp/segmenter/text.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -112,7 +112,7 @@ bool Decoder::decode(const char* in, size_t n, bool final, Buffer& out, std::vec
   if (!out.reserve_more(n + 16)) return false;
   char* const start = out.data() + out.size();
   if (!options_.utf8) {
-    std::memcpy(start, in, n);
+    if (n > 0) std::memcpy(start, in, n);
     out.grow_to(out.size() + n);
     byte_ += static_cast<int64_t>(n);
     *result = {Stop::done, n};
