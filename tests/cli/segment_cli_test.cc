@@ -368,6 +368,36 @@ TEST(SegmentCli, MemoryStaysBoundedOnALongInput) {
   for (const std::string& path : {small, large, marked}) std::remove(path.c_str());
 }
 
+// A regular file on several threads gives byte for byte what one thread
+// gives, in every format, and what the same bytes streamed through a pipe
+// give.
+TEST(SegmentCli, JobsGiveTheOutputOfOneThread) {
+  std::string text;
+  for (int k = 0; k < 10000; ++k)
+    text +=
+        "Mr. Smith went to Washington. He met J. R. Tolkien there, etc. and left.\n"
+        "\xe2\x80\x9cStop!\xe2\x80\x9d she said. \xf0\x9f\x98\x80 Then: (\xe4\xbb\x96\xe8\xb5\xb0"
+        "\xe3\x80\x82) Gr\xc3\xbc\xc3\x9f"
+        "e.\n\n";
+  const std::string path = temp_file(text);
+  ASSERT_GT(text.size(), size_t{1} << 20);  // large enough for the threads by default
+  for (const char* format : {"spans", "jsonl -u characters", "lines --line-mode", "offsets"}) {
+    SCOPED_TRACE(format);
+    const Outcome one = run_segment(std::string("-j 1 -f ") + format + " " + path);
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_GT(one.out.size(), text.size() / 20);
+    for (const char* jobs : {"-j 3", "--jobs=0", ""}) {
+      const Outcome many = run_segment(std::string(jobs) + " -f " + format + " " + path);
+      EXPECT_EQ(many.status, 0) << many.err;
+      EXPECT_TRUE(many.out == one.out) << jobs;
+    }
+    const Outcome piped =
+        run_segment(std::string("-f ") + format, "", Sink::pipe, "cat " + path + " | ");
+    EXPECT_TRUE(piped.out == one.out) << "through a pipe";
+  }
+  std::remove(path.c_str());
+}
+
 // Every candidate gets one block: where and by which rule, the tokens with
 // their marks, the word tests with the morphology's answers, the outcome.
 TEST(SegmentCli, ExplainShowsEachCandidateDecision) {

@@ -146,7 +146,9 @@ void Printer::append_number(uint64_t value) {
 }
 
 void Printer::gap(std::string_view bytes) {
-  if (bytes.find('\0') != std::string_view::npos) in_text_ = false;
+  // Only the offsets format asks where a text starts.
+  if (options_.format == Format::offsets && bytes.find('\0') != std::string_view::npos)
+    in_text_ = false;
   if (options_.format != Format::lines) count(bytes);
 }
 
