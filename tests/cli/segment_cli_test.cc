@@ -203,6 +203,13 @@ TEST(SegmentCli, OptionsFormatsFilesAndExitCodes) {
        "{\"start\":0,\"end\":6,\"text\":\"Bad \xef\xbf\xbd.\"}\n"
        "{\"start\":7,\"end\":12,\"text\":\"Fine.\"}\n",
        ""},
+      // Characters and UTF-16 units count an invalid part as the U+FFFD it reads as.
+      {__LINE__, "--invalid=replace -f spans -u characters",
+       "Bad \xff\xfe. Fine \xe2\x82. Ok \xf0\x9f\x98\x80 now. End.", 0, "0 7\n8 15\n16 25\n26 30\n",
+       ""},
+      {__LINE__, "--invalid=replace -f spans -u utf16",
+       "Bad \xff\xfe. Fine \xe2\x82. Ok \xf0\x9f\x98\x80 now. End.", 0, "0 7\n8 15\n16 26\n27 31\n",
+       ""},
       // Each NUL ends a text; offsets count in the whole file.
       {__LINE__, "-f spans", "One. Two\0Three. Four"s, 0, "0 4\n5 8\n9 15\n16 20\n", ""},
       {__LINE__, "-f offsets", "One. Two\0Three. Four"s, 0, "5\n16\n", ""},
