@@ -145,8 +145,8 @@ TEST(SegmentCli, OptionsFormatsFilesAndExitCodes) {
       {__LINE__, "--trace=1", "", 2, "", "option '--trace=1' takes no value"},
       {__LINE__, "--jobs=-1", "", 2, "", "invalid value '-1' for --jobs"},
       {__LINE__, "-j x", "", 2, "", "invalid value 'x' for --jobs"},
-      {__LINE__, "--abbreviations /tmp", "", 1, "", "segment: '/tmp': is a directory"},
-      {__LINE__, "--words /tmp", "", 1, "", "segment: '/tmp': is a directory"},
+      {__LINE__, "--abbreviations /tmp", "", 1, "", "segment: /tmp: is a directory\n"},
+      {__LINE__, "--words /tmp", "", 1, "", "segment: /tmp: is a directory\n"},
       {__LINE__, "/tmp {a}", "", 1, "One.\nTwo\n", "segment: '/tmp': is a directory"},
       // The formats; the last sentence is always there.
       {__LINE__, "", "He left. Then she came.", 0, "He left.\nThen she came.\n", ""},
