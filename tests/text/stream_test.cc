@@ -104,6 +104,10 @@ std::vector<Named> corpus_texts() {
   std::mt19937 random(26);
   for (int k = 0; k < 6; ++k)
     out.push_back({"random " + std::to_string(k), random_text(random, 3000 + 2000 * k)});
+  // NUL bytes end texts inside the input.
+  std::string texts;
+  for (int k = 0; k < 5; ++k) texts += random_text(random, 700) + std::string(k % 2 + 1, '\0');
+  out.push_back({"NUL-ended texts", texts});
   return out;
 }
 
