@@ -211,13 +211,18 @@ void Printer::sentence(uint64_t start, uint64_t end, std::string_view text) {
       append_folded(text);
       out_.push_back('\n');
       break;
-    case Format::spans:
+    case Format::spans: {
       append_label();
-      append_number(start);
-      out_ += ' ';
-      append_number(end);
-      out_ += '\n';
+      // One append a line: this is most of what a large file costs the
+      // calling thread.
+      char line[48];
+      char* at = std::to_chars(line, line + 21, start).ptr;
+      *at++ = ' ';
+      at = std::to_chars(at, at + 21, end).ptr;
+      *at++ = '\n';
+      out_.append(line, at);
       break;
+    }
     case Format::jsonl:
       out_ += '{';
       if (labelled_) {
