@@ -15,8 +15,9 @@ void Stream::advance(std::string_view held, int64_t held_base,
   const int64_t held_end = held_base + static_cast<int64_t>(held.size());
   const int64_t text_end = complete ? faithful_settled : std::max(held_end, faithful_settled);
   for (;;) {
-    // One call over the text, or over its first gigabyte, which settles all
+    // One call over the text, or over its first mebibyte, which settles all
     // but its last paragraph.
+    const int64_t window_start = start_;
     const int64_t size = std::min(text_end - start_, window);
     const bool last = complete && start_ + size == text_end;
     const std::string_view text =
@@ -41,7 +42,9 @@ void Stream::advance(std::string_view held, int64_t held_base,
     }
     start_ += result_.settled;
     pending_.erase(pending_.begin(), std::upper_bound(pending_.begin(), pending_.end(), start_));
-    if (size < window) return;
+    // Done once the window held all that the faithful run has settled (the
+    // rest is lookahead), or when it settled nothing.
+    if (faithful_settled <= window_start + size || result_.settled == 0) return;
   }
 }
 

@@ -49,8 +49,9 @@ class Stream {
   }
 
  private:
-  // The text handed to one refine call: at most this many bytes.
-  static constexpr int64_t window = int64_t{1} << 30;
+  // The text handed to one refine call: at most this many bytes, so that
+  // what a call holds (the ends of its text) stays small.
+  static constexpr int64_t window = int64_t{1} << 20;
 
   const Refiner* refiner_;
   LineBreaks policy_;

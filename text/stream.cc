@@ -31,6 +31,8 @@ namespace {
 // last mebibyte, settled or not; the header says so.
 constexpr int64_t hold_limit = int64_t{16} << 20;
 constexpr int64_t forced_keep = int64_t{1} << 20;
+// The refinement takes the settled ends in slices of this much text.
+constexpr int64_t refine_slice = int64_t{1} << 20;
 // Bytes are fed to the decoder and the scans in pieces of at most this.
 constexpr size_t feed_piece = size_t{1} << 20;
 // Held bytes before the restart are dropped once there are this many.
@@ -121,26 +123,48 @@ void segtext_stream::clear() {
 // to `settled`, clamped to `clamp`), through the refinement when there is
 // one, and empties `core_ends`.
 int32_t segtext_stream::deliver(int64_t settled, bool complete, int64_t clamp) noexcept {
-  if (refining) {
-    try {
-      refined.clear();
-      refining->advance(std::string_view(held.data(), held.size()), held_base, core_ends, settled,
-                        complete, &refined);
-      core_ends.clear();
-      for (const refine::StreamEnd& end : refined) core_ends.push_back(end.offset);
-    } catch (...) {
-      core_ends.clear();
-      return SEGTEXT_NO_MEMORY;
+  size_t first = 0;  // the first core end not handed over yet
+  for (;;) {
+    // The refinement gets the ends in slices of about a mebibyte of text, so
+    // that what it gives back is cut before the next slice (a forced cut
+    // can settle a great many at once).
+    size_t last = core_ends.size();
+    int64_t until = settled;
+    bool whole = true;
+    if (refining) {
+      const int64_t bound = refining->start() + refine_slice;
+      if (bound < settled) {
+        last = first;
+        while (last < core_ends.size() && core_ends[last] <= bound) ++last;
+        until = bound;
+        whole = false;
+      }
+      try {
+        refined.clear();
+        refining->advance(std::string_view(held.data(), held.size()), held_base,
+                          std::span<const int64_t>(core_ends.data() + first, last - first), until,
+                          complete && whole, &refined);
+      } catch (...) {
+        core_ends.clear();
+        return SEGTEXT_NO_MEMORY;
+      }
+      for (const refine::StreamEnd& end : refined)
+        if (!cutter.cut(end.offset < clamp ? end.offset : clamp)) {
+          core_ends.clear();
+          return SEGTEXT_STOPPED;
+        }
+    } else {
+      for (const int64_t end : core_ends)
+        if (!cutter.cut(end < clamp ? end : clamp)) {
+          core_ends.clear();
+          return SEGTEXT_STOPPED;
+        }
     }
+    first = last;
+    if (whole) break;
   }
-  int32_t status = SEGTEXT_OK;
-  for (const int64_t end : core_ends)
-    if (!cutter.cut(end < clamp ? end : clamp)) {
-      status = SEGTEXT_STOPPED;
-      break;
-    }
   core_ends.clear();
-  return status;
+  return SEGTEXT_OK;
 }
 
 // Decodes a piece into the held text; a character cut by the piece's end

@@ -10,7 +10,7 @@
 
 #include "lang/word_file.h"
 #include "refine/refine.h"
-#include "segmenter/segmenter.hpp"
+#include "tools/common/host_session.h"
 
 namespace refine_test {
 
@@ -51,12 +51,9 @@ inline std::string cp1252(const std::string& utf8) {
 class Layer {
  public:
   explicit Layer(int32_t language)
-      : segmenter_(segmenter::Options{.language = language}),
-        refiner_(language, segmenter_.tokenizer(), segmenter_.morph()) {}
+      : session_(language, 0), refiner_(language, session_.tokenizer(), session_.morph()) {}
 
-  std::vector<int32_t> faithful(const std::string& text) {
-    return segmenter_.reported_ends(text.c_str(), text.size());
-  }
+  std::vector<int32_t> faithful(const std::string& text) { return session_.segment(text); }
   refine::Result result(const std::string& text, refine::LineBreaks policy) {
     refine::Result result;
     refiner_.refine(text, faithful(text), policy, true, &result);
@@ -79,7 +76,7 @@ class Layer {
   const refine::Refiner& refiner() const { return refiner_; }
 
  private:
-  segmenter::Segmenter segmenter_;
+  HostSession session_;
   refine::Refiner refiner_;
 };
 

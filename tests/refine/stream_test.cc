@@ -111,6 +111,34 @@ TEST(RefineStream, InPiecesGivesWhatTheWholeTextGives) {
   }
 }
 
+// A text of several windows, in large pieces with the faithful ends lagging
+// far behind: the stream goes through every window and waits where the
+// settled ends stop.
+TEST(RefineStream, GoesThroughWindowsOfALongText) {
+  Layer layer(1);
+  std::string text;
+  while (text.size() < (size_t{5} << 19)) text += mixed_text;
+  const auto size = static_cast<int64_t>(text.size());
+  const std::vector<int32_t> faithful = layer.faithful(text);
+  std::vector<refine::StreamEnd> whole;
+  for (const refine::End& end : layer.result(text, LineBreaks::automatic).ends)
+    whole.push_back({end.offset, end.reason});
+  refine::Stream stream(layer.refiner(), LineBreaks::automatic);
+  std::vector<refine::StreamEnd> got;
+  size_t given = 0;
+  for (const int64_t at : {int64_t{1} << 19, int64_t{9} << 18, size}) {
+    std::vector<int64_t> ends;
+    while (given < faithful.size() && faithful[given] <= at) ends.push_back(faithful[given++]);
+    const int64_t settled = at == size ? at : given > 0 ? faithful[given / 2] : 0;
+    const int64_t base = stream.start();
+    stream.advance(
+        std::string_view(text).substr(static_cast<size_t>(base), static_cast<size_t>(at - base)),
+        base, ends, settled, at == size, &got);
+    EXPECT_LE(stream.start(), at);
+  }
+  EXPECT_EQ(got, whole);
+}
+
 // Inside a paragraph that is still open, an end goes out once the words
 // after it are in; under auto not past a line break, which waits for the
 // paragraph's other lines.
