@@ -24,13 +24,14 @@ import ctypes
 import os
 
 from . import _kinds
+from ._version import __version__
 
 try:
     from . import _location
 except ImportError:  # the module as it stands in the source tree
     _location = None
 
-__all__ = ["Segmenter", "LibraryNotFound", "spans", "segment"]
+__all__ = ["Segmenter", "LibraryNotFound", "spans", "segment", "__version__"]
 
 LANGUAGES = {"en": 1, "english": 1, "de": 0, "german": 0}
 
