@@ -71,12 +71,13 @@ typedef enum segtext_status {
 } segtext_status;
 
 typedef struct segtext_error {
-  int32_t status;   /* a segtext_status */
+  int32_t status; /* a segtext_status */
   int32_t reserved;
-  int64_t offset;   /* SEGTEXT_INVALID_UTF8: byte offset in the input (of a stream: from its start); else -1 */
-  int64_t line;     /* SEGTEXT_BAD_LINE: the line's number; else 0 */
-  int64_t index;    /* segtext_segment_batch: the text that failed; else -1 */
-  char message[512];/* a sentence that says what went wrong, in UTF-8; "" when OK */
+  int64_t offset; /* SEGTEXT_INVALID_UTF8: byte offset in the input (of a stream: from its start);
+                     else -1 */
+  int64_t line;   /* SEGTEXT_BAD_LINE: the line's number; else 0 */
+  int64_t index;  /* segtext_segment_batch: the text that failed; else -1 */
+  char message[512]; /* a sentence that says what went wrong, in UTF-8; "" when OK */
 } segtext_error;
 
 /* A text's fixed message for a status ("invalid UTF-8", ...); never NULL. */
@@ -87,15 +88,18 @@ SEGTEXT_API const char* segtext_version(void) SEGTEXT_NOEXCEPT;
 typedef enum segtext_encoding { SEGTEXT_UTF8 = 0, SEGTEXT_CP1252 = 1 } segtext_encoding;
 /* What becomes of bytes that are not UTF-8: an error after the sentences
  * that end before them, or U+FFFD for each maximal invalid part. */
-typedef enum segtext_invalid { SEGTEXT_INVALID_ERROR = 0, SEGTEXT_INVALID_REPLACE = 1 } segtext_invalid;
+typedef enum segtext_invalid {
+  SEGTEXT_INVALID_ERROR = 0,
+  SEGTEXT_INVALID_REPLACE = 1
+} segtext_invalid;
 typedef enum segtext_unit {
   SEGTEXT_BYTES = 0,       /* bytes of the input */
   SEGTEXT_CODE_POINTS = 1, /* characters, as Python strings count them */
   SEGTEXT_UTF16 = 2        /* UTF-16 code units, as JavaScript, Java and ICU count them */
 } segtext_unit;
 typedef enum segtext_line_breaks {
-  SEGTEXT_LINE_BREAKS_NEVER = 0,  /* a single line break never ends a sentence */
-  SEGTEXT_LINE_BREAKS_ALWAYS = 1  /* every line break ends a sentence (line mode) */
+  SEGTEXT_LINE_BREAKS_NEVER = 0, /* a single line break never ends a sentence */
+  SEGTEXT_LINE_BREAKS_ALWAYS = 1 /* every line break ends a sentence (line mode) */
 } segtext_line_breaks;
 
 typedef struct segtext_options {
@@ -126,8 +130,9 @@ typedef int (*segtext_sentence_callback)(void* user_data, int64_t start, int64_t
 typedef struct segtext_language segtext_language;
 
 typedef struct segtext_language_options {
-  uint32_t struct_size;   /* sizeof(segtext_language_options) */
-  int32_t embedded_only;  /* non-zero: the compiled-in word lists only, none installed on the system */
+  uint32_t struct_size; /* sizeof(segtext_language_options) */
+  int32_t
+      embedded_only; /* non-zero: the compiled-in word lists only, none installed on the system */
   /* Users' lists, read in order; formats in the manual page of segment. */
   const char* const* abbreviation_files;
   size_t abbreviation_file_count;
@@ -232,10 +237,10 @@ typedef int (*segtext_batch_callback)(void* user_data, size_t text_index, int64_
  * the sentences of the texts before it (error.index names it, error.offset
  * counts in it). */
 SEGTEXT_API int32_t segtext_segment_batch(segtext_language* language,
-                                          const segtext_options* options,
-                                          const segtext_text* texts, size_t count,
-                                          unsigned threads, segtext_batch_callback callback,
-                                          void* user_data, segtext_error* error) SEGTEXT_NOEXCEPT;
+                                          const segtext_options* options, const segtext_text* texts,
+                                          size_t count, unsigned threads,
+                                          segtext_batch_callback callback, void* user_data,
+                                          segtext_error* error) SEGTEXT_NOEXCEPT;
 
 #if defined(__cplusplus)
 }
