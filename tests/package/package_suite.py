@@ -7,7 +7,7 @@ import subprocess
 import unittest
 
 import segmenter
-from segmenter.__main__ import records
+from segmenter.output import records
 from segmenter.output import decode
 
 TOOL = os.path.join(os.environ["SEG_TOOL_DIR"], "segment")

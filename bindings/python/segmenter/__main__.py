@@ -10,11 +10,11 @@ file could not be read or was not valid UTF-8 (the others are still done),
 """
 import argparse
 import sys
-from typing import BinaryIO, Iterator, List, NoReturn, Optional, Sequence, Tuple
+from typing import BinaryIO, List, NoReturn, Optional, Sequence, Tuple
 
 from . import Segmenter
 from ._version import __version__
-from .output import Record, byte_offsets, decode, format_record
+from .output import records, format_record
 
 _ENCODINGS = {"utf8": "utf-8", "cp1252": "cp1252"}
 
@@ -71,19 +71,6 @@ def _read(name: str, stdin: BinaryIO) -> bytes:
         return stdin.read()
     with open(name, "rb") as f:
         return f.read()
-
-
-def records(segmenter: Segmenter, data: bytes, encoding: str = "utf-8", invalid: str = "error",
-            units: str = "bytes") -> Iterator[Record]:
-    """(start, end, text) of each sentence of `data`, offsets in `units` of
-    the input; raises UnicodeDecodeError on invalid UTF-8 unless `invalid`
-    is "replace"."""
-    text = decode(data, encoding, invalid)
-    spans = segmenter.spans(text)
-    if units == "bytes":
-        return ((b[0], b[1], text[s:e])
-                for b, (s, e) in zip(byte_offsets(data, text, spans, encoding), spans))
-    return ((s, e, text[s:e]) for s, e in spans)
 
 
 def main(argv: Optional[Sequence[str]] = None) -> int:

@@ -3,7 +3,10 @@ inputs: shared by `python -m segmenter` and segmenter.dask."""
 import bisect
 import codecs
 import unicodedata
-from typing import Iterable, Iterator, List, Optional, Tuple
+from typing import TYPE_CHECKING, Iterable, Iterator, List, Optional, Tuple
+
+if TYPE_CHECKING:
+    from . import Segmenter
 
 #: (start, end, text) of one sentence; offsets in the unit asked for.
 Record = Tuple[int, int, str]
@@ -87,6 +90,19 @@ def byte_offsets(data: bytes, text: str, spans: Iterable[Tuple[int, int]],
 
     for start, end in spans:
         yield one(start), one(end)
+
+
+def records(segmenter: "Segmenter", data: bytes, encoding: str = "utf-8", invalid: str = "error",
+            units: str = "bytes") -> Iterator[Record]:
+    """(start, end, text) of each sentence of `data` as the tool finds them,
+    offsets in `units` ("bytes" or "characters") of the input; raises
+    UnicodeDecodeError on invalid UTF-8 unless `invalid` is "replace"."""
+    text = decode(data, encoding, invalid)
+    spans = segmenter.spans(text)
+    if units == "bytes":
+        return ((b[0], b[1], text[s:e])
+                for b, (s, e) in zip(byte_offsets(data, text, spans, encoding), spans))
+    return ((s, e, text[s:e]) for s, e in spans)
 
 
 def _is_space(c: str) -> bool:
