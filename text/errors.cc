@@ -23,9 +23,9 @@ int32_t fail(segtext_error* error, int32_t status, const char* message) noexcept
   error->status = status;
   error->index = index;
   if (status == SEGTEXT_BAD_LINE) error->line = line;
-  std::snprintf(error->message, sizeof error->message, "%s",
-                message != nullptr && message[0] != '\0' ? message
-                                                         : segtext_status_message(status));
+  std::snprintf(
+      error->message, sizeof error->message, "%s",
+      message != nullptr && message[0] != '\0' ? message : segtext_status_message(status));
   return status;
 }
 

@@ -48,8 +48,8 @@ int32_t LexiconHandles::open(const segtext_language& language, segtext_error* er
                                   : qal_morph_create(language.code);
   char message[sizeof(segtext_error::message)] = "";
   for (const std::string& path : language.abbreviation_files) {
-    const int32_t result = qa_tokenizer_load_abbreviations(tokenizer_, path.c_str(), message,
-                                                           sizeof message);
+    const int32_t result =
+        qa_tokenizer_load_abbreviations(tokenizer_, path.c_str(), message, sizeof message);
     if (const int32_t status = list_status(result, message, error); status != SEGTEXT_OK) {
       close();
       return status;
@@ -86,7 +86,8 @@ extern "C" SEGTEXT_API int32_t segtext_language_open(const char* name,
   *out = nullptr;
   if (name == nullptr) return fail(error, SEGTEXT_INVALID_ARGUMENT);
   if (options != nullptr && options->struct_size < sizeof(segtext_language_options))
-    return fail(error, SEGTEXT_INVALID_ARGUMENT, "segtext_language_options.struct_size is too small");
+    return fail(error, SEGTEXT_INVALID_ARGUMENT,
+                "segtext_language_options.struct_size is too small");
   if (options != nullptr &&
       ((options->abbreviation_file_count > 0 && options->abbreviation_files == nullptr) ||
        (options->word_file_count > 0 && options->word_files == nullptr)))

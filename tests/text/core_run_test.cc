@@ -1,6 +1,8 @@
 // The core run primitive: its ends are those of one segmentation call over
 // the whole text, and a run started at any scan start it observed gives the
 // rest of them.
+#include "text/core_run.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "segmenter/segmenter.hpp"
-#include "text/core_run.h"
 
 namespace {
 

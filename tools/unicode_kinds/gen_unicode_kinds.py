@@ -167,6 +167,7 @@ def cpp_text(table):
         % unicodedata.unidata_version,
         "// do not edit. The kind of every character that Windows-1252 lacks and",
         "// the bytes that stand in for it.",
+        "// clang-format off",
         "#ifndef SEGMENTER_UNICODE_KINDS_HPP_",
         "#define SEGMENTER_UNICODE_KINDS_HPP_",
         "",
@@ -195,7 +196,7 @@ def cpp_text(table):
     if row:
         lines.append("    " + " ".join(row))
     lines += ["};", "", "}  // namespace segmenter::unicode", "",
-              "#endif  // SEGMENTER_UNICODE_KINDS_HPP_", ""]
+              "#endif  // SEGMENTER_UNICODE_KINDS_HPP_", "// clang-format on", ""]
     return "\n".join(lines)
 
 
