@@ -33,6 +33,8 @@ constexpr Slots<N> make_slots(const Abbreviation* entries, size_t count) {
 
 #define SEG_LANGUAGE(code, name)                                                              \
   static_assert(language_##name::word_count < UINT16_MAX, "a slot names an entry");           \
+  static_assert(slot_count_for(language_##name::word_count) > language_##name::word_count,    \
+                "a search for an absent word meets a free slot");                             \
   constexpr auto word_slots_##name = make_slots<slot_count_for(language_##name::word_count)>( \
       language_##name::words, language_##name::word_count);                                   \
   constexpr WordSummary word_summary_##name =                                                 \

@@ -191,13 +191,13 @@ bool hunspell_skip_flags(const char* aff_path, std::string* skip) {
   return true;
 }
 
-std::string decimal(long value) {
+std::string decimal(long long value) {
   char text[24];
-  std::snprintf(text, sizeof text, "%ld", value);
+  std::snprintf(text, sizeof text, "%lld", value);
   return text;
 }
 
-std::string line_message(const char* path, int line, const std::string& message) {
+std::string line_message(const char* path, int64_t line, const std::string& message) {
   return std::string(path) + ":" + decimal(line) + ": " + message;
 }
 

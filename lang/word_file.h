@@ -31,7 +31,7 @@ class WordFile {
   // The number of bytes of the file.
   size_t size() const { return text_.size(); }
   // The number of the line that next() returned last, counted from 1.
-  int line_number() const { return line_number_; }
+  int64_t line_number() const { return line_number_; }
   // Whether that line holds a character that Windows-1252 lacks (it is then
   // returned as it stands in the file).
   bool unencodable() const { return unencodable_; }
@@ -40,7 +40,7 @@ class WordFile {
   std::string text_;
   std::string line_;  // the last line converted from UTF-8
   size_t position_ = 0;
-  int line_number_ = 0;
+  int64_t line_number_ = 0;
   bool utf8_ = false;
   bool unencodable_ = false;
 };
@@ -60,11 +60,17 @@ std::string_view hunspell_word(std::string_view line, std::string_view skip);
 bool hunspell_skip_flags(const char* aff_path, std::string* skip);
 
 // "PATH:LINE: message", the form of every complaint about a line.
-std::string line_message(const char* path, int line, const std::string& message);
+std::string line_message(const char* path, int64_t line, const std::string& message);
+
+// A bad line's number as the loaders' C functions return it: INT32_MAX for
+// every line past it, which the message then names exactly.
+inline int32_t reported_line(int64_t line) {
+  return line > INT32_MAX ? INT32_MAX : static_cast<int32_t>(line);
+}
 
 // A number as decimal text (std::to_string would leave a symbol in the
 // library that keeps it from ever being unloaded).
-std::string decimal(long value);
+std::string decimal(long long value);
 
 // Writes `message` into the caller's buffer of `size` bytes, cut to fit and
 // NUL-terminated; nothing when the buffer is null or `size` below 1.

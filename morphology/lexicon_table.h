@@ -68,11 +68,13 @@ inline uint32_t key_hash(const char* key) {
 inline uint32_t slot_tag(uint32_t hash) { return hash >> (32 - slot_tag_bits); }
 
 // The number of slots for `key_count` keys: a power of two with at most two
-// keys in three slots filled. 0 when the lexicon gets no slots.
+// keys in three slots filled, and always one slot free, so that a search for
+// an absent key meets an empty slot (one key would otherwise fill its one
+// slot). 0 when the lexicon gets no slots.
 inline size_t slot_count_for(size_t key_count) {
   if (key_count == 0 || key_count > max_slotted_keys) return 0;
   size_t slots = 1;
-  while (slots < key_count + key_count / 2) slots *= 2;
+  while (slots < key_count + key_count / 2 || slots <= key_count) slots *= 2;
   return slots;
 }
 
@@ -90,17 +92,22 @@ inline void fill_slots(const char* pool, const LexiconKey* keys, size_t key_coun
   }
 }
 
-// The entry of `key` (folded), or null; `hash` is key_hash(key).
+// The entry of `key` (folded), or null; `hash` is key_hash(key). A search
+// visits each slot at most once, so a table without a free slot, which
+// slot_count_for never makes, still ends.
 inline const LexiconKey* find_key(const Lexicon& lexicon, const char* key, uint32_t hash) {
   if (lexicon.slots != nullptr) {
     const uint32_t tag = slot_tag(hash);
-    for (uint32_t at = hash & lexicon.slot_mask;; at = (at + 1) & lexicon.slot_mask) {
+    uint32_t at = hash & lexicon.slot_mask;
+    for (uint64_t probes = 0; probes <= lexicon.slot_mask;
+         ++probes, at = (at + 1) & lexicon.slot_mask) {
       const uint32_t slot = lexicon.slots[at];
       if (slot == 0) return nullptr;
       if ((slot & ((1u << slot_tag_bits) - 1)) != tag) continue;
       const LexiconKey& entry = lexicon.keys[(slot >> slot_tag_bits) - 1];
       if (std::strcmp(lexicon.pool + entry.key, key) == 0) return &entry;
     }
+    return nullptr;
   }
   uint32_t low = 0;
   uint32_t high = lexicon.key_count;

@@ -808,7 +808,7 @@ MorphHandle* create(int32_t language, bool system_lists) {
         new MorphHandle{descriptor->inflection, lexicon, {}, {}, {}});
     if (system_lists && descriptor->word_list_count > 0) {
       std::string ignored;  // a list that is missing or unreadable is left out
-      int line = 0;
+      int64_t line = 0;
       for (size_t i = 0; i < descriptor->word_list_count; ++i) {
         const std::string name = descriptor->word_lists[i];
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dic") == 0) {
@@ -846,13 +846,12 @@ EXPORT int32_t qal_morph_load_words(void* morph, const char* path, char* message
   auto& handle = *static_cast<morph::MorphHandle*>(morph);
   try {
     std::string error;
-    int bad_line = 0;
-    const bool ok = handle.user.add_file(path, QAL_MORPH_WORD, false, &error, &bad_line);
-    handle.user.build();
+    int64_t bad_line = 0;
+    const bool ok = handle.user.load_file(path, QAL_MORPH_WORD, false, &error, &bad_line);
     handle.order();
     if (ok) return 0;
     lang::write_message(error, message, message_size);
-    return bad_line > 0 ? bad_line : -1;
+    return bad_line > 0 ? lang::reported_line(bad_line) : -1;
   } catch (const std::bad_alloc&) {
     lang::write_message("out of memory", message, message_size);
     return -1;

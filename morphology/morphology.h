@@ -99,8 +99,9 @@ QAL_MORPH_API void qal_morph_destroy(void* morph);
  * word (QAL_MORPH_WORD) and its own base form. Lines whose first non-blank
  * character is # are comments. A word of 255 bytes or more is refused.
  * Returns 0 when every line was read; the number of the first bad line (the
- * lines before it are kept); or -1 when the file cannot be read, memory is
- * exhausted or an argument is null. On failure a message ("FILE:LINE:
+ * lines before it are kept; INT32_MAX for a line past it); or -1 when the
+ * file cannot be read, memory is exhausted or an argument is null, and the
+ * handle then knows exactly what it knew before the call. On failure a message ("FILE:LINE:
  * reason") is written to `message` (at most message_size bytes with its NUL;
  * nothing when it is null). */
 QAL_MORPH_API int32_t qal_morph_load_words(void* morph, const char* path, char* message,

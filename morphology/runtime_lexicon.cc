@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "lang/letters.h"
 #include "lang/word_file.h"
@@ -68,7 +69,7 @@ uint32_t RuntimeLexicon::add_string(std::string_view text) {
 }
 
 bool RuntimeLexicon::add_file(const char* path, int default_code, bool capitals_are_nouns,
-                              std::string* error, int* bad_line) {
+                              std::string* error, int64_t* bad_line) {
   *bad_line = 0;
   lang::WordFile file;
   if (!file.open(path, error)) return false;
@@ -102,6 +103,24 @@ bool RuntimeLexicon::add_file(const char* path, int default_code, bool capitals_
     add_word(form, lemma, classes);
   }
   return true;
+}
+
+bool RuntimeLexicon::load_file(const char* path, int default_code, bool capitals_are_nouns,
+                               std::string* error, int64_t* bad_line) {
+  const size_t pool_size = pool_.size();
+  try {
+    const bool ok = add_file(path, default_code, capitals_are_nouns, error, bad_line);
+    build();
+    return ok;
+  } catch (...) {
+    // What the call added lies past the pool's old end, wherever sorting put
+    // its entries; the others keep their order, and the pool its bytes,
+    // perhaps at a new address.
+    std::erase_if(entries_, [pool_size](const Entry& entry) { return entry.key >= pool_size; });
+    pool_.resize(pool_size);
+    lexicon_.pool = pool_.c_str();
+    throw;
+  }
 }
 
 void RuntimeLexicon::reserve_for(const lang::WordFile& file) {
@@ -149,32 +168,38 @@ bool RuntimeLexicon::add_hunspell_file(const char* dic_path, int default_code,
 
 void RuntimeLexicon::build() {
   const char* pool = pool_.c_str();
+  // Without room for its buffer the sort runs in place; it never throws.
   std::stable_sort(entries_.begin(), entries_.end(), [pool](const Entry& a, const Entry& b) {
     return std::strcmp(pool + a.key, pool + b.key) < 0;
   });
-  keys_.clear();
-  senses_.clear();
+  // Made aside and swapped in, so that running out of memory on the way
+  // leaves the tables that the lexicon points to whole.
+  std::vector<LexiconKey> keys;
+  std::vector<LexiconSense> senses;
   for (size_t i = 0; i < entries_.size();) {
     size_t j = i;
-    const auto first = static_cast<uint32_t>(senses_.size());
+    const auto first = static_cast<uint32_t>(senses.size());
     for (; j < entries_.size() && std::strcmp(pool + entries_[j].key, pool + entries_[i].key) == 0;
          ++j) {
       const Entry& entry = entries_[j];
-      auto same = std::find_if(senses_.begin() + first, senses_.end(), [&](const LexiconSense& s) {
+      auto same = std::find_if(senses.begin() + first, senses.end(), [&](const LexiconSense& s) {
         return std::strcmp(pool + s.lemma, pool + entry.lemma) == 0;
       });
-      if (same != senses_.end()) {
+      if (same != senses.end()) {
         same->classes |= entry.classes;
-      } else if (senses_.size() - first < max_senses) {
-        senses_.push_back({entry.lemma, entry.classes});
+      } else if (senses.size() - first < max_senses) {
+        senses.push_back({entry.lemma, entry.classes});
       }
     }
-    const auto count = static_cast<uint32_t>(senses_.size()) - first;
-    keys_.push_back({entries_[i].key, first << 4 | count});
+    const auto count = static_cast<uint32_t>(senses.size()) - first;
+    keys.push_back({entries_[i].key, first << 4 | count});
     i = j;
   }
-  slots_.assign(slot_count_for(keys_.size()), 0);
-  fill_slots(pool, keys_.data(), keys_.size(), slots_.data(), slots_.size());
+  std::vector<uint32_t> slots(slot_count_for(keys.size()), 0);
+  fill_slots(pool, keys.data(), keys.size(), slots.data(), slots.size());
+  keys_.swap(keys);
+  senses_.swap(senses);
+  slots_.swap(slots);
   lexicon_ = {pool,
               keys_.data(),
               static_cast<uint32_t>(keys_.size()),

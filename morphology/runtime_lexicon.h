@@ -26,15 +26,20 @@ class RuntimeLexicon {
   // `bad_line` (0 when the file could not be read); the entries of the
   // lines before a bad line are kept.
   bool add_file(const char* path, int default_code, bool capitals_are_nouns, std::string* error,
-                int* bad_line);
+                int64_t* bad_line);
   // Adds the words of a Hunspell dictionary's stem list (a .dic file, its
   // .aff beside it), as they stand, without its affixes: a word with a
   // capital as a noun when `capitals_are_nouns` is set, the others of class
   // `default_code`. Stems that are no words on their own and lines that
   // Windows-1252 cannot write are left out. False when either file cannot
   // be read.
+  // add_file and build, all or nothing: when memory runs out on the way,
+  // the lexicon is left as it was before the call and the exception goes on.
+  bool load_file(const char* path, int default_code, bool capitals_are_nouns, std::string* error,
+                 int64_t* bad_line);
   bool add_hunspell_file(const char* dic_path, int default_code, bool capitals_are_nouns);
-  // Builds the search tables from everything added so far.
+  // Builds the search tables from everything added so far; when memory runs
+  // out, the tables are left as they were.
   void build();
   const Lexicon& lexicon() const { return lexicon_; }
   bool empty() const { return lexicon_.key_count == 0; }

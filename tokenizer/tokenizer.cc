@@ -17,6 +17,7 @@
 #include <cstring>
 #include <deque>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -46,12 +47,14 @@ struct OwnedText {
 
 // The abbreviations a user added to a handle, in the tables of the language
 // descriptor; `texts` owns the strings that the tables point to.
-struct UserAbbreviations {
-  std::deque<OwnedText> texts;
+struct AbbreviationLists {
   std::vector<lang::Abbreviation> words;
   std::vector<lang::Abbreviation> parts;
   std::vector<lang::Abbreviation> endings;
   lang::PartSummary part_summary;  // of `parts`, made again whenever they change
+};
+struct UserAbbreviations : AbbreviationLists {
+  std::deque<OwnedText> texts;
 };
 
 // What the tokenizer knows for one handle: its language's descriptor (null
@@ -1182,18 +1185,19 @@ TokenList* tokenize(const char* text, const Knowledge& knowledge, void* morph,
 namespace tok {
 namespace {
 
-// Reads a user's abbreviations into `lists`: one a line, the abbreviation
-// with its full stops (parts separated by blanks, an ending with a leading
-// "-"), then, after blanks, optionally its kind. Returns 0, the number of a
-// bad line, or -1 when the file cannot be read.
-int32_t read_abbreviations(const char* path, UserAbbreviations* lists, std::string* error) {
+// Reads a user's abbreviations into `lists`, their texts onto `texts`: one a
+// line, the abbreviation with its full stops (parts separated by blanks, an
+// ending with a leading "-"), then, after blanks, optionally its kind.
+// Returns 0, the number of a bad line, or -1 when the file cannot be read.
+int32_t read_abbreviations(const char* path, std::deque<OwnedText>* texts, AbbreviationLists* lists,
+                           std::string* error) {
   lang::WordFile file;
   if (!file.open(path, error)) return -1;
   std::string line;
   while (file.next(&line)) {
     auto fail = [&](const std::string& message) {
       *error = lang::line_message(path, file.line_number(), message);
-      return file.line_number();
+      return lang::reported_line(file.line_number());
     };
     if (file.unencodable()) return fail("a character that Windows-1252 lacks");
     // The kind is the last field when it names one; the rest, its blank
@@ -1224,9 +1228,9 @@ int32_t read_abbreviations(const char* path, UserAbbreviations* lists, std::stri
       return fail("an abbreviation holds letters before its full stop");
     if (text.size() > longest_abbreviation)
       return fail("an abbreviation of more than " + lang::decimal(longest_abbreviation) + " bytes");
-    lists->texts.push_back({text});
+    texts->push_back({text});
     auto& table = ending ? lists->endings : fields.size() > 1 ? lists->parts : lists->words;
-    table.push_back({lists->texts.back().text.c_str(), kind});
+    table.push_back({texts->back().text.c_str(), kind});
   }
   return 0;
 }
@@ -1270,24 +1274,32 @@ EXPORT int32_t qa_tokenizer_load_abbreviations(void* tokenizer, const char* path
     lang::write_message("no tokenizer handle or no file name", message, message_size);
     return -1;
   }
+  auto* lists = const_cast<tok::UserAbbreviations*>(handle->fields.knowledge.user);
+  std::unique_ptr<tok::UserAbbreviations> created;
+  const size_t text_count = lists != nullptr ? lists->texts.size() : 0;
   try {
-    auto* lists = const_cast<tok::UserAbbreviations*>(handle->fields.knowledge.user);
     if (lists == nullptr) {
-      lists = new tok::UserAbbreviations;
-      handle->fields.knowledge.user = lists;
+      created = std::make_unique<tok::UserAbbreviations>();
+      lists = created.get();
     }
+    // The tables are made anew beside the handle's and swapped in whole, so
+    // that running out of memory on the way leaves the handle as it was.
+    tok::AbbreviationLists staged = *lists;
     std::string error;
-    // Until the new parts are summarised, every word tries them, also when
-    // memory runs out on the way.
-    lists->part_summary = lang::PartSummary{};
-    const int32_t result = tok::read_abbreviations(path, lists, &error);
-    tok::sort_table(&lists->words);
-    tok::sort_table(&lists->parts);
-    lists->part_summary = lang::summarise_parts(lists->parts.data(), lists->parts.size());
-    tok::sort_table(&lists->endings);
+    const int32_t result = tok::read_abbreviations(path, &lists->texts, &staged, &error);
+    tok::sort_table(&staged.words);
+    tok::sort_table(&staged.parts);
+    staged.part_summary = lang::summarise_parts(staged.parts.data(), staged.parts.size());
+    tok::sort_table(&staged.endings);
+    static_cast<tok::AbbreviationLists&>(*lists) = std::move(staged);
+    if (created != nullptr) handle->fields.knowledge.user = created.release();
     if (result != 0) lang::write_message(error, message, message_size);
     return result;
   } catch (const std::bad_alloc&) {
+    // Only the staged tables pointed to the texts read since; lists that
+    // this call created go with them.
+    if (created == nullptr && lists != nullptr)
+      while (lists->texts.size() > text_count) lists->texts.pop_back();
     lang::write_message("out of memory", message, message_size);
     return -1;
   }

@@ -135,8 +135,9 @@ QA_TOKENIZER_API uint32_t qa_tokenizer_memory_failures(const void* tokenizer);
  * ("-str." final: "Hauptstr."). Lines whose first non-blank character is #
  * are comments; an abbreviation may hold up to 255 bytes. Returns 0 when
  * every line was read; the number of the first bad line (the lines before
- * it are kept); or -1 when the file cannot be read, memory is exhausted or
- * an argument is null. On failure a message ("FILE:LINE: reason") is
+ * it are kept; INT32_MAX for a line past it); or -1 when the file cannot be
+ * read, memory is exhausted or an argument is null, and the handle then
+ * knows exactly what it knew before the call. On failure a message ("FILE:LINE: reason") is
  * written to `message` (at most message_size bytes with its NUL; nothing
  * when it is null). */
 QA_TOKENIZER_API int32_t qa_tokenizer_load_abbreviations(void* tokenizer, const char* path,

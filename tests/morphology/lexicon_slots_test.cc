@@ -79,6 +79,16 @@ TEST(LexiconSlots, FindTheSameEntriesAsTheBinarySearch) {
   }
 }
 
+// A table whose slots are all taken, which slot_count_for never makes: a
+// search for an absent key still ends.
+TEST(LexiconSlots, ASearchOfAFullTableEnds) {
+  const std::vector<std::string> keys(words.begin(), words.begin() + 8);
+  const Table full(keys, 8);
+  const morph::Lexicon slotted = full.lexicon(true);
+  for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(find(slotted, keys[i]), &full.keys[i]);
+  for (const std::string& key : absent) EXPECT_EQ(find(slotted, key), nullptr) << key;
+}
+
 TEST(LexiconSlots, SizesKeepAFreeSlotAndLeaveEmptyLexiconsWithout) {
   EXPECT_EQ(morph::slot_count_for(0), 0u);
   EXPECT_EQ(morph::slot_count_for(morph::max_slotted_keys + 1), 0u);
@@ -86,6 +96,7 @@ TEST(LexiconSlots, SizesKeepAFreeSlotAndLeaveEmptyLexiconsWithout) {
     const size_t slots = morph::slot_count_for(keys);
     EXPECT_EQ(slots & (slots - 1), 0u) << keys;
     EXPECT_GE(slots, keys + keys / 2) << keys;
+    EXPECT_GT(slots, keys) << keys;
   }
   const Table empty({});
   EXPECT_EQ(find(empty.lexicon(true), "a"), nullptr);

@@ -16,7 +16,8 @@
 // Errors are exceptions: InvalidText for input that is not UTF-8 (with the
 // byte offset), Error for a text the library cannot take, std::bad_alloc
 // when memory is exhausted, also inside the library's scan (which then
-// reports it on standard error as well). A Segmenter serves one thread at a time; use one
+// reports it on standard error as well) or in a call of the tokenizer
+// (spans and sentences). A Segmenter serves one thread at a time; use one
 // per thread.
 #ifndef SEGMENTER_SEGMENTER_HPP_
 #define SEGMENTER_SEGMENTER_HPP_
@@ -133,7 +134,11 @@ class Segmenter {
     const text::Walker walker(options_.encoding, options_.invalid);
     const text::Conversion converted = text::to_cp1252(text, walker);
     if (!converted.ok) throw InvalidText(converted.error_offset);
+    // A tokenizer call without memory reads as "no sentence end" inside the
+    // library: its handle counts such calls, and any of them costs an end.
+    const uint32_t tokenizer_failures = qa_tokenizer_memory_failures(tokenizer_);
     const std::vector<std::pair<size_t, size_t>> ranges = cp1252_ranges(converted.text);
+    if (qa_tokenizer_memory_failures(tokenizer_) != tokenizer_failures) throw std::bad_alloc();
     std::vector<Span> out;
     out.reserve(ranges.size());
     text::OffsetMap map(text, walker);

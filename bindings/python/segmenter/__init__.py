@@ -12,7 +12,8 @@ between sentences belong to none, and the text after the last sentence end
 is the last sentence. Any Unicode text is taken: a character that
 Windows-1252 (the library's code page) lacks stands in as one of its kind,
 so it neither makes nor hides a sentence end. A NUL character ends one text
-and starts the next.
+and starts the next. Memory that runs out in the library, in its scan or in
+its tokenizer, raises MemoryError rather than lose a sentence end.
 
 The libraries are looked up in the folder named by the environment variable
 SEGMENTER_LIBRARY_DIR, then where the build or the installation put them.
@@ -98,6 +99,8 @@ def _declare(segmenter, tokenizer, morphology):
     tokenizer.qa_tokenizer_create.restype = ptr
     tokenizer.qa_tokenizer_destroy.argtypes = [ptr]
     tokenizer.qa_tokenizer_destroy.restype = None
+    tokenizer.qa_tokenizer_memory_failures.argtypes = [ptr]
+    tokenizer.qa_tokenizer_memory_failures.restype = ctypes.c_uint32
     morphology.qal_morph_create.argtypes = [i32]
     morphology.qal_morph_create.restype = ptr
     morphology.qal_morph_destroy.argtypes = [ptr]
@@ -222,12 +225,23 @@ class Segmenter:
             self._lib.segmenter_use_morph(self._handle, self._morph)
 
     def _on_sentence(self, _user_data, end):
-        self._ends.append(self._start.value + end)
+        # An exception cannot leave a ctypes callback: it is noted, and
+        # raised once the library has returned.
+        try:
+            self._ends.append(self._start.value + end)
+        except MemoryError:
+            self._callback_failed = True
 
     def _reported_ends(self, data):
         self._ends = []
-        self._lib.segmentation(data, len(data), self._handle, ctypes.byref(self._start),
-                               ctypes.byref(self._end))
+        self._callback_failed = False
+        # Covering the last byte makes the scans run to the end of the text;
+        # a text with a byte then always yields the stretch that holds it, and
+        # none means that a scan ran out of memory.
+        found = self._lib.segmentation(data, max(len(data) - 1, 0), self._handle,
+                                       ctypes.byref(self._start), ctypes.byref(self._end))
+        if self._callback_failed or (found == 0 and len(data) > 0):
+            raise MemoryError("memory ran out in the segmenter's scan")
         return self._ends
 
     def spans(self, text):
@@ -237,6 +251,9 @@ class Segmenter:
         if self._handle is None:
             raise ValueError("the segmenter is closed")
         data, owner = _to_cp1252(text)
+        # A tokenizer call without memory reads as "no sentence end" inside
+        # the library: its handle counts such calls, and any costs an end.
+        tokenizer_failures = self._tokenizer_lib.qa_tokenizer_memory_failures(self._tokenizer)
         ranges = []
         base = 0
         for piece in data.split(b"\0"):
@@ -244,6 +261,8 @@ class Segmenter:
                 raise ValueError("a text is larger than 2 GiB")
             ranges.extend((base + s, base + e) for s, e in _ranges(piece, self._reported_ends(piece)))
             base += len(piece) + 1
+        if self._tokenizer_lib.qa_tokenizer_memory_failures(self._tokenizer) != tokenizer_failures:
+            raise MemoryError("memory ran out in the tokenizer")
         if owner is None:
             return ranges
         return [(owner[s], self._end_of(owner, e, len(text))) for s, e in ranges]

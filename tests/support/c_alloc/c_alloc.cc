@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace {
 
@@ -107,6 +108,35 @@ __attribute__((visibility("default"))) void free(void* pointer) {
 }
 
 }  // extern "C"
+
+// The C++ allocation functions over the ones above, as the C++ runtime has
+// them, so that a sanitizer runtime's own operator new (which asks no
+// malloc) does not keep C++ requests out of the figures.
+void* operator new(size_t size) {
+  for (;;) {
+    if (void* block = malloc(size != 0 ? size : 1)) return block;
+    const std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) throw std::bad_alloc();
+    handler();
+  }
+}
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void operator delete(void* block) noexcept { free(block); }
+void operator delete[](void* block) noexcept { free(block); }
+void operator delete(void* block, size_t) noexcept { free(block); }
+void operator delete[](void* block, size_t) noexcept { free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { free(block); }
 
 namespace c_alloc {
 

@@ -8,6 +8,7 @@
 // each request on to the allocator behind them (the C library's, or a
 // sanitizer runtime's, which still sees every block), and are compiled
 // without instrumentation because they run before such a runtime is ready.
+// The C++ operators new and delete go through them too.
 #ifndef SEGMENTER_TESTS_SUPPORT_C_ALLOC_C_ALLOC_H_
 #define SEGMENTER_TESTS_SUPPORT_C_ALLOC_C_ALLOC_H_
 
