@@ -13,10 +13,13 @@ jobs="${SEG_JOBS:-2}"
 host="${SEG_HOST_BUILD:-}"
 if [ -z "$host" ]; then
   host="$here/build/host"
-  cmake -S "$root" -B "$host" -DCMAKE_BUILD_TYPE=Release -DSEG_BUILD_TESTS=OFF \
-        -DSEG_BUILD_BENCHMARKS=OFF >/dev/null
-  cmake --build "$host" -j "$jobs" --target seg_rule_tables_generate seg_lexicon_tables \
-        seg_public_headers >/dev/null
+  generator=()
+  if command -v ninja >/dev/null; then generator=(-G Ninja); fi
+  # Its configure step stages the public headers; the two targets write
+  # the tables.
+  cmake -S "$root" -B "$host" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+        -DSEG_BUILD_TESTS=OFF -DSEG_BUILD_BENCHMARKS=OFF >/dev/null
+  cmake --build "$host" -j "$jobs" --target seg_rule_tables_generate seg_lexicon_tables >/dev/null
 fi
 wasm="${SEG_JS_BUILD_DIR:-$here/build/wasm}"
 dist="${SEG_JS_DIST:-$here/dist}"
