@@ -14,11 +14,21 @@ export const root = process.env.SEG_SOURCE_DIR || new URL('../../../', import.me
 // them.
 const high = [0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008d, 0x017d, 0x008f, 0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178];
 
-export function sample(name) {
-  const bytes = readFileSync(join(root, 'data', name));
+export function decodeCp1252(bytes) {
+  const units = new Uint16Array(bytes.length);
+  for (let k = 0; k < bytes.length; ++k) {
+    const b = bytes[k];
+    units[k] = b >= 0x80 && b < 0xa0 ? high[b - 0x80] : b;
+  }
   let text = '';
-  for (const b of bytes) text += String.fromCharCode(b >= 0x80 && b < 0xa0 ? high[b - 0x80] : b);
+  for (let k = 0; k < units.length; k += 8192) {
+    text += String.fromCharCode(...units.subarray(k, k + 8192));
+  }
   return text;
+}
+
+export function sample(name) {
+  return decodeCp1252(readFileSync(join(root, 'data', name)));
 }
 
 export const toolDir = process.env.SEG_TOOL_DIR;

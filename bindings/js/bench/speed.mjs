@@ -1,0 +1,61 @@
+// Speed of the package on Windows-1252 texts (a corpus), beside
+// Intl.Segmenter's sentence granularity (line by line) in the same process
+// and the native text library (bench/native.py), whose sentence ends it
+// must match exactly.
+//
+//   node bench/speed.mjs LIBRARY_DIR FILE...   (a file whose name has "de" is German)
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { basename, join } from 'node:path';
+
+import { Segmenter } from '../index.js';
+import { decodeCp1252 } from '../tests/helpers.mjs';
+
+const [libraryDir, ...files] = process.argv.slice(2);
+const here = new URL('.', import.meta.url).pathname;
+
+function best(runs, body) {
+  let least = Infinity;
+  let result;
+  for (let k = 0; k < runs; ++k) {
+    const start = process.hrtime.bigint();
+    result = body();
+    least = Math.min(least, Number(process.hrtime.bigint() - start) / 1e9);
+  }
+  return [least, result];
+}
+
+const folder = mkdtempSync(join(tmpdir(), 'segmenter-bench-'));
+let failed = false;
+for (const file of files) {
+  const language = /de/.test(basename(file)) ? 'de' : 'en';
+  const text = decodeCp1252(readFileSync(file));
+  const utf8 = Buffer.from(text, 'utf8');
+  const mb = utf8.length / 1e6;
+  const utf8File = join(folder, 'text.txt');
+  writeFileSync(utf8File, utf8);
+
+  const segmenter = new Segmenter(language);
+  const [spansTime, spans] = best(5, () => segmenter.spans(text));
+  const [segmentTime] = best(5, () => segmenter.segment(text));
+  const intl = new Intl.Segmenter(language, { granularity: 'sentence' });
+  const lines = text.split('\n');
+  const [intlTime] = best(3, () => {
+    let n = 0;
+    for (const line of lines) for (const _ of intl.segment(line)) ++n;
+    return n;
+  });
+  const native = JSON.parse(execFileSync('python3', [join(here, 'native.py'), libraryDir, utf8File,
+                                                     language],
+                                         { encoding: 'utf8', maxBuffer: 1 << 30 }));
+  const same = JSON.stringify(native.spans) === JSON.stringify(spans);
+  failed ||= !same;
+  console.log(`${basename(file)} (${language}, ${mb.toFixed(2)} MB UTF-8, ${spans.length} sentences): ` +
+              `spans ${(mb / spansTime).toFixed(1)} MB/s, segment ${(mb / segmentTime).toFixed(1)} MB/s, ` +
+              `Intl.Segmenter ${(mb / intlTime).toFixed(1)} MB/s, native ${native.mb_per_s.toFixed(1)} MB/s; ` +
+              `ends ${same ? 'identical to' : 'DIFFERENT from'} native`);
+  segmenter.dispose();
+}
+rmSync(folder, { recursive: true, force: true });
+process.exit(failed ? 1 : 0);
