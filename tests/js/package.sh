@@ -20,3 +20,5 @@ cp -r "$js/index.js" "$js/index.d.ts" "$js/package.json" "$js/tests" "$work/pack
 SEG_HOST_BUILD="$build_dir" SEG_JS_BUILD_DIR="$work/wasm" SEG_JS_DIST="$work/package/dist" \
   SEG_JOBS="${SEG_JOBS:-2}" bash "$js/build.sh"
 ls -l "$work/package/dist"
+# The tarball that users install, for the README's example.
+(cd "$work/package" && npm pack --offline --pack-destination "$work" >/dev/null)
