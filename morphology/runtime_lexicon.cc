@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -105,30 +106,20 @@ bool RuntimeLexicon::add_file(const char* path, int default_code, bool capitals_
   return true;
 }
 
-bool RuntimeLexicon::load_file(const char* path, int default_code, bool capitals_are_nouns,
-                               std::string* error, int64_t* bad_line) {
-  const size_t pool_size = pool_.size();
-  try {
-    const bool ok = add_file(path, default_code, capitals_are_nouns, error, bad_line);
-    build();
-    return ok;
-  } catch (...) {
-    // What the call added lies past the pool's old end, wherever sorting put
-    // its entries; the others keep their order, and the pool its bytes,
-    // perhaps at a new address.
-    std::erase_if(entries_, [pool_size](const Entry& entry) { return entry.key >= pool_size; });
-    pool_.resize(pool_size);
-    lexicon_.pool = pool_.c_str();
-    throw;
-  }
-}
-
 void RuntimeLexicon::reserve_for(const lang::WordFile& file) {
   // A line gives a key and at most a base form as long, a word list has
   // lines of a dozen bytes or more: room that growing would copy again and
   // again, and that stays untouched when it is more than the words need.
   pool_.reserve(pool_.size() + 2 * file.size());
   entries_.reserve(entries_.size() + file.size() / 12);
+}
+
+void RuntimeLexicon::add_words_of(const RuntimeLexicon& other) {
+  const auto base = static_cast<uint32_t>(pool_.size());
+  pool_.append(other.pool_);
+  entries_.reserve(entries_.size() + other.entries_.size());
+  for (const Entry& entry : other.entries_)
+    entries_.push_back({base + entry.key, base + entry.lemma, entry.classes});
 }
 
 void RuntimeLexicon::add_word(std::string_view form, std::string_view lemma, uint32_t classes) {
@@ -206,6 +197,16 @@ void RuntimeLexicon::build() {
               senses_.data(),
               slots_.empty() ? nullptr : slots_.data(),
               slots_.empty() ? 0 : static_cast<uint32_t>(slots_.size() - 1)};
+}
+
+void RuntimeLexicon::compact() {
+  std::vector<Entry>().swap(entries_);
+  try {
+    std::string(pool_).swap(pool_);
+  } catch (const std::bad_alloc&) {
+    return;  // the pool keeps its room
+  }
+  lexicon_.pool = pool_.c_str();
 }
 
 }  // namespace morph

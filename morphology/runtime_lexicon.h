@@ -33,15 +33,21 @@ class RuntimeLexicon {
   // `default_code`. Stems that are no words on their own and lines that
   // Windows-1252 cannot write are left out. False when either file cannot
   // be read.
-  // add_file and build, all or nothing: when memory runs out on the way,
-  // the lexicon is left as it was before the call and the exception goes on.
-  bool load_file(const char* path, int default_code, bool capitals_are_nouns, std::string* error,
-                 int64_t* bad_line);
   bool add_hunspell_file(const char* dic_path, int default_code, bool capitals_are_nouns);
+  // Adds the words of `other` (to be built again with the rest).
+  void add_words_of(const RuntimeLexicon& other);
   // Builds the search tables from everything added so far; when memory runs
   // out, the tables are left as they were.
   void build();
+  // Gives back what only later adds and builds need (the entries, the
+  // pool's spare room), for a lexicon that is built for good: nothing may
+  // be added or built after it.
+  void compact();
   const Lexicon& lexicon() const { return lexicon_; }
+  // The sizes of the tables that lexicon() points to, once built.
+  size_t pool_size() const { return pool_.size(); }
+  size_t sense_count() const { return senses_.size(); }
+  size_t slot_count() const { return slots_.size(); }
   bool empty() const { return lexicon_.key_count == 0; }
 
  private:

@@ -1,5 +1,6 @@
 #include "text/decode.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -18,7 +19,7 @@ namespace {
 
 constexpr uint64_t high_bits = 0x8080808080808080ull;
 
-size_t copy_ascii_portable(const char* in, size_t n, char* out) noexcept {
+inline size_t copy_ascii_portable(const char* in, size_t n, char* out) noexcept {
   size_t k = 0;
   for (; k + 8 <= n; k += 8) {
     uint64_t word;
@@ -34,7 +35,7 @@ size_t copy_ascii_portable(const char* in, size_t n, char* out) noexcept {
   return k;
 }
 
-size_t copy_ascii_vector(const char* in, size_t n, char* out) noexcept {
+inline size_t copy_ascii_vector(const char* in, size_t n, char* out) noexcept {
   size_t k = 0;
 #if defined(SEGTEXT_VECTOR_SSE2)
   for (; k + 16 <= n; k += 16) {
@@ -56,6 +57,37 @@ size_t copy_ascii_vector(const char* in, size_t n, char* out) noexcept {
   return k + copy_ascii_portable(in + k, n - k, out + k);
 }
 
+// The Windows-1252 bytes of U+2000 to U+20FF (0 for none): the quotation
+// marks, dashes, the ellipsis and the euro sign of most texts.
+struct PunctuationBytes {
+  unsigned char bytes[256] = {};
+  constexpr PunctuationBytes() {
+    for (int k = 0; k < 32; ++k)
+      if (segmenter::text::cp1252_high[k] >= 0x2000 && segmenter::text::cp1252_high[k] < 0x2100)
+        bytes[segmenter::text::cp1252_high[k] - 0x2000] = static_cast<unsigned char>(0x80 + k);
+  }
+};
+constexpr PunctuationBytes punctuation_bytes;
+
+// The byte of the common characters that Windows-1252 has, decoded here
+// without the general step: Latin-1 letters and signs in two bytes, the
+// punctuation above in three. 0 for any other character (or a fault),
+// which the general step takes.
+inline unsigned char common_byte(const unsigned char* p, size_t left) {
+  if ((p[0] == 0xC2 || p[0] == 0xC3) && left >= 2 && (p[1] & 0xC0) == 0x80) {
+    const unsigned cp = ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+    return cp >= 0xA0 ? static_cast<unsigned char>(cp) : 0;
+  }
+  // A wide full stop is not among them (U+3002), so no character after
+  // these changes their bytes.
+  if (p[0] == 0xE2 && left >= 3 && (p[1] == 0x80 || p[1] == 0x82 || p[1] == 0x84) &&
+      (p[2] & 0xC0) == 0x80) {
+    const unsigned low = ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);  // cp - 0x2000
+    return low < 0x100 ? punctuation_bytes.bytes[low] : 0;
+  }
+  return 0;
+}
+
 }  // namespace
 
 size_t copy_ascii(const char* in, size_t n, char* out, AsciiPath path) noexcept {
@@ -71,13 +103,10 @@ bool vector_path_is_native() noexcept {
 #endif
 }
 
-Place Decoder::where() const noexcept {
-  const int64_t delta = byte_ - base_.byte;
-  return {base_.out + delta, byte_, base_.cp + delta, base_.u16 + delta};
-}
+Place Decoder::where() const noexcept { return plus(base_, byte_ - base_.byte); }
 
-bool Decoder::decode(const char* in, size_t n, bool final, Buffer& out,
-                     std::vector<MapEntry>& map, Result* result) noexcept {
+bool Decoder::decode(const char* in, size_t n, bool final, Buffer& out, std::vector<MapEntry>& map,
+                     Result* result) noexcept {
   // Every input byte gives at most one converted byte; the ASCII copy may
   // write 16 bytes ahead.
   if (!out.reserve_more(n + 16)) return false;
@@ -97,39 +126,52 @@ bool Decoder::decode(const char* in, size_t n, bool final, Buffer& out,
   char* o = start;
   size_t k = 0;
   Stop stop = Stop::done;
+  Place base = base_;  // kept here while the loop runs
+  const int64_t first_byte = byte_;
+  bool grown = true;
   try {
     while (k < n) {
-      const size_t run = copy_ascii(in + k, n - k, o, options_.path);
+      const size_t run = options_.path == AsciiPath::vector ? copy_ascii_vector(in + k, n - k, o)
+                                                            : copy_ascii_portable(in + k, n - k, o);
       k += run;
       o += run;
       if (k == n) break;
-      const Step step = walker.step(input, k, final);
-      if (step.status != Step::ok) {
-        stop = step.status == Step::need_more ? Stop::need_more : Stop::invalid;
-        break;
+      const auto* p = reinterpret_cast<const unsigned char*>(in + k);
+      int64_t gap = first_byte + static_cast<int64_t>(k) - base.byte;
+      while (gap > UINT32_MAX) {  // an ASCII byte stands as an entry
+        map.push_back({UINT32_MAX, 1, 1, 1, 0});
+        base = plus(base, int64_t{UINT32_MAX} + 1);
+        gap -= int64_t{UINT32_MAX} + 1;
       }
-      const int64_t at = byte_ + static_cast<int64_t>(k);
-      const int64_t delta = at - base_.byte;
-      const MapEntry entry{{base_.out + delta, at, base_.cp + delta, base_.u16 + delta},
-                           step.count,
-                           static_cast<uint8_t>(step.length),
-                           static_cast<uint8_t>(step.length == 4 ? 2 : 1),
-                           static_cast<uint8_t>(step.count == 0 && step.length == 3 &&
-                                                std::memcmp(in + k, "\xEF\xBB\xBF", 3) == 0)};
+      MapEntry entry{static_cast<uint32_t>(gap), 1, 2, 1, 0};
+      if (const unsigned char byte = common_byte(p, n - k); byte != 0) {
+        entry.length = p[0] == 0xE2 ? 3 : 2;
+        *o++ = static_cast<char>(byte);
+      } else {
+        const Step step = walker.step(input, k, final);
+        if (step.status != Step::ok) {
+          stop = step.status == Step::need_more ? Stop::need_more : Stop::invalid;
+          break;
+        }
+        entry.out_count = step.count;
+        entry.length = static_cast<uint8_t>(step.length);
+        entry.units = step.length == 4 ? 2 : 1;
+        entry.byte_order_mark =
+            step.count == 0 && step.length == 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0;
+        for (uint8_t b = 0; b < step.count; ++b) *o++ = step.bytes[b];
+      }
       map.push_back(entry);
-      base_ = end_of(entry);
-      for (uint8_t b = 0; b < step.count; ++b) *o++ = step.bytes[b];
-      k += step.length;
+      base = after(plus(base, gap), entry);
+      k += entry.length;
     }
-  } catch (...) {  // the map's growth
-    out.grow_to(out.size() + static_cast<size_t>(o - start));
-    byte_ += static_cast<int64_t>(k);
-    return false;
+  } catch (...) {  // the map's growth; the character it was for is not taken
+    grown = false;
   }
+  base_ = base;
   out.grow_to(out.size() + static_cast<size_t>(o - start));
   byte_ += static_cast<int64_t>(k);
   *result = {stop, k};
-  return true;
+  return grown;
 }
 
 }  // namespace segtext

@@ -25,10 +25,12 @@ struct Place {
   int64_t u16 = 0;   // input UTF-16 units
 };
 
-// One character of the input that does not convert to itself: where it
-// starts, what it takes of the input and what it gives.
+// One character of the input that does not convert to itself, after `gap`
+// bytes that do (ASCII) since the previous entry's character. Eight bytes:
+// the map of a text stays small beside the text. A run of more than
+// UINT32_MAX such bytes is broken by an entry for one ASCII byte.
 struct MapEntry {
-  Place at;
+  uint32_t gap;
   uint8_t out_count;  // converted bytes: 0 (a combining mark), 1 or 2
   uint8_t length;     // input bytes
   uint8_t units;      // UTF-16 units: 2 for a character past U+FFFF
@@ -36,9 +38,15 @@ struct MapEntry {
   // characters, counts with the blanks around it, as no part of the text.
   uint8_t byte_order_mark;
 };
+static_assert(sizeof(MapEntry) == 8);
 
-inline Place end_of(const MapEntry& e) {
-  return {e.at.out + e.out_count, e.at.byte + e.length, e.at.cp + 1, e.at.u16 + e.units};
+// The place `n` bytes on, where they run one to one.
+inline Place plus(const Place& p, int64_t n) {
+  return {p.out + n, p.byte + n, p.cp + n, p.u16 + n};
+}
+// The place after an entry's character that starts at `start`.
+inline Place after(const Place& start, const MapEntry& e) {
+  return {start.out + e.out_count, start.byte + e.length, start.cp + 1, start.u16 + e.units};
 }
 
 // How the ASCII runs are found and copied: with the processor's vector
@@ -87,7 +95,7 @@ class Decoder {
 
  private:
   DecodeOptions options_;
-  Place base_;        // the end of the last entry
+  Place base_;        // the end of the last entry's character
   int64_t byte_ = 0;  // the next input byte
 };
 

@@ -1,7 +1,7 @@
 // Languages: their names, their word lists, and the handles made from them.
-// Every core handle gets a tokenizer and a morphology of its own, loaded with
-// the language's lists; the handles made when the language is opened (which
-// check that the lists read) go to the first core handle.
+// A language reads its lists once, into handles of its own; every core
+// handle gets a tokenizer and a morphology that share those lists
+// read-only (and have their own morphology slot and failure count).
 #include "text/language.h"
 
 #include <cstdio>
@@ -40,6 +40,20 @@ void LexiconHandles::close() noexcept {
 }
 
 int32_t LexiconHandles::open(const segtext_language& language, segtext_error* error) noexcept {
+  close();
+  tokenizer_ = qa_tokenizer_create_shared(language.lists.tokenizer());
+  if (tokenizer_ == nullptr) return fail(error, SEGTEXT_NO_MEMORY);
+  if (language.lists.morph() != nullptr) {
+    morph_ = qal_morph_create_shared(language.lists.morph());
+    if (morph_ == nullptr) {
+      close();
+      return fail(error, SEGTEXT_NO_MEMORY);
+    }
+  }
+  return SEGTEXT_OK;
+}
+
+int32_t LexiconHandles::load(const segtext_language& language, segtext_error* error) noexcept {
   close();
   tokenizer_ = qa_tokenizer_create(language.code);
   if (tokenizer_ == nullptr) return fail(error, SEGTEXT_NO_MEMORY);
@@ -121,9 +135,8 @@ extern "C" SEGTEXT_API int32_t segtext_language_open(const char* name,
     delete language;
     return fail(error, SEGTEXT_NO_MEMORY);
   }
-  // The lists are read now, so that a bad one is reported here.
-  LexiconHandles check;
-  if (const int32_t status = check.open(*language, error); status != SEGTEXT_OK) {
+  // The lists are read now, once, and a bad one is reported here.
+  if (const int32_t status = language->lists.load(*language, error); status != SEGTEXT_OK) {
     delete language;
     return status;
   }

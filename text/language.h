@@ -10,20 +10,10 @@
 
 #include "text/text.h"
 
-struct segtext_language {
-  std::atomic<int64_t> references{1};
-  int32_t code = 1;
-  std::string name;
-  bool embedded_only = false;
-  std::vector<std::string> abbreviation_files;
-  std::vector<std::string> word_files;
-};
-
 namespace segtext {
 
-// The tokenizer and morphology handles of one core handle, with the
-// language's word lists loaded. The morphology is null for a language
-// without a lexicon.
+// A tokenizer and a morphology handle with a language's word lists. The
+// morphology is null for a language without a lexicon.
 class LexiconHandles {
  public:
   LexiconHandles() = default;
@@ -31,7 +21,11 @@ class LexiconHandles {
   LexiconHandles(const LexiconHandles&) = delete;
   LexiconHandles& operator=(const LexiconHandles&) = delete;
 
-  // SEGTEXT_OK, or NO_MEMORY, CANNOT_READ or BAD_LINE with `error` filled in.
+  // Reads the lists: SEGTEXT_OK, or NO_MEMORY, CANNOT_READ or BAD_LINE with
+  // `error` filled in. Only for the language's own handles, when it opens.
+  int32_t load(const segtext_language& language, segtext_error* error) noexcept;
+  // Handles of a core handle: they share the language's read-only lists,
+  // which costs a small allocation and no reading. SEGTEXT_OK or NO_MEMORY.
   int32_t open(const segtext_language& language, segtext_error* error) noexcept;
   void close() noexcept;
 
@@ -44,5 +38,17 @@ class LexiconHandles {
 };
 
 }  // namespace segtext
+
+struct segtext_language {
+  std::atomic<int64_t> references{1};
+  int32_t code = 1;
+  std::string name;
+  bool embedded_only = false;
+  std::vector<std::string> abbreviation_files;
+  std::vector<std::string> word_files;
+  // Loaded once when the language opens, never used for a scan and never
+  // changed after: every core handle shares from them.
+  segtext::LexiconHandles lists;
+};
 
 #endif  // SEGMENTER_TEXT_LANGUAGE_H_

@@ -1,6 +1,7 @@
 #include "text/settled.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace segtext {
 namespace {
@@ -12,8 +13,9 @@ struct ScanReports {
   bool all_settled = true;
   bool any_settled = false;
   bool failed = false;
-  EndSink* sink = nullptr;
-  bool stopped = false;
+  // The settled ends, handed on once the scan has gone well: a tokenizer
+  // that ran out of memory in it may have hidden an end before them.
+  std::vector<int64_t> settled;
 };
 
 void on_list_end(ListRun* run, int64_t end) {
@@ -23,9 +25,13 @@ void on_list_end(ListRun* run, int64_t end) {
   // The cursor leaves the last fragment, the NUL, once it has been served.
   const bool settled = cursor != nullptr && end < scan->held_end;
   if (!settled) scan->all_settled = false;
-  if (!scan->all_settled || scan->stopped) return;  // ends after an unsettled one wait
+  if (!scan->all_settled) return;  // ends after an unsettled one wait
   scan->any_settled = true;
-  if (!scan->sink->take(end)) scan->stopped = true;
+  try {
+    scan->settled.push_back(end);
+  } catch (...) {
+    scan->failed = true;
+  }
 }
 
 }  // namespace
@@ -49,22 +55,16 @@ SettledRun run_settled(CoreRunner& runner, const char* text, size_t n, size_t fr
     scan.run.list.cursor = nullptr;
     scan.run.on_end = on_list_end;
     scan.held_end = static_cast<int64_t>(n - at);
-    struct Shifted : EndSink {
-      EndSink* to;
-      int64_t by;
-      bool take(int64_t end) override { return to->take(end + by); }
-    } shifted;
-    shifted.to = &sink;
-    shifted.by = static_cast<int64_t>(at);
-    scan.sink = &shifted;
     const int32_t consumed = runner.scan_list(scan.run);
-    if (consumed < 0 || (consumed == 0 && text[at] != '\0')) {
+    if (consumed < 0 || (consumed == 0 && text[at] != '\0') || scan.failed) {
       result.status = SEGTEXT_NO_MEMORY;
       return result;
     }
-    if (scan.stopped) {
-      result.status = SEGTEXT_STOPPED;
-      return result;
+    for (const int64_t end : scan.settled) {
+      if (!sink.take(static_cast<int64_t>(at) + end)) {
+        result.status = SEGTEXT_STOPPED;
+        return result;
+      }
     }
     if (scan.any_settled) result.restart = at;
     // A scan that read to the end, or whose ends are not all settled, is

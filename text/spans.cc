@@ -2,17 +2,6 @@
 
 namespace segtext {
 
-Place SpanMapper::base_before(size_t index) const {
-  return index > 0 ? segtext::end_of((*map_)[index - 1]) : origin_;
-}
-
-namespace {
-Place advanced(Place base, int64_t out) {
-  const int64_t delta = out - base.out;
-  return {out, base.byte + delta, base.cp + delta, base.u16 + delta};
-}
-}  // namespace
-
 Place SpanMapper::start_of(int64_t s, bool after_blank) {
   const std::vector<MapEntry>& map = *map_;
   const size_t n = map.size();
@@ -20,38 +9,41 @@ Place SpanMapper::start_of(int64_t s, bool after_blank) {
   // ends at s ends before it too, one that gives none there does not.
   while (next_ < n) {
     const MapEntry& e = map[next_];
-    const int64_t end = e.at.out + e.out_count;
+    const Place start = plus(base_, e.gap);
+    const int64_t end = start.out + e.out_count;
     if (end > s || (end == s && e.out_count == 0)) break;
+    base_ = after(start, e);
     ++next_;
   }
   size_t j = next_;
-  if (j < n && map[j].out_count == 0 && map[j].at.out == s) {
-    // The characters that convert to nothing just before s: after a blank
-    // they begin the sentence, from the last byte-order mark among them on.
-    size_t first = j;
-    while (j < n && map[j].out_count == 0 && map[j].at.out == s) {
-      if (map[j].byte_order_mark != 0) first = j + 1;
-      ++j;
-    }
-    if (after_blank && first < j) return map[first].at;
+  Place at = base_;  // after the character before entry j
+  // The characters that convert to nothing just before s: after a blank
+  // they begin the sentence, from the last byte-order mark among them on.
+  bool glue = false;
+  Place first;
+  while (j < n && map[j].out_count == 0 && at.out + map[j].gap == s) {
+    const Place start = plus(at, map[j].gap);
+    if (!glue) first = start, glue = true;
+    if (map[j].byte_order_mark != 0) glue = false;
+    at = after(start, map[j]);
+    ++j;
   }
-  if (j < n && map[j].at.out <= s) return map[j].at;  // s is in a character of the map
-  return advanced(base_before(j), s);
+  if (after_blank && glue) return first;
+  if (j < n && at.out + map[j].gap <= s) return plus(at, map[j].gap);  // s is in its character
+  return plus(at, s - at.out);
 }
 
 Place SpanMapper::end_of(int64_t e) {
   const std::vector<MapEntry>& map = *map_;
   const size_t n = map.size();
-  while (next_ < n && (map[next_].at.out < e || (map[next_].out_count == 0 && map[next_].at.out == e)))
+  while (next_ < n) {
+    const MapEntry& entry = map[next_];
+    const Place start = plus(base_, entry.gap);
+    if (start.out > e || (start.out == e && entry.out_count != 0)) break;
+    base_ = after(start, entry);
     ++next_;
-  const Place base = base_before(next_);
-  return base.out >= e ? base : advanced(base, e);
-}
-
-void SpanMapper::drop_front(size_t count) {
-  if (count == 0) return;
-  origin_ = segtext::end_of((*map_)[count - 1]);
-  next_ = next_ > count ? next_ - count : 0;
+  }
+  return base_.out >= e ? base_ : plus(base_, e - base_.out);
 }
 
 bool SentenceCutter::after_blank(int64_t s) const {

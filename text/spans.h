@@ -34,18 +34,16 @@ class SpanMapper {
   // `e`, with the characters that convert to nothing right after it.
   Place end_of(int64_t e);
 
-  // The map loses its first `count` entries (all of them behind the walk).
-  void drop_front(size_t count);
-  void reset() { next_ = 0, origin_ = {}; }
+  // The map loses its first `count` entries, all of them behind the walk.
+  void drop_front(size_t count) { next_ -= count; }
+  void reset() { next_ = 0, base_ = {}; }
   // How many entries the walk has passed.
   size_t walked() const { return next_; }
 
  private:
-  Place base_before(size_t index) const;
-
   const std::vector<MapEntry>* map_ = nullptr;
   size_t next_ = 0;  // the first entry not yet walked past
-  Place origin_;     // the end of the last entry dropped
+  Place base_;       // the place after the character of the entry before it
 };
 
 inline int64_t in_unit(const Place& place, int32_t unit) {
@@ -67,9 +65,7 @@ class CallbackSink : public SpanSink {
  public:
   CallbackSink(segtext_sentence_callback callback, void* user_data)
       : callback_(callback), user_data_(user_data) {}
-  bool take(int64_t start, int64_t end) override {
-    return callback_(user_data_, start, end) == 0;
-  }
+  bool take(int64_t start, int64_t end) override { return callback_(user_data_, start, end) == 0; }
 
  private:
   segtext_sentence_callback callback_;

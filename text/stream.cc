@@ -72,9 +72,9 @@ struct segtext_stream {
   segtext::SpanMapper mapper;
   segtext::ForwardSink forward;
   segtext::SentenceCutter cutter;
-  std::string pending;      // input bytes of a character not complete yet
-  int64_t restart = 0;      // a scan start of the whole run; the walks start here
-  int64_t last_walk = 0;    // the held end at the last walk
+  std::string pending;    // input bytes of a character not complete yet
+  int64_t restart = 0;    // a scan start of the whole run; the walks start here
+  int64_t last_walk = 0;  // the held end at the last walk
   bool failed = false;
 
   int64_t held_end() const { return held_base + static_cast<int64_t>(held.size()); }
@@ -177,12 +177,8 @@ void segtext_stream::drop_old() noexcept {
   held.drop_front(static_cast<size_t>(drop));
   held_base = restart;
   cutter.rebase(held.data());
-  // The entries behind the walk and before the new start go too.
-  size_t gone = 0;
-  const size_t walked = mapper.walked();
-  while (gone < walked && gone < map.size() &&
-         map[gone].at.out + map[gone].out_count <= held_base)
-    ++gone;
+  // The entries behind the walk go too: the walk keeps the place after them.
+  const size_t gone = mapper.walked();
   if (gone > 0) {
     mapper.drop_front(gone);
     map.erase(map.begin(), map.begin() + static_cast<std::ptrdiff_t>(gone));
@@ -269,8 +265,7 @@ int32_t after_input(segtext_stream& stream, int32_t status, bool invalid, bool f
 extern "C" SEGTEXT_API int32_t segtext_stream_feed(segtext_stream* stream, const char* bytes,
                                                    size_t length,
                                                    segtext_sentence_callback callback,
-                                                   void* user_data,
-                                                   segtext_error* error) noexcept {
+                                                   void* user_data, segtext_error* error) noexcept {
   clear_error(error);
   if (stream == nullptr || callback == nullptr || (bytes == nullptr && length > 0))
     return fail(error, SEGTEXT_INVALID_ARGUMENT);
@@ -283,8 +278,8 @@ extern "C" SEGTEXT_API int32_t segtext_stream_feed(segtext_stream* stream, const
   for (size_t done = 0; done < length && status == SEGTEXT_OK;) {
     const size_t piece = length - done < feed_piece ? length - done : feed_piece;
     bool invalid = false;
-    status = after_input(*stream, stream->take_input(bytes + done, piece, false, &invalid),
-                         invalid, false, error);
+    const int32_t taken = stream->take_input(bytes + done, piece, false, &invalid);
+    status = after_input(*stream, taken, invalid, false, error);
     done += piece;
   }
   stream->forward.to = nullptr;
@@ -303,8 +298,8 @@ extern "C" SEGTEXT_API int32_t segtext_stream_finish(segtext_stream* stream,
   CallbackSink sink(callback, user_data);
   stream->forward.to = &sink;
   bool invalid = false;
-  const int32_t status =
-      after_input(*stream, stream->take_input(nullptr, 0, true, &invalid), invalid, true, error);
+  const int32_t taken = stream->take_input(nullptr, 0, true, &invalid);
+  const int32_t status = after_input(*stream, taken, invalid, true, error);
   stream->forward.to = nullptr;
   if (status == SEGTEXT_OK) stream->clear();
   return status;

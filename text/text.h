@@ -20,7 +20,10 @@
  * Every sentence is [start, end) of the input, end exclusive: it starts at
  * its first non-blank character and ends just past its last one. The blanks
  * between sentences belong to none; every other character of the input
- * belongs to exactly one sentence.
+ * belongs to exactly one sentence. A character that converts to nothing (a
+ * combining mark, a zero-width character) goes with the non-blank character
+ * it touches: the one before it, or after a blank the one after it. A
+ * byte-order mark (U+FEFF) counts as a blank.
  *
  * Threads:
  * - A segtext_language is immutable once opened: share it freely between
@@ -169,8 +172,10 @@ SEGTEXT_API void segtext_segmenter_destroy(segtext_segmenter* segmenter) SEGTEXT
 
 /* The sentences of `length` bytes at `text` (NUL bytes inside end texts,
  * they need no terminating one), each to `callback`. On invalid UTF-8 (with
- * SEGTEXT_INVALID_ERROR) every sentence that ends before the fault is
- * delivered first. */
+ * SEGTEXT_INVALID_ERROR) every sentence that the bytes before the fault
+ * settle is delivered first, as a stream fed those bytes would deliver
+ * them; the last one or two before the fault, which what stands at the
+ * fault could still change, are not. A text may be longer than 2 GiB. */
 SEGTEXT_API int32_t segtext_segment(segtext_segmenter* segmenter, const char* text, size_t length,
                                     segtext_sentence_callback callback, void* user_data,
                                     segtext_error* error) SEGTEXT_NOEXCEPT;
@@ -195,7 +200,24 @@ typedef struct segtext_stream segtext_stream;
 /* A stream takes its input in pieces of any size and delivers each sentence
  * as soon as no later byte can change it; the spans are those of one call
  * over the whole input, whatever the pieces, and count from the stream's
- * start. */
+ * start.
+ *
+ * What settles a sentence is the rules' own look-ahead: usually the next
+ * word after it. Until a line break, or a capital D, E, G, N or S, comes
+ * after it, a marked block (":t." ... ":et.") could still open and take it
+ * in, so a line of prose without those may be held to its end.
+ *
+ * Memory: the stream holds the text from the start of the last stretch the
+ * rules have not settled. A held stretch longer than 16 MiB is cut at the
+ * latest place where the segmenter starts a fresh scan before its last MiB
+ * (never inside a sentence's bytes: the spans still run across the cut).
+ * The spans are exactly those of one whole call while no stretch that the
+ * rules must see at once is longer than that; a marked block never closed,
+ * for one, is such a stretch.
+ *
+ * After a call that fails (SEGTEXT_INVALID_UTF8, SEGTEXT_NO_MEMORY,
+ * SEGTEXT_STOPPED) the stream answers SEGTEXT_WRONG_STATE until
+ * segtext_stream_reset; the sentences delivered before the failure stand. */
 SEGTEXT_API int32_t segtext_stream_create(segtext_language* language,
                                           const segtext_options* options, segtext_stream** out,
                                           segtext_error* error) SEGTEXT_NOEXCEPT;

@@ -38,13 +38,21 @@ constexpr size_t kept_buffer_limit = size_t{64} << 20;
 
 namespace {
 
+// The run of a whole text from its start: through `whole_run` when given.
+int32_t run_from_start(segtext_segmenter& segmenter, WholeRun* whole_run, const char* text,
+                       size_t length, size_t stop, CoreObserver& observer, size_t* next) {
+  if (whole_run != nullptr) return whole_run->run(text, length, stop, observer, next);
+  return segmenter.runner.run(text, length, 0, stop, observer, next);
+}
+
 // Runs the text [from, to) of `data` (a NUL at `to`) and cuts its
 // sentences: every end, then the rest of it.
-int32_t run_complete(segtext_segmenter& segmenter, const char* data, size_t from, size_t to,
-                     SentenceCutter& cutter) {
+int32_t run_complete(segtext_segmenter& segmenter, WholeRun* whole_run, const char* data,
+                     size_t from, size_t to, SentenceCutter& cutter) {
   segmenter.ends.clear();
   EndCollector collector(&segmenter.ends);
-  int32_t status = segmenter.runner.run(data + from, to - from, 0, SIZE_MAX, collector);
+  int32_t status =
+      run_from_start(segmenter, whole_run, data + from, to - from, SIZE_MAX, collector, nullptr);
   if (collector.failed) status = SEGTEXT_NO_MEMORY;
   if (status != SEGTEXT_OK) return status;
   cutter.begin(data, 0, static_cast<int64_t>(from));
@@ -73,16 +81,16 @@ constexpr size_t settle_stretch = size_t{1} << 20;
 
 // The sentences of the text [from, to) of `data` that no bytes after `to`
 // could change (`to` is where invalid UTF-8 begins).
-int32_t run_settled_part(segtext_segmenter& segmenter, const char* data, size_t from, size_t to,
-                         SentenceCutter& cutter) {
+int32_t run_settled_part(segtext_segmenter& segmenter, WholeRun* whole_run, const char* data,
+                         size_t from, size_t to, SentenceCutter& cutter) {
   cutter.begin(data, 0, static_cast<int64_t>(from));
   size_t at = from;
   if (to - from > 2 * settle_stretch) {
     segmenter.ends.clear();
     EndCollector collector(&segmenter.ends);
     size_t next = 0;
-    int32_t status =
-        segmenter.runner.run(data + from, to - from, 0, to - from - settle_stretch, collector, &next);
+    int32_t status = run_from_start(segmenter, whole_run, data + from, to - from,
+                                    to - from - settle_stretch, collector, &next);
     if (collector.failed) status = SEGTEXT_NO_MEMORY;
     if (status != SEGTEXT_OK) return status;
     for (const int64_t end : segmenter.ends)
@@ -95,16 +103,18 @@ int32_t run_settled_part(segtext_segmenter& segmenter, const char* data, size_t 
 
 }  // namespace
 
-int32_t segment_whole(segtext_segmenter& segmenter, const char* text, size_t length,
-                      SpanSink& sink, segtext_error* error) noexcept {
+int32_t segment_whole(segtext_segmenter& segmenter, const char* text, size_t length, SpanSink& sink,
+                      segtext_error* error, WholeRun* whole_run) noexcept {
   Buffer& converted = segmenter.converted;
   converted.clear();
   segmenter.map.clear();
   Decoder decoder(segmenter.settings.decode);
   Decoder::Result decoded{};
-  if (!decoder.decode(text, length, true, converted, segmenter.map, &decoded) ||
-      !converted.append("", 1))
-    return fail(error, SEGTEXT_NO_MEMORY);
+  const bool decoded_all =
+      whole_run != nullptr ? whole_run->decode(segmenter.settings.decode, text, length, converted,
+                                               segmenter.map, &decoded)
+                           : decoder.decode(text, length, true, converted, segmenter.map, &decoded);
+  if (!decoded_all || !converted.append("", 1)) return fail(error, SEGTEXT_NO_MEMORY);
   const size_t size = converted.size() - 1;  // without the NUL just added
   const char* const data = converted.data();
   SpanMapper mapper(&segmenter.map);
@@ -114,12 +124,12 @@ int32_t segment_whole(segtext_segmenter& segmenter, const char* text, size_t len
   for (size_t from = 0; from < size && status == SEGTEXT_OK;) {
     const void* nul = std::memchr(data + from, '\0', size - from);
     if (nul == nullptr && invalid) {
-      status = run_settled_part(segmenter, data, from, size, cutter);
+      status = run_settled_part(segmenter, whole_run, data, from, size, cutter);
       break;
     }
     const size_t to =
         nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - data) : size;
-    status = run_complete(segmenter, data, from, to, cutter);
+    status = run_complete(segmenter, whole_run, data, from, to, cutter);
     from = to + 1;
   }
   converted.clear();
@@ -203,10 +213,9 @@ extern "C" SEGTEXT_API int32_t segtext_segment(segtext_segmenter* segmenter, con
   return segment_whole(*segmenter, text, length, sink, error);
 }
 
-extern "C" SEGTEXT_API int32_t segtext_segment_spans(segtext_segmenter* segmenter,
-                                                     const char* text, size_t length,
-                                                     segtext_span* spans, size_t capacity,
-                                                     size_t* count,
+extern "C" SEGTEXT_API int32_t segtext_segment_spans(segtext_segmenter* segmenter, const char* text,
+                                                     size_t length, segtext_span* spans,
+                                                     size_t capacity, size_t* count,
                                                      segtext_error* error) noexcept {
   if (count != nullptr) *count = 0;
   if (const int32_t status = check_call(segmenter, text, length, error); status != SEGTEXT_OK)
@@ -222,10 +231,9 @@ extern "C" SEGTEXT_API int32_t segtext_segment_spans(segtext_segmenter* segmente
   return status;
 }
 
-extern "C" SEGTEXT_API int32_t segtext_segment_all(segtext_segmenter* segmenter,
-                                                   const char* text, size_t length,
-                                                   const segtext_span** spans, size_t* count,
-                                                   segtext_error* error) noexcept {
+extern "C" SEGTEXT_API int32_t segtext_segment_all(segtext_segmenter* segmenter, const char* text,
+                                                   size_t length, const segtext_span** spans,
+                                                   size_t* count, segtext_error* error) noexcept {
   if (spans != nullptr) *spans = nullptr;
   if (count != nullptr) *count = 0;
   if (const int32_t status = check_call(segmenter, text, length, error); status != SEGTEXT_OK)

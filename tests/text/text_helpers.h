@@ -61,19 +61,52 @@ inline int collect(void* data, int64_t start, int64_t end) {
   return 0;
 }
 
-// segtext_segment into a vector; the status in *status.
-inline Spans segment(segtext_language* language, const std::string& text,
-                     const segtext_options& o, int32_t* status = nullptr,
-                     segtext_error* error = nullptr) {
-  segtext_segmenter* segmenter = nullptr;
-  Spans spans;
-  int32_t result = segtext_segmenter_create(language, &o, &segmenter, error);
-  if (result == SEGTEXT_OK)
-    result = segtext_segment(segmenter, text.data(), text.size(), collect, &spans, error);
-  segtext_segmenter_destroy(segmenter);
-  if (status != nullptr) *status = result;
-  return spans;
+// segtext_segment into a vector, on a handle kept for many texts (a German
+// handle takes a tenth of a second to make).
+class Segmenter {
+ public:
+  Segmenter(segtext_language* language, const segtext_options& o) {
+    segtext_segmenter_create(language, &o, &segmenter_, nullptr);
+  }
+  ~Segmenter() { segtext_segmenter_destroy(segmenter_); }
+  Segmenter(const Segmenter&) = delete;
+  Segmenter& operator=(const Segmenter&) = delete;
+  segtext_segmenter* get() const { return segmenter_; }
+
+  // The status in *status.
+  Spans segment(const std::string& text, int32_t* status = nullptr,
+                segtext_error* error = nullptr) const {
+    Spans spans;
+    const int32_t result =
+        segtext_segment(segmenter_, text.data(), text.size(), collect, &spans, error);
+    if (status != nullptr) *status = result;
+    return spans;
+  }
+
+ private:
+  segtext_segmenter* segmenter_ = nullptr;
+};
+
+// The same on a handle of its own.
+inline Spans segment(segtext_language* language, const std::string& text, const segtext_options& o,
+                     int32_t* status = nullptr, segtext_error* error = nullptr) {
+  return Segmenter(language, o).segment(text, status, error);
 }
+
+// A stream kept for many texts.
+class Stream {
+ public:
+  Stream(segtext_language* language, const segtext_options& o) {
+    segtext_stream_create(language, &o, &stream_, nullptr);
+  }
+  ~Stream() { segtext_stream_destroy(stream_); }
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+  segtext_stream* get() const { return stream_; }
+
+ private:
+  segtext_stream* stream_ = nullptr;
+};
 
 // A stream fed in the given pieces, then finished.
 inline Spans stream(segtext_stream* stream, const std::string& text,

@@ -13,10 +13,7 @@ namespace {
 
 using text_test::Spans;
 
-Spans header_spans(int32_t code, bool line_mode, const std::string& text, segmenter::Unit unit,
-                   segmenter::Encoding encoding = segmenter::Encoding::utf8) {
-  segmenter::Segmenter reference(
-      {.language = code, .line_mode = line_mode, .encoding = encoding});
+Spans header_spans(segmenter::Segmenter& reference, const std::string& text, segmenter::Unit unit) {
   Spans out;
   for (const segmenter::Span& s : reference.spans(text, unit))
     out.emplace_back(static_cast<int64_t>(s.start), static_cast<int64_t>(s.end));
@@ -41,21 +38,22 @@ std::vector<std::pair<std::string, std::string>> texts() {
 
 TEST(WholeText, GivesTheCppHeadersSpansInEveryUnit) {
   const text_test::Language english("en"), german("de");
-  for (const auto& [name, utf8] : texts()) {
-    ASSERT_GT(utf8.size(), 500u) << name;
-    for (const bool line_mode : {false, true}) {
-      for (const auto* language : {&english, &german}) {
-        const int32_t code = segtext_language_code(language->get());
+  const auto all = texts();
+  for (const bool line_mode : {false, true}) {
+    for (const auto* language : {&english, &german}) {
+      const int32_t code = segtext_language_code(language->get());
+      segmenter::Segmenter reference({.language = code, .line_mode = line_mode});
+      const text_test::Segmenter bytes(language->get(),
+                                       text_test::options(SEGTEXT_UTF8, SEGTEXT_BYTES, line_mode));
+      const text_test::Segmenter code_points(
+          language->get(), text_test::options(SEGTEXT_UTF8, SEGTEXT_CODE_POINTS, line_mode));
+      for (const auto& [name, utf8] : all) {
+        ASSERT_GT(utf8.size(), 500u) << name;
         SCOPED_TRACE(name + " " + segtext_language_name(language->get()) +
                      (line_mode ? " line mode" : ""));
-        const Spans bytes = header_spans(code, line_mode, utf8, segmenter::Unit::bytes);
-        EXPECT_EQ(text_test::segment(language->get(), utf8,
-                                     text_test::options(SEGTEXT_UTF8, SEGTEXT_BYTES, line_mode)),
-                  bytes);
-        EXPECT_EQ(text_test::segment(
-                      language->get(), utf8,
-                      text_test::options(SEGTEXT_UTF8, SEGTEXT_CODE_POINTS, line_mode)),
-                  header_spans(code, line_mode, utf8, segmenter::Unit::characters));
+        EXPECT_EQ(bytes.segment(utf8), header_spans(reference, utf8, segmenter::Unit::bytes));
+        EXPECT_EQ(code_points.segment(utf8),
+                  header_spans(reference, utf8, segmenter::Unit::characters));
       }
     }
   }
@@ -64,8 +62,8 @@ TEST(WholeText, GivesTheCppHeadersSpansInEveryUnit) {
 TEST(WholeText, Cp1252InputGivesTheHeadersSpans) {
   const text_test::Language english("en");
   const std::string text = text_test::file_bytes(SEG_SAMPLE_DIR "/sample-en.txt");
-  const Spans expected =
-      header_spans(1, false, text, segmenter::Unit::bytes, segmenter::Encoding::cp1252);
+  segmenter::Segmenter reference({.language = 1, .encoding = segmenter::Encoding::cp1252});
+  const Spans expected = header_spans(reference, text, segmenter::Unit::bytes);
   ASSERT_GT(expected.size(), 100u);
   for (const int32_t unit : {SEGTEXT_BYTES, SEGTEXT_CODE_POINTS, SEGTEXT_UTF16})
     EXPECT_EQ(text_test::segment(english.get(), text, text_test::options(SEGTEXT_CP1252, unit)),
@@ -108,7 +106,7 @@ TEST(WholeText, CountsInEveryUnit) {
 // blank with the one after it.
 TEST(WholeText, CharactersThatConvertToNothingStayInASentence) {
   const text_test::Language english("en");
-  const std::string acute = "\xcc\x81";  // U+0301, combining
+  const std::string acute = "\xcc\x81";     // U+0301, combining
   const std::string zwsp = "\xe2\x80\x8b";  // U+200B, zero width
   struct Case {
     std::string text;
@@ -143,14 +141,16 @@ TEST(WholeText, InvalidUtf8DeliversTheSettledSentencesThenTheOffset) {
   struct Case {
     std::string before;
     std::string fault;
-  } cases[] = {{prose, "\xff"},         {prose, "\xc3("},           {prose, "\xed\xa0\x80"},
-               {prose, "\xf4\x90\x80\x80"}, {prose, "\xc0\xaf"},     {prose + "Tail", "\xe2\x82"}};
+  } cases[] = {{prose, "\xff"},         {prose, "\xc3("},
+               {prose, "\xed\xa0\x80"}, {prose, "\xf4\x90\x80\x80"},
+               {prose, "\xc0\xaf"},     {prose + "Tail", "\xe2\x82"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
     const std::string text = c.before + c.fault + " More text. And more.";
     segtext_error error;
     int32_t status = 0;
-    const Spans got = text_test::segment(english.get(), text, text_test::options(), &status, &error);
+    const Spans got =
+        text_test::segment(english.get(), text, text_test::options(), &status, &error);
     EXPECT_EQ(status, SEGTEXT_INVALID_UTF8);
     EXPECT_EQ(error.offset, static_cast<int64_t>(c.before.size()));
     EXPECT_NE(std::string(error.message).find(std::to_string(c.before.size())), std::string::npos);
@@ -212,8 +212,7 @@ TEST(WholeText, RefusesBadArgumentsAndSaysWhy) {
   EXPECT_STRNE(error.message, "");
   EXPECT_EQ(segtext_language_open("klingon", nullptr, nullptr, &error), SEGTEXT_INVALID_ARGUMENT);
   segtext_language* language = nullptr;
-  EXPECT_EQ(segtext_language_open("klingon", nullptr, &language, &error),
-            SEGTEXT_UNKNOWN_LANGUAGE);
+  EXPECT_EQ(segtext_language_open("klingon", nullptr, &language, &error), SEGTEXT_UNKNOWN_LANGUAGE);
   EXPECT_EQ(language, nullptr);
   EXPECT_EQ(segtext_segment(nullptr, "x", 1, text_test::collect, nullptr, &error),
             SEGTEXT_INVALID_ARGUMENT);
