@@ -20,4 +20,4 @@ __version__ = \"${PROJECT_VERSION}\"
 set(seg_python_package_built ${seg_python_package_built} PARENT_SCOPE)
 
 add_custom_target(seg_python_package)
-add_dependencies(seg_python_package segmenter seg_tokenizer seg_morphology)
+add_dependencies(seg_python_package segmenter seg_tokenizer seg_morphology segmenter_text)
