@@ -78,12 +78,16 @@ class OnACluster(unittest.TestCase):
     def test_faults_come_back_as_exceptions(self):
         bad = os.path.join(self.dir, "bad.txt")
         with open(bad, "wb") as f:
-            f.write(b"Fine. Not \xff fine.")
+            f.write(b"Fine. Good.\nAnd yes. Not \xff fine.")
         out = os.path.join(self.dir, "out-bad")
         with self.assertRaises(segmenter.dask.InvalidText) as caught:
             segmenter.dask.segment_files([self.inputs[0], bad], out, client=self.client)
-        self.assertEqual((caught.exception.path, caught.exception.offset), (bad, 10))
-        self.assertFalse(os.path.exists(os.path.join(out, "bad.txt.jsonl")))
+        self.assertEqual((caught.exception.name, caught.exception.offset), (bad, 25))
+        # The file holds what the tool prints before it reports the fault.
+        with open(os.path.join(out, "bad.txt.jsonl"), "rb") as f:
+            tool = subprocess.run([TOOL, "--format", "jsonl", bad], capture_output=True)
+            self.assertEqual(tool.returncode, 1)
+            self.assertEqual(f.read(), tool.stdout)
         twin = os.path.join(self.dir, "twin")
         os.makedirs(twin, exist_ok=True)
         shutil.copy(self.inputs[0], twin)

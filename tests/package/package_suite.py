@@ -4,11 +4,12 @@ version and type information, and its results against the native tool
 import json
 import os
 import subprocess
+import tempfile
 import unittest
 
 import segmenter
+from segmenter._bytes import ByteSegmenter, InvalidText
 from segmenter.output import records
-from segmenter.output import decode
 
 TOOL = os.path.join(os.environ["SEG_TOOL_DIR"], "segment")
 SAMPLES = os.environ["SEG_TEST_DATA_DIR"]
@@ -44,15 +45,22 @@ class ThePackage(unittest.TestCase):
                         args, capture_output=True, check=True).stdout.splitlines()]
                     with open(path, "rb") as f:
                         data = f.read()
-                    ours = list(records(segmenter.Segmenter(language, line_mode=line_mode), data,
-                                        "cp1252"))
+                    ours = records(ByteSegmenter(language, line_mode, "cp1252"), data, "cp1252")
                     self.assertEqual([(r["start"], r["end"], r["text"]) for r in tool], ours)
 
-    def test_invalid_utf8_is_an_error_with_its_offset(self):
-        with self.assertRaises(UnicodeDecodeError) as caught:
-            decode(b"Fine. Not \xff fine.")
-        self.assertEqual(caught.exception.start, 10)
-        self.assertEqual(decode(b"A \xff\xfe b.", invalid="replace"), "A \ufffd\ufffd b.")
+    def test_errors_are_exceptions_with_their_offsets(self):
+        with self.assertRaises(InvalidText) as caught:
+            ByteSegmenter().spans(b"One. Two.\nThree four. Five six.\n\nSeven \xff eight.")
+        self.assertEqual(caught.exception.offset, 39)
+        self.assertEqual(caught.exception.spans, [(0, 4), (5, 9), (10, 21), (22, 31)])
+        self.assertEqual(ByteSegmenter(invalid="replace").spans(b"A \xff\xfe here. Then more."),
+                         [(0, 10), (11, 21)])
+        with tempfile.NamedTemporaryFile("w", suffix=".txt") as words:
+            words.write("good noun\nbad nonclass\n")
+            words.flush()
+            with self.assertRaises(segmenter.Error) as caught:
+                segmenter.Segmenter("en", words=[words.name])
+            self.assertEqual(caught.exception.line, 2)
 
 
 if __name__ == "__main__":

@@ -14,7 +14,8 @@
 #include <cstdio>
 #include <string>
 
-#include "segmenter/segmenter.hpp"
+#include "segmenter/morphology.h"
+#include "segmenter/segmenter.h"
 #include "tools/common/fragments.h"
 #include "tools/common/hard_texts.h"
 #include "tools/common/host_session.h"

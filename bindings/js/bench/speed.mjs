@@ -3,7 +3,7 @@
 // and the native text library (bench/native.py), whose sentence ends it
 // must match exactly.
 //
-//   node bench/speed.mjs LIBRARY_DIR FILE...   (a file whose name has "de" is German)
+//   node bench/speed.mjs PYTHON_DIR FILE...   (<build>/python; a file named *de* is German)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -12,7 +12,7 @@ import { basename, join } from 'node:path';
 import { Segmenter } from '../index.js';
 import { decodeCp1252 } from '../tests/helpers.mjs';
 
-const [libraryDir, ...files] = process.argv.slice(2);
+const [pythonDir, ...files] = process.argv.slice(2);
 const here = new URL('.', import.meta.url).pathname;
 
 function best(runs, body) {
@@ -46,7 +46,7 @@ for (const file of files) {
     for (const line of lines) for (const _ of intl.segment(line)) ++n;
     return n;
   });
-  const native = JSON.parse(execFileSync('python3', [join(here, 'native.py'), libraryDir, utf8File,
+  const native = JSON.parse(execFileSync('python3', [join(here, 'native.py'), pythonDir, utf8File,
                                                      language],
                                          { encoding: 'utf8', maxBuffer: 1 << 30 }));
   const same = JSON.stringify(native.spans) === JSON.stringify(spans);

@@ -10,11 +10,11 @@ file could not be read or was not valid UTF-8 (the others are still done),
 """
 import argparse
 import sys
-from typing import BinaryIO, List, NoReturn, Optional, Sequence, Tuple
+from typing import BinaryIO, List, NoReturn, Optional, Sequence
 
-from . import Segmenter
+from ._bytes import ByteSegmenter, InvalidText
 from ._version import __version__
-from .output import records, format_record
+from .output import format_record, records
 
 _ENCODINGS = {"utf8": "utf-8", "cp1252": "cp1252"}
 
@@ -79,8 +79,10 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
         if getattr(args, option) not in words:
             _usage_error("invalid value '%s' for --%s (%s)" % (getattr(args, option), option,
                                                               _listed(words)))
+    encoding = _ENCODINGS[args.encoding]
     try:
-        segmenter = Segmenter(_language(args.language), line_mode=args.line_mode)
+        segmenter = ByteSegmenter(_language(args.language), args.line_mode, encoding,
+                                  args.invalid, args.units)
     except (ValueError, TypeError):
         _usage_error("invalid value '%s' for --language (en, de or a number)" % args.language)
     files: List[str] = args.files or ["-"]
@@ -95,15 +97,17 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
             sys.stderr.write("segment: cannot open '%s': %s\n" % (name, error.strerror))
             status = 1
             continue
+        label = name if labelled else None
         try:
-            found: List[Tuple[int, int, str]] = list(
-                records(segmenter, data, _ENCODINGS[args.encoding], args.invalid, args.units))
-        except UnicodeDecodeError as error:
+            found = records(segmenter, data, encoding, args.units)
+        except InvalidText as error:
+            # What the bytes before the fault settle, then the fault.
+            out.write(b"".join(format_record(args.format, r, label) for r in error.records))
+            out.flush()
             sys.stderr.write("segment: '%s': invalid UTF-8 at byte %d (see --encoding and "
-                             "--invalid)\n" % (shown, error.start))
+                             "--invalid)\n" % (shown, error.offset))
             status = 1
             continue
-        label = name if labelled else None
         out.write(b"".join(format_record(args.format, record, label) for record in found))
         out.flush()
     return status

@@ -18,9 +18,10 @@ many files at once, not by splitting one.
 """
 import os
 import threading
-from typing import TYPE_CHECKING, Any, Dict, Iterable, List, Optional, Sequence, Tuple, Union
+from typing import TYPE_CHECKING, Any, Dict, Iterable, List, Sequence, Tuple, Union
 
 from . import Segmenter
+from ._bytes import ByteSegmenter, InvalidText
 from .output import jsonl, records
 
 if TYPE_CHECKING:
@@ -29,32 +30,18 @@ if TYPE_CHECKING:
 __all__ = ["segment_files", "segment_file", "spans_bag", "InvalidText"]
 
 
-class InvalidText(ValueError):
-    """A file that is not valid UTF-8: `path`, and `offset`, the byte where
-    the fault starts (what the tool reports for it)."""
-
-    def __init__(self, path: str, offset: int) -> None:
-        super().__init__("'%s': invalid UTF-8 at byte %d" % (path, offset))
-        self.path = path
-        self.offset = offset
-
-    def __reduce__(self):  # travels back from the worker whole
-        return (InvalidText, (self.path, self.offset))
-
-
-# A Segmenter serves one thread at a time and a German one reads the system
-# word lists when made: each worker thread keeps its own, one a language.
+# A ByteSegmenter serves one thread at a time: each worker thread keeps its
+# own, one a language. A Segmenter may be shared: one a process.
 _local = threading.local()
 
 
-def _segmenter(language: Union[str, int], line_mode: bool = False) -> Segmenter:
-    cache: Dict[Tuple[Union[str, int], bool], Segmenter] = getattr(_local, "segmenters", None)
+def _file_segmenter(language: Union[str, int]) -> ByteSegmenter:
+    cache: Dict[Union[str, int], ByteSegmenter] = getattr(_local, "segmenters", None)
     if cache is None:
         cache = _local.segmenters = {}
-    key = (language, line_mode)
-    if key not in cache:
-        cache[key] = Segmenter(language, line_mode=line_mode)
-    return cache[key]
+    if language not in cache:
+        cache[language] = ByteSegmenter(language)
+    return cache[language]
 
 
 def output_path(path: str, out_dir: str) -> str:
@@ -64,19 +51,23 @@ def output_path(path: str, out_dir: str) -> str:
 
 def segment_file(path: str, out_dir: str, language: Union[str, int] = "en") -> str:
     """Segments one file into output_path(path, out_dir) and returns that
-    path; what a worker runs for each file. An invalid file raises
-    InvalidText and leaves no output file."""
+    path; what a worker runs for each file. A file that is not valid UTF-8
+    gets what the tool prints for it (the sentences before the fault), then
+    raises InvalidText with the path as `name` and the fault's `offset`."""
     with open(path, "rb") as f:
         data = f.read()
+    fault = None
     try:
-        out = jsonl(records(_segmenter(language), data))
-    except UnicodeDecodeError as error:
-        raise InvalidText(path, error.start) from None
+        found = records(_file_segmenter(language), data, name=path)
+    except InvalidText as error:
+        found, fault = error.records, error
     target = output_path(path, out_dir)
     partial = target + ".part"
     with open(partial, "wb") as f:
-        f.write(out)
+        f.write(jsonl(found))
     os.replace(partial, target)  # readers never see half a file
+    if fault is not None:
+        raise InvalidText(fault.offset, fault.spans, path)
     return target
 
 
@@ -123,8 +114,11 @@ def _size(path: str) -> int:
 
 def _partition_spans(texts: Iterable[str], language: Union[str, int],
                      line_mode: bool) -> List[List[Tuple[int, int]]]:
-    segmenter = _segmenter(language, line_mode)
-    return [segmenter.spans(text) for text in texts]
+    segmenter = Segmenter(language, line_mode=line_mode)
+    try:
+        return [segmenter.spans(text) for text in texts]
+    finally:
+        segmenter.close()
 
 
 def spans_bag(texts: "dask.bag.Bag", language: Union[str, int] = "en",

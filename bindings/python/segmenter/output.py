@@ -1,108 +1,34 @@
-"""The segment tool's output formats, byte for byte, and the decoding of its
-inputs: shared by `python -m segmenter` and segmenter.dask."""
-import bisect
-import codecs
+"""The segment tool's records and output formats, byte for byte: shared by
+`python -m segmenter` and segmenter.dask."""
 import unicodedata
-from typing import TYPE_CHECKING, Iterable, Iterator, List, Optional, Tuple
+from typing import Iterable, List, Optional, Tuple
 
-if TYPE_CHECKING:
-    from . import Segmenter
+from ._bytes import ByteSegmenter, InvalidText, text_of
 
 #: (start, end, text) of one sentence; offsets in the unit asked for.
 Record = Tuple[int, int, str]
 
 
-def _keep_c1(error: UnicodeError) -> Tuple[str, int]:
-    # The five bytes that Windows-1252 leaves unassigned keep their C1
-    # control code points, as the library reads them.
-    assert isinstance(error, UnicodeDecodeError)
-    return chr(error.object[error.start]), error.start + 1
+def records(segmenter: ByteSegmenter, data: bytes, encoding: str = "utf-8",
+            units: str = "bytes", name: str = "") -> List[Record]:
+    """(start, end, text) of each sentence of `data` as the tool prints them;
+    `segmenter` was made with the same encoding and units. Invalid UTF-8
+    raises InvalidText, whose `records` are those the tool prints before it
+    reports the fault."""
+    try:
+        spans = segmenter.spans(data, name)
+    except InvalidText as error:
+        error.records = _with_text(error.spans, data[:error.offset], encoding, units)
+        raise
+    return _with_text(spans, data, encoding, units)
 
 
-codecs.register_error("segmenter.cp1252", _keep_c1)
-
-
-def decode(data: bytes, encoding: str = "utf-8", invalid: str = "error") -> str:
-    """The text of `data` as the tool reads it. UTF-8 that is not valid
-    raises UnicodeDecodeError (its `start` is the byte offset) unless
-    `invalid` is "replace": then each maximal invalid part is one U+FFFD."""
-    if encoding == "cp1252":
-        return data.decode("cp1252", "segmenter.cp1252")
-    return data.decode("utf-8", "replace" if invalid == "replace" else "strict")
-
-
-def _pieces(data: bytes) -> Tuple[List[int], List[int], List[bool]]:
-    """Where each valid run and each replaced part of `data` starts, in
-    characters and in bytes, and which are replaced parts."""
-    chars: List[int] = []
-    byte_starts: List[int] = []
-    replaced: List[bool] = []
-    at = char = 0
-    while at < len(data):
-        try:
-            run = data[at:].decode("utf-8")
-            bad = None
-        except UnicodeDecodeError as error:
-            run = data[at:at + error.start].decode("utf-8")
-            bad = (at + error.start, at + error.end)
-        if run:
-            chars.append(char)
-            byte_starts.append(at)
-            replaced.append(False)
-            char += len(run)
-            at += len(run.encode("utf-8"))
-        if bad is None:
-            break
-        chars.append(char)
-        byte_starts.append(bad[0])
-        replaced.append(True)
-        char += 1
-        at = bad[1]
-    return chars, byte_starts, replaced
-
-
-def byte_offsets(data: bytes, text: str, spans: Iterable[Tuple[int, int]],
-                 encoding: str = "utf-8") -> Iterator[Tuple[int, int]]:
-    """The character spans of `text` (decoded from `data` by decode()) as
-    byte spans of `data`; spans come in text order."""
-    if encoding == "cp1252" or len(data) == len(text):  # a byte a character
-        yield from spans
-        return
-    if data.count("\ufffd".encode("utf-8")) == text.count("\ufffd"):
-        # Valid UTF-8: count the bytes of each stretch once.
-        char = byte = 0
-        for start, end in spans:
-            byte += len(text[char:start].encode("utf-8"))
-            first = byte
-            byte += len(text[start:end].encode("utf-8"))
-            char = end
-            yield first, byte
-        return
-    chars, byte_starts, replaced = _pieces(data)
-
-    def one(k: int) -> int:
-        if k >= len(text):
-            return len(data)
-        p = bisect.bisect_right(chars, k) - 1
-        if replaced[p]:
-            return byte_starts[p]
-        return byte_starts[p] + len(text[chars[p]:k].encode("utf-8"))
-
-    for start, end in spans:
-        yield one(start), one(end)
-
-
-def records(segmenter: "Segmenter", data: bytes, encoding: str = "utf-8", invalid: str = "error",
-            units: str = "bytes") -> Iterator[Record]:
-    """(start, end, text) of each sentence of `data` as the tool finds them,
-    offsets in `units` ("bytes" or "characters") of the input; raises
-    UnicodeDecodeError on invalid UTF-8 unless `invalid` is "replace"."""
-    text = decode(data, encoding, invalid)
-    spans = segmenter.spans(text)
-    if units == "bytes":
-        return ((b[0], b[1], text[s:e])
-                for b, (s, e) in zip(byte_offsets(data, text, spans, encoding), spans))
-    return ((s, e, text[s:e]) for s, e in spans)
+def _with_text(spans: List[Tuple[int, int]], data: bytes, encoding: str,
+               units: str) -> List[Record]:
+    if units == "bytes" or encoding == "cp1252":
+        return [(s, e, text_of(data[s:e], encoding)) for s, e in spans]
+    text = text_of(data, encoding)
+    return [(s, e, text[s:e]) for s, e in spans]
 
 
 def _is_space(c: str) -> bool:
