@@ -22,7 +22,7 @@ from typing import TYPE_CHECKING, Any, Dict, Iterable, List, Sequence, Tuple, Un
 
 from . import Segmenter
 from ._bytes import ByteSegmenter, InvalidText
-from .output import jsonl, records
+from .output import jsonl_utf8
 
 if TYPE_CHECKING:
     import dask.bag
@@ -58,13 +58,13 @@ def segment_file(path: str, out_dir: str, language: Union[str, int] = "en") -> s
         data = f.read()
     fault = None
     try:
-        found = records(_file_segmenter(language), data, name=path)
+        spans = _file_segmenter(language).spans(data, path)
     except InvalidText as error:
-        found, fault = error.records, error
+        spans, fault = error.spans, error
     target = output_path(path, out_dir)
     partial = target + ".part"
     with open(partial, "wb") as f:
-        f.write(jsonl(found))
+        f.write(jsonl_utf8(data, spans))
     os.replace(partial, target)  # readers never see half a file
     if fault is not None:
         raise InvalidText(fault.offset, fault.spans, path)

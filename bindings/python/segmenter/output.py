@@ -1,5 +1,6 @@
 """The segment tool's records and output formats, byte for byte: shared by
 `python -m segmenter` and segmenter.dask."""
+import re
 import unicodedata
 from typing import Iterable, List, Optional, Tuple
 
@@ -91,3 +92,21 @@ def format_record(form: str, record: Record, file: Optional[str] = None) -> byte
 def jsonl(records: Iterable[Record]) -> bytes:
     """The tool's --format jsonl output of one file's sentences."""
     return b"".join(format_record("jsonl", r) for r in records)
+
+
+_OTHER_CONTROLS = re.compile(rb"[\x00-\x08\x0b\x0c\x0e-\x1f]")
+
+
+def jsonl_utf8(data: bytes, spans: List[Tuple[int, int]]) -> bytes:
+    """What jsonl() gives for the byte spans of `data`, valid UTF-8, but
+    escaped in a few passes over all the sentences at once: byte 0xFF,
+    which valid UTF-8 never holds, parts them meanwhile."""
+    joined = b"\xff".join([data[s:e] for s, e in spans])
+    escaped = (joined.replace(b"\\", b"\\\\").replace(b'"', b'\\"').replace(b"\n", b"\\n")
+               .replace(b"\r", b"\\r").replace(b"\t", b"\\t")
+               .replace("\u2028".encode(), b"\\u2028").replace("\u2029".encode(), b"\\u2029"))
+    if _OTHER_CONTROLS.search(escaped):
+        escaped = _OTHER_CONTROLS.sub(lambda m: b"\\u%04x" % m.group()[0], escaped)
+    texts = escaped.split(b"\xff") if spans else []
+    return b"".join([b'{"start":%d,"end":%d,"text":"%s"}\n' % (s, e, t)
+                     for (s, e), t in zip(spans, texts)])
