@@ -97,7 +97,9 @@ def _build(config_settings):
     if cmake is None:
         raise RuntimeError("building the segmenter needs CMake (Debian: apt-get install cmake)")
     if not os.path.exists(os.path.join(build, "CMakeCache.txt")):
+        # The release preset's optimisation, less its training run.
         configure = [cmake, "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
+                     "-DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON",
                      "-DSEG_BUILD_TESTS=OFF", "-DSEG_BUILD_BENCHMARKS=OFF",
                      "-DPython3_EXECUTABLE=" + sys.executable]
         if shutil.which("ninja"):
