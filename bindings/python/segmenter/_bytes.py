@@ -25,6 +25,8 @@ class InvalidText(ValueError):
         self.offset = offset
         self.spans = spans
         self.name = name
+        # The records of those sentences, where segmenter.output made them.
+        self.records: List[Tuple[int, int, str]] = []
 
     def __reduce__(self):  # travels between processes whole
         return (InvalidText, (self.offset, self.spans, self.name))

@@ -18,7 +18,7 @@ many files at once, not by splitting one.
 """
 import os
 import threading
-from typing import TYPE_CHECKING, Any, Dict, Iterable, List, Sequence, Tuple, Union
+from typing import TYPE_CHECKING, Any, Dict, Iterable, List, Optional, Sequence, Tuple, Union
 
 from . import Segmenter
 from ._bytes import ByteSegmenter, InvalidText
@@ -36,7 +36,7 @@ _local = threading.local()
 
 
 def _file_segmenter(language: Union[str, int]) -> ByteSegmenter:
-    cache: Dict[Union[str, int], ByteSegmenter] = getattr(_local, "segmenters", None)
+    cache: Optional[Dict[Union[str, int], ByteSegmenter]] = getattr(_local, "segmenters", None)
     if cache is None:
         cache = _local.segmenters = {}
     if language not in cache:

@@ -15,10 +15,16 @@ from typing import Iterator, List, Sequence, Tuple, Union
 from . import Segmenter
 
 try:
-    from nltk.tokenize.api import TokenizerI as _Base
+    from nltk.tokenize.api import TokenizerI as _Base  # type: ignore[import]
 except ImportError:  # NLTK is optional
 
     class _Base:  # type: ignore[no-redef]
+        def tokenize(self, text: str) -> List[str]:
+            raise NotImplementedError
+
+        def span_tokenize(self, text: str) -> Iterator[Tuple[int, int]]:
+            raise NotImplementedError
+
         def tokenize_sents(self, strings: Sequence[str]) -> List[List[str]]:
             return [self.tokenize(s) for s in strings]
 
