@@ -1,7 +1,8 @@
 // Speed of the package on Windows-1252 texts (a corpus), beside
 // Intl.Segmenter's sentence granularity (line by line) in the same process
 // and the native text library (bench/native.py), whose sentence ends it
-// must match exactly.
+// must match exactly; with SEG_SENTENCEX naming an installed sentencex
+// package's index.mjs, beside its segment() too.
 //
 //   node bench/speed.mjs PYTHON_DIR FILE...   (<build>/python; a file named *de* is German)
 import { execFileSync } from 'node:child_process';
@@ -26,6 +27,8 @@ function best(runs, body) {
   return [least, result];
 }
 
+const sentencex = process.env.SEG_SENTENCEX ? await import(process.env.SEG_SENTENCEX) : null;
+
 const folder = mkdtempSync(join(tmpdir(), 'segmenter-bench-'));
 let failed = false;
 for (const file of files) {
@@ -46,6 +49,15 @@ for (const file of files) {
     for (const line of lines) for (const _ of intl.segment(line)) ++n;
     return n;
   });
+  let others = '';
+  if (sentencex) {
+    try {
+      const [took] = best(3, () => sentencex.segment(language, text));
+      others = `sentencex ${(mb / took).toFixed(1)} MB/s, `;
+    } catch (error) {
+      others = `sentencex failed (${String(error.message).split('\n')[0].slice(0, 60)}), `;
+    }
+  }
   const native = JSON.parse(execFileSync('python3', [join(here, 'native.py'), pythonDir, utf8File,
                                                      language],
                                          { encoding: 'utf8', maxBuffer: 1 << 30 }));
@@ -53,7 +65,7 @@ for (const file of files) {
   failed ||= !same;
   console.log(`${basename(file)} (${language}, ${mb.toFixed(2)} MB UTF-8, ${spans.length} sentences): ` +
               `spans ${(mb / spansTime).toFixed(1)} MB/s, segment ${(mb / segmentTime).toFixed(1)} MB/s, ` +
-              `Intl.Segmenter ${(mb / intlTime).toFixed(1)} MB/s, native ${native.mb_per_s.toFixed(1)} MB/s; ` +
+              `Intl.Segmenter ${(mb / intlTime).toFixed(1)} MB/s, ${others}native ${native.mb_per_s.toFixed(1)} MB/s; ` +
               `ends ${same ? 'identical to' : 'DIFFERENT from'} native`);
   segmenter.dispose();
 }
