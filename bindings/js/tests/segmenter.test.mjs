@@ -1,4 +1,5 @@
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
@@ -89,4 +90,25 @@ test('the version is the project\'s and the package\'s', () => {
   const cmake = readFileSync(`${root}/CMakeLists.txt`, 'utf8');
   assert.equal(version, pkg.version);
   assert.equal(version, /project\(segmenter VERSION ([0-9.]+)/.exec(cmake)[1]);
+});
+
+test('handles dropped without dispose() are freed by the FinalizationRegistry', () => {
+  // 100 handles each grow a buffer of 3 MB in the module's memory; kept,
+  // they hold it all, dropped, the collector's finalizers give it back.
+  const script = (keep) => `
+    import { Segmenter } from ${JSON.stringify(new URL('../index.js', import.meta.url).href)};
+    const text = 'He left. Then she came.\\n'.repeat(45000);
+    const kept = [];
+    for (let k = 0; k < 100; ++k) {
+      const s = new Segmenter('en');
+      s.spans(text);
+      if (${keep}) kept.push(s);
+      if (k % 10 === 9) { globalThis.gc(); await new Promise((r) => setTimeout(r, 0)); }
+    }
+    console.log(process.memoryUsage().rss);`;
+  const rss = (keep) => Number(execFileSync(process.execPath,
+      ['--expose-gc', '--input-type=module', '-e', script(keep)], { encoding: 'utf8' }));
+  const kept = rss(true);
+  const dropped = rss(false);
+  assert.ok(dropped < kept / 2, `dropped ${dropped} bytes resident, kept ${kept}`);
 });
