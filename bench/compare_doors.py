@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
 """The doors side by side, in one run, on UTF-8 text: the text library in
-process (and the six functions and ICU beside it, from seg_benchmarks), the
-segment tool and ICU as whole processes, the Python module beside PyICU, and
-segment on several threads.
+process (with the six functions and ICU beside it, from seg_text_benchmarks),
+the segment tool and ICU as whole processes, the Python module beside PyICU,
+and segment on several threads.
 
     bench/compare_doors.py --build build/release-bench EN.txt DE.txt
 
 EN.txt and DE.txt are UTF-8 prose (convert Windows-1252 text with
 `iconv -f cp1252 -t utf-8`). The build needs the benchmarks
-(seg_benchmarks, seg_icu_sentences: the release-bench preset) and ICU. The
-Python rows need PyICU (Debian's python3-icu) in the interpreter given by
---python; without it they are left out. Each time is the best of --runs
+(seg_text_benchmarks, seg_icu_sentences: the release-bench preset) and ICU.
+The Python rows need PyICU (Debian's python3-icu) in the interpreter given
+by --python; without it they are left out. Each time is the best of --runs
 (other work on the machine only ever slows a run down); MB/s are of the
 UTF-8 bytes.
 """
@@ -71,20 +71,21 @@ def best_time(command, runs, stdout=subprocess.DEVNULL):
 
 
 def in_process(build, en, de, repetitions):
-    """{(row, language): MB/s} from seg_benchmarks' side-by-side run."""
-    program = os.path.join(build, "bin", "seg_benchmarks")
-    env = dict(os.environ, SEG_BENCH_EN_UTF8=en, SEG_BENCH_DE_UTF8=de)
+    """{(row, language): MB/s} from seg_text_benchmarks, the text library's
+    side-by-side run (each figure the best of its repetitions)."""
+    program = os.path.join(build, "bin", "seg_text_benchmarks")
+    env = dict(os.environ, SEG_BENCH_EN=en, SEG_BENCH_DE=de)
     result = subprocess.run(
-        [program, "--benchmark_filter=Doors", "--benchmark_format=json",
-         "--benchmark_repetitions=%d" % repetitions, "--benchmark_min_time=0.2"],
+        [program, "--benchmark_format=json", "--benchmark_repetitions=%d" % repetitions,
+         "--benchmark_min_time=0.2", "--benchmark_enable_random_interleaving=true"],
         check=True, capture_output=True, env=env, text=True)
     rates = {}
     for row in json.loads(result.stdout)["benchmarks"]:
         if row.get("run_type") == "aggregate" or "bytes_per_second" not in row:
             continue
-        # BM_Doors<Row>/language:<0|1>
+        # BM_<Row>/language:<0|1>
         name, _, argument = row["run_name"].partition("/")
-        key = (name[len("BM_Doors"):], "de" if argument.endswith(":0") else "en")
+        key = (name[len("BM_"):], "de" if argument.endswith(":0") else "en")
         rates[key] = max(rates.get(key, 0.0), row["bytes_per_second"] / 1e6)
     return rates
 
@@ -131,7 +132,7 @@ def main():
     library = in_process(args.build, texts["en"], texts["de"], args.runs)
     for key, label in [("TextLibraryUtf8", "text library, UTF-8, in process"),
                        ("SixFunctionsCp1252", "six functions, Windows-1252, in process"),
-                       ("IcuUtf8", "ICU iterator, UTF-8 (UText), in process"),
+                       ("IcuUtf8UText", "ICU iterator, UTF-8 (UText), in process"),
                        ("IcuUtf16", "ICU iterator, UTF-16, in process")]:
         rows.append((label, {language: library.get((key, language)) for language in texts}))
 

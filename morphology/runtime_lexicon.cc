@@ -201,11 +201,47 @@ void RuntimeLexicon::build() {
 
 void RuntimeLexicon::compact() {
   std::vector<Entry>().swap(entries_);
-  try {
-    std::string(pool_).swap(pool_);
-  } catch (const std::bad_alloc&) {
-    return;  // the pool keeps its room
+  // A new pool of the strings that the tables name, each key once and a
+  // base form only where it is not the key: the words that several lists
+  // give, and the forms that lost to a sense before them, are left out. Its
+  // size is counted first, so that the one request for it is all that can
+  // fail, and the tables are renumbered in place.
+  const char* const old = pool_.c_str();
+  const auto same_as_key = [&](const LexiconKey& key, const LexiconSense& sense) {
+    return std::strcmp(old + sense.lemma, old + key.key) == 0;
+  };
+  size_t size = 0;
+  for (const LexiconKey& key : keys_) {
+    size += std::strlen(old + key.key) + 1;
+    const uint32_t first = key.senses >> 4;
+    for (uint32_t i = first; i < first + (key.senses & max_senses); ++i)
+      if (!same_as_key(key, senses_[i])) size += std::strlen(old + senses_[i].lemma) + 1;
   }
+  std::string pool;
+  try {
+    pool.reserve(size);
+  } catch (const std::bad_alloc&) {
+    return;  // the tables stay as they were
+  }
+  const auto add = [&pool](const char* text) {
+    const auto offset = static_cast<uint32_t>(pool.size());
+    pool.append(text);
+    pool.push_back('\0');
+    return offset;
+  };
+  for (LexiconKey& key : keys_) {
+    const uint32_t first = key.senses >> 4;
+    const uint32_t count = key.senses & max_senses;
+    uint32_t same = 0;  // a bit for each sense whose base form is the key
+    for (uint32_t i = 0; i < count; ++i)
+      same |= uint32_t{same_as_key(key, senses_[first + i])} << i;
+    key.key = add(old + key.key);
+    for (uint32_t i = 0; i < count; ++i) {
+      LexiconSense& sense = senses_[first + i];
+      sense.lemma = (same >> i & 1) != 0 ? key.key : add(old + sense.lemma);
+    }
+  }
+  pool_.swap(pool);
   lexicon_.pool = pool_.c_str();
 }
 

@@ -40,8 +40,8 @@ class RuntimeLexicon {
   // out, the tables are left as they were.
   void build();
   // Gives back what only later adds and builds need (the entries, the
-  // pool's spare room), for a lexicon that is built for good: nothing may
-  // be added or built after it.
+  // strings that no table names, the pool's spare room), for a lexicon
+  // that is built for good: nothing may be added or built after it.
   void compact();
   const Lexicon& lexicon() const { return lexicon_; }
   // The sizes of the tables that lexicon() points to, once built.

@@ -1,10 +1,11 @@
 #include "text/decode.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "segmenter/text.hpp"
+#include "bindings/cpp/segmenter/text.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -112,7 +113,7 @@ bool Decoder::decode(const char* in, size_t n, bool final, Buffer& out, std::vec
   if (!out.reserve_more(n + 16)) return false;
   char* const start = out.data() + out.size();
   if (!options_.utf8) {
-    std::memcpy(start, in, n);
+    if (n > 0) std::memcpy(start, in, n);
     out.grow_to(out.size() + n);
     byte_ += static_cast<int64_t>(n);
     *result = {Stop::done, n};
@@ -126,21 +127,36 @@ bool Decoder::decode(const char* in, size_t n, bool final, Buffer& out, std::vec
   char* o = start;
   size_t k = 0;
   Stop stop = Stop::done;
-  Place base = base_;  // kept here while the loop runs
+  const bool vector_path = options_.path == AsciiPath::vector;
+  // The loop keeps only the input byte after the last entry's character;
+  // the other places follow from the new entries afterwards. The entries go
+  // through a pointer of its own into room made ahead, since the stores of
+  // converted bytes could otherwise be taken to change the vector's fields.
+  const size_t entries_before = map.size();
   const int64_t first_byte = byte_;
+  int64_t last_end = base_.byte - first_byte;  // relative to `in`, may be negative
+  MapEntry* next_entry = nullptr;
+  MapEntry* room_end = nullptr;
   bool grown = true;
+  const auto make_room = [&] {
+    const size_t used =
+        next_entry == nullptr ? map.size() : static_cast<size_t>(next_entry - map.data());
+    map.resize(used + std::max<size_t>(used, 256));
+    next_entry = map.data() + used;
+    room_end = map.data() + map.size();
+  };
   try {
     while (k < n) {
-      const size_t run = options_.path == AsciiPath::vector ? copy_ascii_vector(in + k, n - k, o)
-                                                            : copy_ascii_portable(in + k, n - k, o);
+      const size_t run =
+          vector_path ? copy_ascii_vector(in + k, n - k, o) : copy_ascii_portable(in + k, n - k, o);
       k += run;
       o += run;
       if (k == n) break;
       const auto* p = reinterpret_cast<const unsigned char*>(in + k);
-      int64_t gap = first_byte + static_cast<int64_t>(k) - base.byte;
+      int64_t gap = static_cast<int64_t>(k) - last_end;
       while (gap > UINT32_MAX) {  // an ASCII byte stands as an entry
-        map.push_back({UINT32_MAX, 1, 1, 1, 0});
-        base = plus(base, int64_t{UINT32_MAX} + 1);
+        if (next_entry == room_end) make_room();
+        *next_entry++ = {UINT32_MAX, 1, 1, 1, 0};
         gap -= int64_t{UINT32_MAX} + 1;
       }
       MapEntry entry{static_cast<uint32_t>(gap), 1, 2, 1, 0};
@@ -160,14 +176,17 @@ bool Decoder::decode(const char* in, size_t n, bool final, Buffer& out, std::vec
             step.count == 0 && step.length == 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0;
         for (uint8_t b = 0; b < step.count; ++b) *o++ = step.bytes[b];
       }
-      map.push_back(entry);
-      base = after(plus(base, gap), entry);
+      if (next_entry == room_end) make_room();
+      *next_entry++ = entry;
       k += entry.length;
+      last_end = static_cast<int64_t>(k);
     }
   } catch (...) {  // the map's growth; the character it was for is not taken
     grown = false;
   }
-  base_ = base;
+  if (next_entry != nullptr) map.resize(static_cast<size_t>(next_entry - map.data()));
+  for (size_t e = entries_before; e < map.size(); ++e)
+    base_ = after(plus(base_, map[e].gap), map[e]);
   out.grow_to(out.size() + static_cast<size_t>(o - start));
   byte_ += static_cast<int64_t>(k);
   *result = {stop, k};

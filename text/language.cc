@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "bindings/cpp/segmenter/language_names.hpp"
 #include "morphology/morphology.h"
-#include "segmenter/segmenter.hpp"
 #include "text/errors.h"
 #include "tokenizer/tokenizer.h"
 

@@ -308,6 +308,13 @@ class WorkerThreads {
   std::vector<std::thread> threads_;
 };
 
+// The threads a call asks for, 0 meaning the machine's: no more than four a
+// processor, since each holds a core handle and more only wait.
+unsigned usable_threads(unsigned threads) {
+  const unsigned machine = std::max(1u, std::thread::hardware_concurrency());
+  return threads == 0 ? machine : std::min(threads, 4 * machine);
+}
+
 // How far past the byte limit a probe reads: the cut lies a few words past it.
 constexpr size_t probe_reach = 512;
 
@@ -590,7 +597,7 @@ int32_t parallel_ends(const segtext_language& language, bool line_mode, const ch
   ParallelStats own_stats;
   ParallelStats& kept = stats != nullptr ? *stats : own_stats;
   kept = ParallelStats{};
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  threads = usable_threads(threads);
   try {
     if (threads > 1 && std::min(length, stop) >= 2 * tuning.min_piece) {
       Engine engine(language, line_mode, text, length, stop, tuning);
@@ -627,7 +634,7 @@ constexpr size_t decode_piece_min = size_t{1} << 20;
 struct DecodedPiece {
   size_t from = 0;  // in the input
   size_t to = 0;
-  Buffer out;
+  std::unique_ptr<Buffer> out;  // freed once placed, by the thread that placed it
   std::vector<MapEntry> map;
   Decoder::Result result{};
   Place end;   // where its decoder stood at its end
@@ -691,7 +698,9 @@ bool parallel_decode(const DecodeOptions& options, const char* text, size_t leng
       piece.from = cuts[k];
       piece.to = cuts[k + 1];
       Decoder decoder(options);
-      piece.ok = decoder.decode(text + piece.from, piece.to - piece.from, true, piece.out,
+      piece.out.reset(new (std::nothrow) Buffer);
+      if (piece.out == nullptr) return;  // not ok: out of memory
+      piece.ok = decoder.decode(text + piece.from, piece.to - piece.from, true, *piece.out,
                                 piece.map, &piece.result);
       piece.end = decoder.where();
     });
@@ -725,8 +734,9 @@ bool parallel_decode(const DecodeOptions& options, const char* text, size_t leng
     const size_t map_start = map.size();
     map.resize(map_start + entries);
     for_each_piece(last + 1, threads, [&](size_t k) {
-      const DecodedPiece& piece = decoded[k];
-      std::memcpy(out.data() + out_start + piece.base.out, piece.out.data(), piece.out.size());
+      DecodedPiece& piece = decoded[k];
+      std::memcpy(out.data() + out_start + piece.base.out, piece.out->data(), piece.out->size());
+      piece.out.reset();
       if (piece.map.empty()) return;
       // Entries count from the one before them: only a piece's first entry
       // changes, to count from the last entry of the pieces before it.
@@ -738,12 +748,97 @@ bool parallel_decode(const DecodeOptions& options, const char* text, size_t leng
       }
       std::memcpy(to, piece.map.data(), piece.map.size() * sizeof(MapEntry));
       to->gap = static_cast<uint32_t>(first_run);
+      std::vector<MapEntry>().swap(piece.map);
     });
     out.grow_to(out_start + static_cast<size_t>(base.out));
     *result = {decoded[last].result.stop, decoded[last].from + decoded[last].result.consumed};
     return true;
   } catch (...) {
     return false;
+  }
+}
+
+namespace {
+
+// A text with at least twice this many cuts has its cutting shared out.
+constexpr size_t cut_range_min = size_t{1} << 15;
+
+// Spans kept until their turn comes: of a range of cuts (without the one
+// that primes its cutter, the sentence before the range), or of a text of
+// a batch.
+class SpanList final : public SpanSink {
+ public:
+  bool take(int64_t start, int64_t end) override {
+    if (priming) return true;
+    try {
+      spans.push_back({start, end});
+      return true;
+    } catch (...) {
+      failed = true;
+      return false;
+    }
+  }
+  std::vector<segtext_span> spans;
+  bool priming = false;
+  bool failed = false;
+};
+
+}  // namespace
+
+int32_t parallel_cut(const CutText& text, SpanSink& sink, unsigned threads) noexcept {
+  const std::vector<int64_t>& ends = *text.ends;
+  const auto from = static_cast<int64_t>(text.from);
+  const auto last = static_cast<int64_t>(text.to);
+  // The i-th cut: an end, clamped to the text, and last the text's end.
+  const auto cut_at = [&](size_t i) {
+    if (i == ends.size()) return last;
+    const int64_t at = from + ends[i];
+    return at < last ? at : last;
+  };
+  const size_t cuts = ends.size() + 1;
+  if (threads <= 1 || cuts < 2 * cut_range_min) {
+    SpanMapper mapper(text.map);
+    SentenceCutter cutter(&mapper, text.unit, &sink);
+    cutter.begin(text.data, 0, from);
+    for (size_t i = 0; i < cuts; ++i)
+      if (!cutter.cut(cut_at(i))) return SEGTEXT_STOPPED;
+    return SEGTEXT_OK;
+  }
+  try {
+    // A cutter's state after a cut is where that cut fell, and its map walk
+    // answers alike from any earlier entry; so a range's cutter, put after
+    // the cut before the range, cuts it as the one cutter would.
+    const size_t ranges = std::min<size_t>(size_t{threads} * 2, cuts / cut_range_min);
+    auto found = std::make_unique<SpanList[]>(ranges);
+    for_each_piece(ranges, threads, [&](size_t r) {
+      const size_t first = cuts / ranges * r;
+      const size_t end = r + 1 == ranges ? cuts : cuts / ranges * (r + 1);
+      SpanList& spans = found[r];
+      SpanMapper mapper(text.map);
+      SentenceCutter cutter(&mapper, text.unit, &spans);
+      cutter.begin(text.data, 0, from);
+      if (first > 0) {
+        spans.priming = true;
+        cutter.cut(cut_at(first - 1));
+        spans.priming = false;
+      }
+      try {
+        spans.spans.reserve(end - first);
+      } catch (...) {
+        spans.failed = true;
+        return;
+      }
+      for (size_t i = first; i < end; ++i)
+        if (!cutter.cut(cut_at(i))) return;
+    });
+    for (size_t r = 0; r < ranges; ++r)
+      if (found[r].failed) return SEGTEXT_NO_MEMORY;
+    for (size_t r = 0; r < ranges; ++r)
+      for (const segtext_span& span : found[r].spans)
+        if (!sink.take(span.start, span.end)) return SEGTEXT_STOPPED;
+    return SEGTEXT_OK;
+  } catch (...) {
+    return SEGTEXT_NO_MEMORY;
   }
 }
 
@@ -759,6 +854,10 @@ class ParallelWholeRun final : public WholeRun {
   bool decode(const DecodeOptions& options, const char* text, size_t length, Buffer& out,
               std::vector<MapEntry>& map, Decoder::Result* result) override {
     return parallel_decode(options, text, length, threads_, out, map, result);
+  }
+
+  int32_t cut(const CutText& text, SpanSink& sink) override {
+    return parallel_cut(text, sink, threads_);
   }
 
   int32_t run(const char* text, size_t length, size_t stop, CoreObserver& observer,
@@ -783,30 +882,10 @@ int32_t check_text(const char* text, size_t length, segtext_error* error) {
   return SEGTEXT_OK;
 }
 
-unsigned thread_count(unsigned threads) {
-  return threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
-}
-
 // A handle of the call's own, freed with it.
 struct OwnHandle {
   segtext_segmenter* handle = nullptr;
   ~OwnHandle() { segtext_segmenter_destroy(handle); }
-};
-
-// The spans of one text of a batch, kept until their turn comes.
-class SpanList final : public SpanSink {
- public:
-  bool take(int64_t start, int64_t end) override {
-    try {
-      spans.push_back({start, end});
-      return true;
-    } catch (...) {
-      failed = true;
-      return false;
-    }
-  }
-  std::vector<segtext_span> spans;
-  bool failed = false;
 };
 
 // One text of a batch, from a worker to the calling thread.
@@ -938,7 +1017,7 @@ extern "C" SEGTEXT_API int32_t segtext_segment_parallel(
   if (const int32_t status = segtext_segmenter_create(language, options, &own.handle, error);
       status != SEGTEXT_OK)
     return status;
-  ParallelWholeRun whole_run(*language, *own.handle, thread_count(threads));
+  ParallelWholeRun whole_run(*language, *own.handle, usable_threads(threads));
   CallbackSink sink(callback, user_data);
   return segment_whole(*own.handle, text, length, sink, error, &whole_run);
 }
@@ -962,7 +1041,7 @@ extern "C" SEGTEXT_API int32_t segtext_segment_batch(
   clear_error(error);
   if (language == nullptr || (texts == nullptr && count > 0) || callback == nullptr)
     return fail(error, SEGTEXT_INVALID_ARGUMENT);
-  const size_t workers = std::min<size_t>(thread_count(threads), count);
+  const size_t workers = std::min<size_t>(usable_threads(threads), count);
   if (workers > 1) {
     try {
       Batch batch(language, options, texts, count, workers * batch_window_per_thread);

@@ -30,7 +30,9 @@
 #include "text/core_run.h"
 #include "text/decode.h"
 #include "text/language.h"
+#include "text/spans.h"
 #include "text/text.h"
+#include "text/whole_text.h"
 
 namespace segtext {
 
@@ -91,6 +93,11 @@ int32_t parallel_ends(const segtext_language& language, bool line_mode, const ch
 bool parallel_decode(const DecodeOptions& options, const char* text, size_t length,
                      unsigned threads, Buffer& out, std::vector<MapEntry>& map,
                      Decoder::Result* result) noexcept;
+
+// The sentences of `text` as WholeRun::cut gives them, cut on up to
+// `threads` threads when it has many ends; SEGTEXT_OK, SEGTEXT_STOPPED or
+// SEGTEXT_NO_MEMORY.
+int32_t parallel_cut(const CutText& text, SpanSink& sink, unsigned threads) noexcept;
 
 }  // namespace segtext
 

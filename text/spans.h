@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "segmenter/text.hpp"
+#include "bindings/cpp/segmenter/text.hpp"
 #include "text/decode.h"
 #include "text/text.h"
 

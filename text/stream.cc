@@ -198,8 +198,6 @@ int32_t segtext_stream::update(bool final) noexcept {
     if (const int32_t status = run_through(to); status != SEGTEXT_OK) return status;
     restart = to + 1;
     cutter.begin(held.data(), held_base, restart);
-    // begin() forgets where the held text starts; the byte before is a NUL.
-    cutter.drop_before(held_base);
     if (last_walk < restart) last_walk = restart;
   }
   const int64_t end = held_end();

@@ -48,13 +48,17 @@ int32_t run_from_start(segtext_segmenter& segmenter, WholeRun* whole_run, const 
 // Runs the text [from, to) of `data` (a NUL at `to`) and cuts its
 // sentences: every end, then the rest of it.
 int32_t run_complete(segtext_segmenter& segmenter, WholeRun* whole_run, const char* data,
-                     size_t from, size_t to, SentenceCutter& cutter) {
+                     size_t from, size_t to, SentenceCutter& cutter, SpanSink& sink) {
   segmenter.ends.clear();
   EndCollector collector(&segmenter.ends);
   int32_t status =
       run_from_start(segmenter, whole_run, data + from, to - from, SIZE_MAX, collector, nullptr);
   if (collector.failed) status = SEGTEXT_NO_MEMORY;
   if (status != SEGTEXT_OK) return status;
+  if (whole_run != nullptr) {
+    const CutText text{data, from, to, &segmenter.ends, &segmenter.map, segmenter.settings.unit};
+    return whole_run->cut(text, sink);
+  }
   cutter.begin(data, 0, static_cast<int64_t>(from));
   const auto last = static_cast<int64_t>(to);
   for (const int64_t end : segmenter.ends) {
@@ -129,7 +133,7 @@ int32_t segment_whole(segtext_segmenter& segmenter, const char* text, size_t len
     }
     const size_t to =
         nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - data) : size;
-    status = run_complete(segmenter, whole_run, data, from, to, cutter);
+    status = run_complete(segmenter, whole_run, data, from, to, cutter, sink);
     from = to + 1;
   }
   converted.clear();

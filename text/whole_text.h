@@ -28,9 +28,21 @@ struct segtext_segmenter {
 
 namespace segtext {
 
-// How segment_whole decodes its input and runs the core over one NUL-ended
-// text of `length` bytes at `text`: the parallel path does both on several
-// threads.
+// One NUL-ended text of a converted input, [from, to) of `data`, with the
+// ends a run over it reported (offsets from `from`, which may lie one past
+// `to`), the decoder's map of the whole input and the unit of the spans.
+struct CutText {
+  const char* data;
+  size_t from;
+  size_t to;
+  const std::vector<int64_t>* ends;
+  const std::vector<MapEntry>* map;
+  int32_t unit;
+};
+
+// How segment_whole decodes its input, runs the core over one NUL-ended
+// text and cuts it into sentences: the parallel path does all three on
+// several threads.
 class WholeRun {
  public:
   // As Decoder(options).decode(text, length, true, out, map, result) does
@@ -42,6 +54,10 @@ class WholeRun {
   // scan start to *next.
   virtual int32_t run(const char* text, size_t length, size_t stop, CoreObserver& observer,
                       size_t* next) = 0;
+  // The sentences of `text` cut at its ends and then at its end, as one
+  // SentenceCutter gives them, to `sink` in order: SEGTEXT_OK, or
+  // SEGTEXT_STOPPED when the sink stopped.
+  virtual int32_t cut(const CutText& text, SpanSink& sink) = 0;
 
  protected:
   ~WholeRun() = default;

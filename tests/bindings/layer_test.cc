@@ -143,6 +143,10 @@ TEST(Layer, UsersListsThatCannotBeReadAreErrors) {
       ADD_FAILURE() << "no error for " << path;
     } catch (const segmenter::Error& error) {
       EXPECT_EQ(error.status(), SEGTEXT_CANNOT_READ) << path;
+      // A folder is named as one, not taken for a file too large for memory.
+      if (path == dir) {
+        EXPECT_NE(std::string(error.what()).find("is a directory"), std::string::npos);
+      }
     }
   }
   std::remove(bad.c_str());

@@ -145,8 +145,8 @@ TEST(SegmentCli, OptionsFormatsFilesAndExitCodes) {
       {__LINE__, "--trace=1", "", 2, "", "option '--trace=1' takes no value"},
       {__LINE__, "--jobs=-1", "", 2, "", "invalid value '-1' for --jobs"},
       {__LINE__, "-j x", "", 2, "", "invalid value 'x' for --jobs"},
-      {__LINE__, "--abbreviations /tmp", "", 1, "", "segment: '/tmp': is a directory"},
-      {__LINE__, "--words /tmp", "", 1, "", "segment: '/tmp': is a directory"},
+      {__LINE__, "--abbreviations /tmp", "", 1, "", "segment: /tmp: is a directory\n"},
+      {__LINE__, "--words /tmp", "", 1, "", "segment: /tmp: is a directory\n"},
       {__LINE__, "/tmp {a}", "", 1, "One.\nTwo\n", "segment: '/tmp': is a directory"},
       // The formats; the last sentence is always there.
       {__LINE__, "", "He left. Then she came.", 0, "He left.\nThen she came.\n", ""},
@@ -202,6 +202,13 @@ TEST(SegmentCli, OptionsFormatsFilesAndExitCodes) {
       {__LINE__, "--invalid=replace -f jsonl", "Bad \xff. Fine.", 0,
        "{\"start\":0,\"end\":6,\"text\":\"Bad \xef\xbf\xbd.\"}\n"
        "{\"start\":7,\"end\":12,\"text\":\"Fine.\"}\n",
+       ""},
+      // Characters and UTF-16 units count an invalid part as the U+FFFD it reads as.
+      {__LINE__, "--invalid=replace -f spans -u characters",
+       "Bad \xff\xfe. Fine \xe2\x82. Ok \xf0\x9f\x98\x80 now. End.", 0, "0 7\n8 15\n16 25\n26 30\n",
+       ""},
+      {__LINE__, "--invalid=replace -f spans -u utf16",
+       "Bad \xff\xfe. Fine \xe2\x82. Ok \xf0\x9f\x98\x80 now. End.", 0, "0 7\n8 15\n16 26\n27 31\n",
        ""},
       // Each NUL ends a text; offsets count in the whole file.
       {__LINE__, "-f spans", "One. Two\0Three. Four"s, 0, "0 4\n5 8\n9 15\n16 20\n", ""},
@@ -366,6 +373,36 @@ TEST(SegmentCli, MemoryStaysBoundedOnALongInput) {
         << baseline.max_rss_kb << " KiB for 1 MiB, " << outcome.max_rss_kb << " KiB for " << path;
   }
   for (const std::string& path : {small, large, marked}) std::remove(path.c_str());
+}
+
+// A regular file on several threads gives byte for byte what one thread
+// gives, in every format, and what the same bytes streamed through a pipe
+// give.
+TEST(SegmentCli, JobsGiveTheOutputOfOneThread) {
+  std::string text;
+  for (int k = 0; k < 10000; ++k)
+    text +=
+        "Mr. Smith went to Washington. He met J. R. Tolkien there, etc. and left.\n"
+        "\xe2\x80\x9cStop!\xe2\x80\x9d she said. \xf0\x9f\x98\x80 Then: (\xe4\xbb\x96\xe8\xb5\xb0"
+        "\xe3\x80\x82) Gr\xc3\xbc\xc3\x9f"
+        "e.\n\n";
+  const std::string path = temp_file(text);
+  ASSERT_GT(text.size(), size_t{1} << 20);  // large enough for the threads by default
+  for (const char* format : {"spans", "jsonl -u characters", "lines --line-mode", "offsets"}) {
+    SCOPED_TRACE(format);
+    const Outcome one = run_segment(std::string("-j 1 -f ") + format + " " + path);
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_GT(one.out.size(), text.size() / 20);
+    for (const char* jobs : {"-j 3", "--jobs=0", ""}) {
+      const Outcome many = run_segment(std::string(jobs) + " -f " + format + " " + path);
+      EXPECT_EQ(many.status, 0) << many.err;
+      EXPECT_TRUE(many.out == one.out) << jobs;
+    }
+    const Outcome piped =
+        run_segment(std::string("-f ") + format, "", Sink::pipe, "cat " + path + " | ");
+    EXPECT_TRUE(piped.out == one.out) << "through a pipe";
+  }
+  std::remove(path.c_str());
 }
 
 // Every candidate gets one block: where and by which rule, the tokens with

@@ -131,8 +131,9 @@ class WordLists(unittest.TestCase):
                 segmenter.Segmenter("de", abbreviations=[abbreviations, bad])
             self.assertEqual(raised.exception.line, 2)
             self.assertIn("bad.txt:2", str(raised.exception))
-            for wrong in ([folder], [os.path.join(folder, "missing.txt")]):
-                with self.subTest(wrong=wrong), self.assertRaises(segmenter.Error):
+            for wrong, said in (([folder], "is a directory"),
+                                ([os.path.join(folder, "missing.txt")], "No such file")):
+                with self.subTest(wrong=wrong), self.assertRaisesRegex(segmenter.Error, said):
                     segmenter.Segmenter("de", abbreviations=wrong)
             with self.assertRaises(TypeError):
                 segmenter.Segmenter("de", words=words)  # a path, not a list of them

@@ -104,6 +104,10 @@ std::vector<Named> corpus_texts() {
   std::mt19937 random(26);
   for (int k = 0; k < 6; ++k)
     out.push_back({"random " + std::to_string(k), random_text(random, 3000 + 2000 * k)});
+  // NUL bytes end texts inside the input.
+  std::string texts;
+  for (int k = 0; k < 5; ++k) texts += random_text(random, 700) + std::string(k % 2 + 1, '\0');
+  out.push_back({"NUL-ended texts", texts});
   return out;
 }
 
@@ -126,8 +130,10 @@ TEST(Stream, EveryCuttingGivesTheWholeTextSpans) {
                                                        random_cuts(random, text.text.size(), 7),
                                                        random_cuts(random, text.text.size(), 300),
                                                        random_cuts(random, text.text.size(), 5000)};
-          // One-byte pieces once per text and mode.
-          if (unit == SEGTEXT_BYTES) cuttings.push_back(every_byte(text.text.size()));
+          // One-byte pieces once per text, in English without and in German
+          // with line mode: the slowest cutting by far.
+          if (unit == SEGTEXT_BYTES && line_mode == (language == &german))
+            cuttings.push_back(every_byte(text.text.size()));
           for (size_t c = 0; c < cuttings.size(); ++c) {
             int32_t status = -1;
             EXPECT_EQ(text_test::stream(stream.get(), text.text, cuttings[c], &status), expected)

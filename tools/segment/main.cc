@@ -283,20 +283,6 @@ int segment_file(const std::string& path, const Context& c) {
   return status;
 }
 
-// A list that names a directory is refused here, with what it is.
-bool lists_are_files(const Options& options) {
-  for (const std::vector<std::string>* files : {&options.abbreviations, &options.words}) {
-    for (const std::string& file : *files) {
-      struct stat info {};
-      if (stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fprintf(stderr, "segment: '%s': is a directory\n", file.c_str());
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
 // A closed pipe ends the program as it ends the other tools of a pipeline:
 // by the signal, without a message, even when the signal was ignored.
 [[noreturn]] void die_of_broken_pipe() {
@@ -314,7 +300,6 @@ int main(int argc, char** argv) {
   Options options;
   const int usage_status = parse_options(argc, argv, &options);
   if (usage_status >= 0) return usage_status;
-  if (!lists_are_files(options)) return exit_input;
 
   try {
     const segmenter::Language language(

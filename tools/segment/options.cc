@@ -89,9 +89,9 @@ constexpr char usage_tail[] =
     "\n"
     "Exit status: 0 done; 1 a file could not be read or was not valid UTF-8 (the\n"
     "other files are still segmented), or a list of --abbreviations or --words\n"
-    "holds a bad line; 2 bad usage; 3 the output could not be written; 4 memory\n"
-    "was exhausted (in the tokenizer: the sentences are printed, but some ends\n"
-    "may be missing).\n";
+    "holds a bad line or names no readable file; 2 bad usage; 3 the output could\n"
+    "not be written; 4 memory was exhausted (the sentences printed before are\n"
+    "right, the rest is missing). A closed pipe ends the tool by SIGPIPE.\n";
 
 void print_help() {
   std::fputs(usage_head, stdout);

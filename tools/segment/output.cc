@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "segmenter/text.hpp"
 #include "tools/common/cp1252.h"
@@ -133,6 +134,52 @@ void Printer::count(std::string_view bytes) {
   for_each_character(bytes, encoding, [&](char32_t c) { units_ += utf16 && c >= 0x10000 ? 2 : 1; });
 }
 
+void Printer::append_folded(std::string_view text) {
+  // White space runs become one space, so hard-wrapped text reads as it was
+  // meant; the span is trimmed already.
+  bool space = false;
+  if (options_.segmenter.encoding == Encoding::utf8 && options_.output_encoding == Encoding::utf8 &&
+      options_.segmenter.invalid == segmenter::InvalidUtf8::error) {
+    // Valid UTF-8 in and out: every character but a space goes over as it
+    // is, and the folded text is never longer than the sentence.
+    const size_t base = out_.size();
+    out_.resize(base + text.size());
+    char* to = out_.data() + base;
+    for (size_t at = 0; at < text.size();) {
+      const auto byte = static_cast<unsigned char>(text[at]);
+      size_t length = 1;
+      bool blank;
+      if (byte < 0x80) {
+        blank = byte == ' ' || (byte >= '\t' && byte <= '\r');
+      } else {
+        const Decoded d = decode_utf8(text.substr(at));
+        length = d.length;
+        blank = is_space(d.code_point);
+      }
+      if (blank) {
+        space = true;
+      } else {
+        if (space) *to++ = ' ';
+        space = false;
+        std::memcpy(to, text.data() + at, length);
+        to += length;
+      }
+      at += length;
+    }
+    out_.resize(static_cast<size_t>(to - out_.data()));
+    return;
+  }
+  for_each_character(text, options_.segmenter.encoding, [&](char32_t c) {
+    if (is_space(c)) {
+      space = true;
+      return;
+    }
+    if (space) out_.push_back(' ');
+    space = false;
+    append_in(&out_, c, options_.output_encoding);
+  });
+}
+
 void Printer::append_label() {
   if (!labelled_) return;
   out_ += file_;
@@ -146,7 +193,9 @@ void Printer::append_number(uint64_t value) {
 }
 
 void Printer::gap(std::string_view bytes) {
-  if (bytes.find('\0') != std::string_view::npos) in_text_ = false;
+  // Only the offsets format asks where a text starts.
+  if (options_.format == Format::offsets && bytes.find('\0') != std::string_view::npos)
+    in_text_ = false;
   if (options_.format != Format::lines) count(bytes);
 }
 
@@ -158,29 +207,22 @@ void Printer::sentence(uint64_t start, uint64_t end, std::string_view text) {
     end = units_;
   }
   switch (options_.format) {
-    case Format::lines: {
-      // White space runs become one space, so hard-wrapped text reads as it
-      // was meant; the span is trimmed already.
-      bool space = false;
-      for_each_character(text, encoding, [&](char32_t c) {
-        if (is_space(c)) {
-          space = true;
-          return;
-        }
-        if (space) out_.push_back(' ');
-        space = false;
-        append_in(&out_, c, options_.output_encoding);
-      });
+    case Format::lines:
+      append_folded(text);
       out_.push_back('\n');
       break;
-    }
-    case Format::spans:
+    case Format::spans: {
       append_label();
-      append_number(start);
-      out_ += ' ';
-      append_number(end);
-      out_ += '\n';
+      // One append a line: this is most of what a large file costs the
+      // calling thread.
+      char line[48];
+      char* at = std::to_chars(line, line + 21, start).ptr;
+      *at++ = ' ';
+      at = std::to_chars(at, at + 21, end).ptr;
+      *at++ = '\n';
+      out_.append(line, at);
       break;
+    }
     case Format::jsonl:
       out_ += '{';
       if (labelled_) {

@@ -41,6 +41,8 @@ class Printer {
  private:
   // Counts `bytes` into the unit offsets of the file.
   void count(std::string_view bytes);
+  // A sentence with its white space folded, in the output's encoding.
+  void append_folded(std::string_view text);
   void append_label();
   void append_number(uint64_t value);
 

@@ -58,7 +58,7 @@ class Error(Exception):
 
 
 # The library's statuses and records, as <segmenter/text.h> has them.
-_OK, _NO_MEMORY, _BUSY = 0, 2, 4
+_OK, _NO_MEMORY = 0, 2
 _CODE_POINTS = 1
 _LINE_BREAKS_ALWAYS = 1
 

@@ -283,3 +283,59 @@ TEST(Threads, DecodingInPiecesIsDecodingInOne) {
 }
 
 }  // namespace
+
+namespace {
+
+struct SpanList : segtext::SpanSink {
+  text_test::Spans spans;
+  size_t stop_after = SIZE_MAX;
+  bool take(int64_t start, int64_t end) override {
+    spans.emplace_back(start, end);
+    return spans.size() < stop_after;
+  }
+};
+
+// Cutting in ranges: every sentence as one cutter gives it, in every unit,
+// with characters that convert to nothing and byte-order marks next to the
+// cuts, blanks-only stretches and ends past the text's end.
+TEST(Threads, CuttingInRangesIsCuttingInOne) {
+  static const char* const pieces[] = {"Word ",        "and. ",
+                                       "  ",           "\n\n",
+                                       "\xCC\x81",     "\xEF\xBB\xBF",
+                                       "\xE2\x80\x8B", "\xF0\x9F\x98\x80",
+                                       "\xC3\xA9",     "x"};
+  std::mt19937 random(5);
+  std::string input;
+  while (input.size() < (size_t{3} << 20)) input += pieces[random() % std::size(pieces)];
+  segtext::Buffer converted;
+  std::vector<segtext::MapEntry> map;
+  segtext::Decoder::Result result{};
+  segtext::Decoder decoder;
+  ASSERT_TRUE(decoder.decode(input.data(), input.size(), true, converted, map, &result));
+  const size_t size = converted.size();
+  ASSERT_TRUE(converted.append("", 1));
+  // Ends at random places, some twice, the last ones past the end.
+  std::vector<int64_t> ends;
+  for (int64_t at = 1; at < static_cast<int64_t>(size); at += 1 + random() % 20) {
+    ends.push_back(at);
+    if (random() % 50 == 0) ends.push_back(at);
+  }
+  ends.push_back(static_cast<int64_t>(size) + 1);
+  ASSERT_GT(ends.size(), 4 * size_t{1 << 15});
+  for (int32_t unit : {SEGTEXT_BYTES, SEGTEXT_CODE_POINTS, SEGTEXT_UTF16}) {
+    const segtext::CutText text{converted.data(), 0, size, &ends, &map, unit};
+    SpanList expected;
+    ASSERT_EQ(segtext::parallel_cut(text, expected, 1), SEGTEXT_OK);
+    for (unsigned threads : {2u, 8u}) {
+      SpanList spans;
+      EXPECT_EQ(segtext::parallel_cut(text, spans, threads), SEGTEXT_OK);
+      EXPECT_EQ(spans.spans, expected.spans) << "unit " << unit << ", " << threads << " threads";
+    }
+    SpanList stopped;
+    stopped.stop_after = 70000;
+    EXPECT_EQ(segtext::parallel_cut(text, stopped, 8), SEGTEXT_STOPPED);
+    EXPECT_EQ(stopped.spans.size(), 70000u);
+  }
+}
+
+}  // namespace
