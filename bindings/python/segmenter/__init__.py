@@ -30,12 +30,14 @@ import os
 import re
 import threading
 
+from ._version import __version__
+
 try:
     from . import _location
 except ImportError:  # the module as it stands in the source tree
     _location = None
 
-__all__ = ["Segmenter", "Error", "LibraryNotFound", "spans", "segment"]
+__all__ = ["Segmenter", "Error", "LibraryNotFound", "spans", "segment", "__version__"]
 
 LANGUAGES = {"en": 1, "english": 1, "de": 0, "german": 0}
 
