@@ -4,6 +4,7 @@
 #include "scanner/scanner.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -96,6 +97,7 @@ static void resize_memo(InputBuffer* buffer, Scanner* scanner) {
 // What the matching step found about the buffered bytes no longer holds.
 static void forget_buffered_bytes(Scanner* scanner) {
   ++scanner->loop_epoch;
+  scanner->runs_noted = 0;
   ++scanner->failure_epoch;
   scanner->changed_end = 0;
   scanner->buffer_start_at = 0;
@@ -284,18 +286,22 @@ int32_t yy_get_next_buffer(Scanner* scanner) {
 
 // What the runs say about bytes from storage offset `from` up to `to`,
 // which an action is about to rewrite, is dropped: a run keeps what lies
-// after them, and what lies before them where neither it nor the walk it
-// stands for read them.
+// after them.
 static void forget_runs_over(Scanner* scanner, int32_t from, int32_t to) {
   const auto reads_into = [from](int32_t stop) { return stop == walk_runs_to_end || stop >= from; };
-  for (LoopRun& run : scanner->loop_runs) {
+  if (scanner->runs_noted == 0 && scanner->quiet_run.epoch != scanner->loop_epoch) return;
+  static_assert(max_loop_states <= 64);
+  // A run that ends before the bytes lies behind the match, where walks
+  // rarely come back: it is dropped rather than looked at again.
+  for (uint64_t noted = scanner->runs_noted; noted != 0; noted &= noted - 1) {
+    const int index = std::countr_zero(noted);
+    LoopRun& run = scanner->loop_runs[index];
     if (run.epoch != scanner->loop_epoch || run.from >= to) continue;
-    if (run.to < from) {
-      if (run.fails && reads_into(run.stop)) run.fails = false;
-    } else if (run.to >= to) {
+    if (run.to >= to) {
       run.from = to;
     } else {
       run.epoch = 0;
+      scanner->runs_noted &= ~(uint64_t{1} << index);
     }
   }
   QuietRun& quiet = scanner->quiet_run;
@@ -307,6 +313,7 @@ void match_text_changing(Scanner* scanner) {
   InputBuffer* buffer = current_buffer(scanner);
   if (buffer == nullptr) {
     ++scanner->loop_epoch;
+    scanner->runs_noted = 0;
     return;
   }
   // The action sees the match NUL-terminated; it may write up to that NUL.
@@ -331,7 +338,7 @@ void match_text_changing(Scanner* scanner) {
 
 namespace {
 
-constexpr int32_t carried_fill_step = 65536;  // the least the storage takes in at once
+constexpr int32_t carried_fill_step = 8192;  // the least the storage takes in at once
 
 int32_t storage_offset(const Scanner* scanner, int64_t host_offset) {
   return static_cast<int32_t>(host_offset - scanner->carried.window_at);
@@ -510,10 +517,13 @@ void forget_before(Scanner* scanner, int32_t from, int32_t to) {
     if (end > from)
       std::memset(buffer->memo + from, 0, static_cast<size_t>(end - from) * sizeof(uint16_t));
   }
-  for (LoopRun& run : scanner->loop_runs) {
+  for (uint64_t noted = scanner->runs_noted; noted != 0; noted &= noted - 1) {
+    const int index = std::countr_zero(noted);
+    LoopRun& run = scanner->loop_runs[index];
     if (run.epoch != scanner->loop_epoch || run.from >= to) continue;
     if (run.to < to) {
       run.epoch = 0;
+      scanner->runs_noted &= ~(uint64_t{1} << index);
     } else {
       run.from = to;
     }
@@ -574,6 +584,7 @@ void shift_window(Scanner* scanner, int32_t by) {
     if (quiet.stop != walk_runs_to_end) quiet.stop -= by;
   }
   if (carried.horizon != walk_runs_to_end) carried.horizon = std::max(carried.horizon - by, 0);
+  if (carried.reach != walk_runs_to_end) carried.reach = std::max(carried.reach - by, 0);
   carried.window_at += by;
 }
 
@@ -613,7 +624,9 @@ void carry_scan_setup(Scanner* scanner) {
       scanner->changed_end = 0;
       carried.changed_from = carried.changed_to = 0;
     }
-    if (at > buffer->capacity / 2 && at <= filled_offset(scanner)) {
+    // The bytes before the scan are read no more. Dropping them once they
+    // fill most of the storage moves the rest seldom.
+    if (at > buffer->capacity - buffer->capacity / 4 && at <= filled_offset(scanner)) {
       shift_window(scanner, at);
       at = 0;
     }
@@ -639,7 +652,7 @@ void carry_scan_end(Scanner* scanner) {
   if (buffer == nullptr || carried.window_at < 0) return;
   *scanner->position = scanner->held_byte;
   lift_sentinels(scanner);
-  if (scanner->byte_count > carried.horizon) carried.horizon = scanner->byte_count;
+  if (carried.reach > carried.horizon) carried.horizon = carried.reach;
   if (carried.changed_from < carried.changed_to) {
     // The reference scanner reads these bytes afresh from the host.
     const int32_t have = filled_offset(scanner);

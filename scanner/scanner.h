@@ -127,10 +127,12 @@ struct CarriedText {
   int64_t filled;       // the storage holds the host's bytes up to here
   int64_t text_length;  // where the host's NUL stands, -1 until copied
   int64_t scan_at;      // the current scan's first byte
-  // Storage offset: no stop that earlier scans left lies beyond it (or
-  // walk_runs_to_end once one reached the end of the text), so while the
-  // delivered bytes end at or before it, a stop must be looked at.
+  // Storage offset: no stop or run end that earlier scans left lies beyond
+  // it (or walk_runs_to_end once one reached the end of the text), so while
+  // the delivered bytes end at or before it, a stop must be looked at.
   int32_t horizon;
+  // Storage offset: the furthest stop, or end of a loop run, noted so far.
+  int32_t reach;
   bool check_stops;
   bool ended;  // the NUL has been delivered in this scan
   // Storage offsets of what actions rewrote in this scan (from > to: none).
@@ -158,6 +160,7 @@ struct Scanner {
   // their places moves the epoch on, which forgets them all.
   uint32_t loop_epoch;
   LoopRun loop_runs[max_loop_states];
+  uint64_t runs_noted;  // bit i: loop_runs[i] written since the epoch last moved
   // Moved on only where the buffered bytes move or are replaced: a failure
   // at a byte depends on that byte and the ones after it alone, so where an
   // action rewrites its match, what it knew still holds after the match.

@@ -101,6 +101,7 @@ struct Buffered {
   uint16_t* memo;
   int32_t* stops;       // the memo entries' stops
   int32_t* marked_end;  // the buffer's memo_marked_end
+  int32_t* reach;       // the furthest stop noted (the carried text's)
   const char* limit;
   bool wide;
   // Whether a stop that earlier scans of a carried text left may lie at or
@@ -108,14 +109,11 @@ struct Buffered {
   bool check_stops;
 };
 
-inline Buffered buffered(const Scanner* scanner, InputBuffer* buffer) {
-  return {buffer->storage,
-          buffer->memo,
-          buffer->stops,
-          &buffer->memo_marked_end,
-          buffer->storage + buffer->capacity + 2,
-          scanner->wide_scan,
-          scanner->carried.check_stops};
+inline Buffered buffered(Scanner* scanner, InputBuffer* buffer) {
+  return {buffer->storage,         buffer->memo,
+          buffer->stops,           &buffer->memo_marked_end,
+          &scanner->carried.reach, buffer->storage + buffer->capacity + 2,
+          scanner->wide_scan,      scanner->carried.check_stops};
 }
 
 // Whether the reference scanner's walk that read through `stop` needed no
@@ -150,6 +148,7 @@ inline void mark_failing(const Buffered& bytes, int32_t from, int32_t to, uint32
     std::fill(bytes.stops + from, bytes.stops + to + 1, stop);
   }
   if (to >= *bytes.marked_end) *bytes.marked_end = to + 1;
+  if (stop > *bytes.reach) *bytes.reach = stop;
 }
 
 // Whether the memo entry at `p` says that its failed walk ran on to the end.
@@ -205,6 +204,8 @@ inline char* end_of_loop(Scanner* scanner, const Buffered& bytes, uint32_t state
     return bytes.storage + run.to;
   char* q = loop_exit(bytes, state, p);
   run = {at, static_cast<int32_t>(q - bytes.storage), scanner->loop_epoch, false, false, 0};
+  if (run.to > *bytes.reach) *bytes.reach = run.to;
+  scanner->runs_noted |= uint64_t{1} << rule_loop_index[state];
   return q;
 }
 
@@ -328,8 +329,8 @@ inline void note_lasting_failure(Scanner* scanner, uint32_t state, int32_t at) {
 // that meets one of them at the same byte can stop at once. The marks say
 // where the walk stopped and whether it died or ran on to the end of the
 // text (only once the end of the input is known), which shows only at the
-// stop; so the marks are written again: the first few from a list, the rest
-// by a second walk over the same bytes to the same stop.
+// stop; so they are written after it: the first few from a list, or all by
+// a second walk over the same bytes to the same stop.
 void remember_failure(Scanner* scanner, uint32_t state, char* p) {
   const Buffered bytes = buffered(scanner, current_buffer(scanner));
   if (bytes.memo == nullptr) return;
@@ -348,8 +349,8 @@ void remember_failure(Scanner* scanner, uint32_t state, char* p) {
   const char* stop_at = nullptr;
   bool at_end = false;
   int32_t stop = 0;
-  // The first walk marks and finds the stop; the second (`again`) only
-  // writes the marks once more.
+  // The first walk lists the marks and finds the stop; the second
+  // (`again`), where the list was too short, writes them all.
   const auto walk = [&](uint32_t state, char* p, bool again) {
     for (;;) {
       const uint8_t kind = rule_state_kind[state];
@@ -372,8 +373,9 @@ void remember_failure(Scanner* scanner, uint32_t state, char* p) {
           p = end_of_loop(scanner, bytes, state, p);
           to = static_cast<int32_t>(p - bytes.storage);
         }
-        mark_failing_run(scanner, bytes, at, to, state, stop, at_end);
-        if (!again) {
+        if (again) {
+          mark_failing_run(scanner, bytes, at, to, state, stop, at_end);
+        } else {
           if (count < listed) marks[count] = {at, to, state};
           ++count;
         }

@@ -37,9 +37,9 @@ struct Outcome {
   int cursor = -2;  // the fragment list's cursor as an index, -1 for null
   bool operator==(const Outcome&) const = default;
   friend void PrintTo(const Outcome& o, std::ostream* os) {
-    *os << "{result " << o.result << ", [" << o.start << ", " << o.end << "), "
-        << o.reports.size() << " reports, depth " << o.bracket_depth << ", size "
-        << o.buffer_size << ", cut " << o.cut_reason << ", cursor " << o.cursor << "}";
+    *os << "{result " << o.result << ", [" << o.start << ", " << o.end << "), " << o.reports.size()
+        << " reports, depth " << o.bracket_depth << ", size " << o.buffer_size << ", cut "
+        << o.cut_reason << ", cursor " << o.cursor << "}";
   }
 };
 
@@ -97,8 +97,8 @@ struct Setting {
 };
 
 Segmenter* make_handle(const Setting& setting, const Libraries& libraries) {
-  Segmenter* segmenter =
-      init_segmenter(setting.language, 0, setting.line_mode, setting.callback ? note_report : nullptr);
+  Segmenter* segmenter = init_segmenter(setting.language, 0, setting.line_mode,
+                                        setting.callback ? note_report : nullptr);
   if (setting.libraries) {
     segmenter_use_tokenizer(segmenter, libraries.tokenizer(setting.language));
     segmenter_use_morph(segmenter, libraries.morph(setting.language));
@@ -116,8 +116,7 @@ void note_handle(Outcome& outcome, const Segmenter* segmenter) {
 // The calls a host makes on one handle: the whole text with a callback, and
 // without one the sentence at each of `positions`, in turn.
 std::vector<Outcome> segment_calls(const std::string& text, const std::vector<int32_t>& positions,
-                                   const Setting& setting, const Libraries& libraries,
-                                   Path path) {
+                                   const Setting& setting, const Libraries& libraries, Path path) {
   std::vector<Outcome> outcomes;
   Segmenter* segmenter = make_handle(setting, libraries);
   for (const int32_t position : positions) {
@@ -249,8 +248,9 @@ std::string initials(size_t size) {
 TEST(CarriedScans, AgreeWithTheFaithfulPathOnTheSamplesAndTheTestTexts) {
   const std::string english = sample("sample-en.txt");
   const std::string german = sample("sample-de.txt");
-  for (const std::string& text : {english, german, sample("sample-en.txt").substr(0, 3000) +
-                                                       "\n:t. an open block " + german}) {
+  for (const std::string& text :
+       {english, german,
+        sample("sample-en.txt").substr(0, 3000) + "\n:t. an open block " + german}) {
     SCOPED_TRACE(text.substr(0, 40));
     expect_same_calls(text, Path::faithful);
   }
@@ -259,12 +259,54 @@ TEST(CarriedScans, AgreeWithTheFaithfulPathOnTheSamplesAndTheTestTexts) {
 // Short texts of the bytes and runs that start, end or cut matches, move
 // the bracket depth, reach the word tests or rewrite the text in place.
 std::string random_text(std::mt19937& random) {
-  static const char* const pieces[] = {
-      "a",     "e",     "t",    " ",     "\n",   "\n\n", ".",    "...",  "!",     "?",   ",",
-      ":",     "(",     ")",    "[",     "]",    "{",    "}",    "\"",   "'",     "D",   "S",
-      "A. ",   "Z",     "4",    ":t.",   ":et.", "Mr.",  "A. B. Smith",   "Ich",   "the", "Das",
-      "word",  " some", "\t",   "\r",    "\xA0", "\x93", "\xE4", "etc.", "z. B.", "\xBB",
-      ".\n\n", "end.\nNext", "word. The", "? (.", "she said.\" He", "aaaa bbbb cccc "};
+  static const char* const pieces[] = {"a",
+                                       "e",
+                                       "t",
+                                       " ",
+                                       "\n",
+                                       "\n\n",
+                                       ".",
+                                       "...",
+                                       "!",
+                                       "?",
+                                       ",",
+                                       ":",
+                                       "(",
+                                       ")",
+                                       "[",
+                                       "]",
+                                       "{",
+                                       "}",
+                                       "\"",
+                                       "'",
+                                       "D",
+                                       "S",
+                                       "A. ",
+                                       "Z",
+                                       "4",
+                                       ":t.",
+                                       ":et.",
+                                       "Mr.",
+                                       "A. B. Smith",
+                                       "Ich",
+                                       "the",
+                                       "Das",
+                                       "word",
+                                       " some",
+                                       "\t",
+                                       "\r",
+                                       "\xA0",
+                                       "\x93",
+                                       "\xE4",
+                                       "etc.",
+                                       "z. B.",
+                                       "\xBB",
+                                       ".\n\n",
+                                       "end.\nNext",
+                                       "word. The",
+                                       "? (.",
+                                       "she said.\" He",
+                                       "aaaa bbbb cccc "};
   std::string text;
   const auto count = random() % 2000;
   for (uint32_t i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
