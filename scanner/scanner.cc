@@ -671,7 +671,8 @@ void carry_scan_end(Scanner* scanner) {
 
 void carry_text_end(Scanner* scanner) {
   InputBuffer* buffer = current_buffer(scanner);
-  scanner->carried.host = nullptr;
+  // Nothing of the carried text may steer the scans through the reader.
+  scanner->carried = CarriedText{};
   if (buffer == nullptr) return;
   if (buffer->memo != nullptr && buffer->memo_marked_end > 0) {
     std::memset(buffer->memo, 0, static_cast<size_t>(buffer->memo_marked_end) * sizeof(uint16_t));

@@ -113,33 +113,38 @@ void note_handle(Outcome& outcome, const Segmenter* segmenter) {
   outcome.buffer_size = buffer != nullptr ? buffer->size : 0;
 }
 
+// One segmentation call, by the library or the reference.
+Outcome whole_text_call(const std::string& text, int32_t position, Segmenter* segmenter,
+                        Path path) {
+  std::vector<int32_t> reports;
+  current_reports = &reports;
+  Outcome outcome;
+  if (path == Path::carried) {
+    outcome.result = segmentation(text.c_str(), position, segmenter, &outcome.start, &outcome.end);
+  } else {
+    outcome = reference_segmentation(text.c_str(), position, segmenter, path);
+  }
+  outcome.reports = std::move(reports);
+  note_handle(outcome, segmenter);
+  return outcome;
+}
+
 // The calls a host makes on one handle: the whole text with a callback, and
 // without one the sentence at each of `positions`, in turn.
 std::vector<Outcome> segment_calls(const std::string& text, const std::vector<int32_t>& positions,
                                    const Setting& setting, const Libraries& libraries, Path path) {
   std::vector<Outcome> outcomes;
   Segmenter* segmenter = make_handle(setting, libraries);
-  for (const int32_t position : positions) {
-    std::vector<int32_t> reports;
-    current_reports = &reports;
-    Outcome outcome;
-    if (path == Path::carried) {
-      outcome.result =
-          segmentation(text.c_str(), position, segmenter, &outcome.start, &outcome.end);
-    } else {
-      outcome = reference_segmentation(text.c_str(), position, segmenter, path);
-    }
-    outcome.reports = std::move(reports);
-    note_handle(outcome, segmenter);
-    outcomes.push_back(std::move(outcome));
-  }
+  for (const int32_t position : positions)
+    outcomes.push_back(whole_text_call(text, position, segmenter, path));
   current_reports = nullptr;
   deinit_segmenter(segmenter);
   return outcomes;
 }
 
-// Every call of a pass over fragments of `piece` bytes (0: one fragment),
-// then one call of a second pass.
+// A whole-text call, then every call of a pass over fragments of `piece`
+// bytes (0: one fragment) on the same handle: the fragment reader's scans
+// must not see what the whole-text call carried.
 std::vector<Outcome> fragment_calls(const std::string& text, int32_t piece, const Setting& setting,
                                     const Libraries& libraries, Path path) {
   const auto size = static_cast<int32_t>(text.size());
@@ -156,6 +161,7 @@ std::vector<Outcome> fragment_calls(const std::string& text, int32_t piece, cons
   list.first = fragments.data();
   std::vector<Outcome> outcomes;
   Segmenter* segmenter = make_handle(setting, libraries);
+  outcomes.push_back(whole_text_call(text, size, segmenter, path));
   for (int call = 0; call < 100000; ++call) {
     std::vector<int32_t> reports;
     current_reports = &reports;
