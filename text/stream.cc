@@ -25,7 +25,7 @@ namespace {
 
 // A held stretch longer than this is cut at the latest scan start before its
 // last mebibyte, settled or not; the header says so.
-constexpr int64_t hold_limit = int64_t{16} << 20;
+constexpr int64_t hold_limit = int64_t{4} << 20;
 constexpr int64_t forced_keep = int64_t{1} << 20;
 // Bytes are fed to the decoder and the scans in pieces of at most this.
 constexpr size_t feed_piece = size_t{1} << 20;
