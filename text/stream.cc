@@ -29,7 +29,7 @@ namespace {
 
 // A held stretch longer than this is cut at the latest scan start before its
 // last mebibyte, settled or not; the header says so.
-constexpr int64_t hold_limit = int64_t{16} << 20;
+constexpr int64_t hold_limit = int64_t{4} << 20;
 constexpr int64_t forced_keep = int64_t{1} << 20;
 // The refinement takes the settled ends in slices of this much text.
 constexpr int64_t refine_slice = int64_t{1} << 20;

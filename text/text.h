@@ -219,7 +219,7 @@ typedef struct segtext_stream segtext_stream;
  * follows it; so does a list label until the next label may show.
  *
  * Memory: the stream holds the text from the start of the last stretch the
- * rules have not settled. A held stretch longer than 16 MiB is cut at the
+ * rules have not settled. A held stretch longer than 4 MiB is cut at the
  * latest place where the segmenter starts a fresh scan before its last MiB
  * (never inside a sentence's bytes: the spans still run across the cut).
  * The spans are exactly those of one whole call while no stretch that the

@@ -367,8 +367,8 @@ TEST(SegmentCli, MemoryStaysBoundedOnALongInput) {
   // Holding the text would take twice 12 MiB and more (the input and its
   // converted copy); the stream holds a paragraph. After a marked block
   // that never closes nothing is settled: the text library holds up to its
-  // bound of 16 MiB, with its copies and the scanner's buffers, then cuts.
-  for (const auto& [path, limit_kb] : {std::pair{large, 6 * 1024}, std::pair{marked, 160 * 1024}}) {
+  // bound of 4 MiB, with its copies and the scanner's buffers, then cuts.
+  for (const auto& [path, limit_kb] : {std::pair{large, 6 * 1024}, std::pair{marked, 64 * 1024}}) {
     const Outcome outcome = piped(path);
     ASSERT_EQ(outcome.status, 0);
     EXPECT_LT(outcome.max_rss_kb - baseline.max_rss_kb, limit_kb)
