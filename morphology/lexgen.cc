@@ -14,7 +14,12 @@
 //                          word-list FILE (an installed list read at run
 //                          time from the build's word-list folder; a .dic
 //                          file is a Hunspell stem list, read from the
-//                          build's Hunspell folder)
+//                          build's Hunspell folder), opening-quotes CHARS
+//                          (the quotation marks that open a quotation),
+//                          list-bullets CHARS (the marks that start a list
+//                          item: "\x95 1. The first"), small-words-continue
+//                          (a small word after a full stop goes on with the
+//                          sentence: sentences begin with a capital)
 //   @source derived        the file is derived from an outside source
 //                          (WordNet): for a form and lemma that a
 //                          hand-written file also lists, the hand-written
@@ -30,7 +35,9 @@
 // a sentence when capitalised, and with starter:lower also after a full stop
 // or question mark when written small ("... the following weekend. i will");
 // the class coordinating lists the conjunctions that go on with a sentence
-// after a question mark ("you? or"). An abbreviation with inner spaces
+// after a question mark ("you? or"); the class ordinal-lead lists the words
+// besides articles after which a number with a full stop is an ordinal
+// ("zum 100. Geburtstag"). An abbreviation with inner spaces
 // ("z. B.") is one of several parts; one that begins with "-" ("-str.") is
 // an ending that makes every longer word ending in it an abbreviation.
 #include <cstdint>
@@ -84,6 +91,11 @@ class Builder {
     while (std::getline(list, name, ',')) {
       if (name == "coordinating") {
         coordinating_.insert(folded(form));
+        starter = true;
+        continue;
+      }
+      if (name == "ordinal-lead") {
+        ordinal_leads_.insert(folded(form));
         starter = true;
         continue;
       }
@@ -198,8 +210,10 @@ class Builder {
       word_lists_.insert(value);
     } else if (name == "inflection" && (value == "english" || value == "german")) {
       options_[name] = value;
-    } else if (name == "ordinal-numbers" && value.empty()) {
+    } else if ((name == "ordinal-numbers" || name == "small-words-continue") && value.empty()) {
       options_[name] = value;
+    } else if ((name == "opening-quotes" || name == "list-bullets") && !value.empty()) {
+      options_[name] += value;
     } else {
       std::fprintf(stderr, "%s: unknown option '%s'\n", where.c_str(), option.c_str());
       return false;
@@ -219,12 +233,23 @@ class Builder {
     write_words(out, "starters", starters_);
     write_words(out, "lower_starters", lower_starters_);
     write_words(out, "coordinators", coordinating_);
+    write_words(out, "ordinal_leads", ordinal_leads_);
     write_words(out, "word_lists", word_lists_);
     const auto inflection = options_.find("inflection");
     std::fprintf(out, "constexpr lang::Inflection inflection = lang::Inflection::%s;\n",
                  inflection != options_.end() ? inflection->second.c_str() : "none");
     std::fprintf(out, "constexpr bool ordinal_numbers = %s;\n",
                  options_.count("ordinal-numbers") != 0 ? "true" : "false");
+    std::fprintf(out, "constexpr bool small_words_continue = %s;\n",
+                 options_.count("small-words-continue") != 0 ? "true" : "false");
+    for (const char* option : {"opening-quotes", "list-bullets"}) {
+      const auto found = options_.find(option);
+      std::string field(option);
+      field[field.find('-')] = '_';
+      std::fprintf(out, "constexpr const char* %s = ", field.c_str());
+      write_literal(out, found != options_.end() ? found->second : std::string());
+      std::fprintf(out, ";\n");
+    }
     std::fprintf(out, "}  // namespace language_%s\n", name.c_str());
     return std::fclose(out) == 0;
   }
@@ -293,6 +318,7 @@ class Builder {
   std::set<std::string> starters_;
   std::set<std::string> lower_starters_;
   std::set<std::string> coordinating_;
+  std::set<std::string> ordinal_leads_;
   std::set<std::string> word_lists_;  // installed lists read at run time
   std::map<std::string, std::string> options_;
   std::string pool_;

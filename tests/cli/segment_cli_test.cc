@@ -132,8 +132,10 @@ TEST(SegmentCli, OptionsFormatsFilesAndExitCodes) {
       {__LINE__, "-h", "", 0, "*Exit status: 0 done", ""},
       {__LINE__, "--version", "", 0, "*segment ", ""},
       // Bytes in and out as they are, on every platform: a Ctrl-Z byte ends
-      // nothing and CR LF stays two bytes, so the offset counts both.
-      {__LINE__, "--format offsets", "He left.\x1a\r\nThen she came. And", 0, "26\n", ""},
+      // nothing and CR LF stays two bytes, so the offsets count both (the
+      // line break ends the first line's sentence under the default auto
+      // line breaks).
+      {__LINE__, "--format offsets", "He left.\x1a\r\nThen she came. And", 0, "11\n26\n", ""},
       {__LINE__, "--bogus", "", 2, "", "unknown option '--bogus'"},
       {__LINE__, "-x", "", 2, "", "unknown option '-x'"},
       {__LINE__, "--language", "", 2, "", "option '--language' needs a value"},
