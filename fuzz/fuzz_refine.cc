@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <source_location>
 #include <string_view>
 #include <vector>
 
@@ -20,12 +19,13 @@
 
 namespace {
 
-// Aborts with the line of the check that failed.
-void check(bool condition, std::source_location where = std::source_location::current()) {
-  if (condition) return;
-  std::fprintf(stderr, "fuzz_refine: check at line %u failed\n", where.line());
+// Aborts with the line of the check that failed (a macro: the fuzz build's
+// clang has no std::source_location).
+void fail_at(int line) {
+  std::fprintf(stderr, "fuzz_refine: check at line %d failed\n", line);
   std::abort();
 }
+#define check(condition) ((condition) ? void() : fail_at(__LINE__))
 
 }  // namespace
 
