@@ -165,6 +165,10 @@ constexpr uint32_t abbreviation_hash(const char* text) {
 // Which endings the morphology tries on words that it does not list.
 enum class Inflection : uint8_t { none, english, german };
 
+// What a word with a capital in an installed word list is: a noun where
+// every noun has one (German), a name where only names have one.
+enum class InstalledCapitals : uint8_t { nouns, names };
+
 struct Language {
   int32_t code;
   // Single words with their full stop: "etc.", "z.B.".
@@ -192,6 +196,7 @@ struct Language {
   // time from the build's word-list folder, if they are there.
   const char* const* word_lists;
   size_t word_list_count;
+  InstalledCapitals installed_capitals;
   Inflection inflection;
   // Whether a number of one or two digits with a full stop is an ordinal or
   // the number of a list item ("3. Oktober", "1. Das erste"), never the end

@@ -14,7 +14,9 @@
 //                          word-list FILE (an installed list read at run
 //                          time from the build's word-list folder; a .dic
 //                          file is a Hunspell stem list, read from the
-//                          build's Hunspell folder)
+//                          build's Hunspell folder), capitals-are
+//                          nouns|names (what a capitalised word of those
+//                          lists is; nouns by default)
 //   @source derived        the file is derived from an outside source
 //                          (WordNet): for a form and lemma that a
 //                          hand-written file also lists, the hand-written
@@ -198,6 +200,8 @@ class Builder {
       word_lists_.insert(value);
     } else if (name == "inflection" && (value == "english" || value == "german")) {
       options_[name] = value;
+    } else if (name == "capitals-are" && (value == "nouns" || value == "names")) {
+      options_[name] = value;
     } else if (name == "ordinal-numbers" && value.empty()) {
       options_[name] = value;
     } else {
@@ -220,6 +224,11 @@ class Builder {
     write_words(out, "lower_starters", lower_starters_);
     write_words(out, "coordinators", coordinating_);
     write_words(out, "word_lists", word_lists_);
+    const auto capitals = options_.find("capitals-are");
+    std::fprintf(out,
+                 "constexpr lang::InstalledCapitals installed_capitals = "
+                 "lang::InstalledCapitals::%s;\n",
+                 capitals != options_.end() ? capitals->second.c_str() : "nouns");
     const auto inflection = options_.find("inflection");
     std::fprintf(out, "constexpr lang::Inflection inflection = lang::Inflection::%s;\n",
                  inflection != options_.end() ? inflection->second.c_str() : "none");

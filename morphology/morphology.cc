@@ -809,14 +809,17 @@ MorphHandle* create(int32_t language, bool system_lists) {
     if (system_lists && descriptor->word_list_count > 0) {
       std::string ignored;  // a list that is missing or unreadable is left out
       int64_t line = 0;
+      const int capitals = descriptor->installed_capitals == lang::InstalledCapitals::names
+                               ? QAL_MORPH_NAME
+                               : QAL_MORPH_NOUN;
       for (size_t i = 0; i < descriptor->word_list_count; ++i) {
         const std::string name = descriptor->word_lists[i];
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dic") == 0) {
           const std::string path = std::string(SEG_SYSTEM_HUNSPELL_DIR "/") + name;
-          handle->system.add_hunspell_file(path.c_str(), QAL_MORPH_WORD, true);
+          handle->system.add_hunspell_file(path.c_str(), QAL_MORPH_WORD, capitals);
         } else {
           const std::string path = std::string(SEG_SYSTEM_WORD_LIST_DIR "/") + name;
-          handle->system.add_file(path.c_str(), QAL_MORPH_WORD, true, &ignored, &line);
+          handle->system.add_file(path.c_str(), QAL_MORPH_WORD, capitals, &ignored, &line);
         }
       }
       handle->system.build();
@@ -847,7 +850,7 @@ EXPORT int32_t qal_morph_load_words(void* morph, const char* path, char* message
   try {
     std::string error;
     int64_t bad_line = 0;
-    const bool ok = handle.user.load_file(path, QAL_MORPH_WORD, false, &error, &bad_line);
+    const bool ok = handle.user.load_file(path, QAL_MORPH_WORD, QAL_MORPH_WORD, &error, &bad_line);
     handle.order();
     if (ok) return 0;
     lang::write_message(error, message, message_size);

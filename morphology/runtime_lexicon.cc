@@ -68,7 +68,7 @@ uint32_t RuntimeLexicon::add_string(std::string_view text) {
   return offset;
 }
 
-bool RuntimeLexicon::add_file(const char* path, int default_code, bool capitals_are_nouns,
+bool RuntimeLexicon::add_file(const char* path, int default_code, int capital_code,
                               std::string* error, int64_t* bad_line) {
   *bad_line = 0;
   lang::WordFile file;
@@ -92,8 +92,7 @@ bool RuntimeLexicon::add_file(const char* path, int default_code, bool capitals_
       return fail("a word of more than " + lang::decimal(longest_word) + " bytes");
     uint32_t classes = 0;
     if (class_list.empty()) {
-      classes =
-          1u << (capitals_are_nouns && lang::is_upper(form[0]) ? QAL_MORPH_NOUN : default_code);
+      classes = 1u << (lang::is_upper(form[0]) ? capital_code : default_code);
     } else {
       std::string bad;
       if (!parse_classes(class_list, &classes, &bad)) return fail("unknown class '" + bad + "'");
@@ -105,11 +104,11 @@ bool RuntimeLexicon::add_file(const char* path, int default_code, bool capitals_
   return true;
 }
 
-bool RuntimeLexicon::load_file(const char* path, int default_code, bool capitals_are_nouns,
+bool RuntimeLexicon::load_file(const char* path, int default_code, int capital_code,
                                std::string* error, int64_t* bad_line) {
   const size_t pool_size = pool_.size();
   try {
-    const bool ok = add_file(path, default_code, capitals_are_nouns, error, bad_line);
+    const bool ok = add_file(path, default_code, capital_code, error, bad_line);
     build();
     return ok;
   } catch (...) {
@@ -144,8 +143,7 @@ void RuntimeLexicon::add_word(std::string_view form, std::string_view lemma, uin
   entries_.push_back({key_offset, lemma_offset, classes});
 }
 
-bool RuntimeLexicon::add_hunspell_file(const char* dic_path, int default_code,
-                                       bool capitals_are_nouns) {
+bool RuntimeLexicon::add_hunspell_file(const char* dic_path, int default_code, int capital_code) {
   std::string aff(dic_path);
   if (aff.size() < 4 || aff.compare(aff.size() - 4, 4, ".dic") != 0) return false;
   aff.replace(aff.size() - 4, 4, ".aff");
@@ -160,7 +158,7 @@ bool RuntimeLexicon::add_hunspell_file(const char* dic_path, int default_code,
     if (file.unencodable()) continue;
     const std::string_view form = lang::hunspell_word(line, skip);
     if (form.empty() || form.size() > longest_word) continue;
-    const int code = capitals_are_nouns && lang::is_upper(form[0]) ? QAL_MORPH_NOUN : default_code;
+    const int code = lang::is_upper(form[0]) ? capital_code : default_code;
     add_word(form, form, 1u << code);
   }
   return true;

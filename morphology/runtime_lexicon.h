@@ -19,25 +19,24 @@ class RuntimeLexicon {
   // Adds the entries of a word list, one a line: "form", "form classes" or
   // "form classes lemma", separated by blanks, classes a comma-separated
   // list of the class names of lexicon files (noun, verb, name, ...). A form
-  // without classes is of class `default_code`, or a noun when it begins
-  // with a capital and `capitals_are_nouns` is set. Words longer than the
+  // without classes is of class `default_code`, or of class `capital_code`
+  // when it begins with a capital. Words longer than the
   // morphology looks up are refused. Returns false with the message (and
   // the file and line) in `error` and the number of the bad line in
   // `bad_line` (0 when the file could not be read); the entries of the
   // lines before a bad line are kept.
-  bool add_file(const char* path, int default_code, bool capitals_are_nouns, std::string* error,
+  bool add_file(const char* path, int default_code, int capital_code, std::string* error,
                 int64_t* bad_line);
   // Adds the words of a Hunspell dictionary's stem list (a .dic file, its
   // .aff beside it), as they stand, without its affixes: a word with a
-  // capital as a noun when `capitals_are_nouns` is set, the others of class
-  // `default_code`. Stems that are no words on their own and lines that
-  // Windows-1252 cannot write are left out. False when either file cannot
+  // capital of class `capital_code`, the others of class `default_code`. Stems that are no words on
+  // their own and lines that Windows-1252 cannot write are left out. False when either file cannot
   // be read.
   // add_file and build, all or nothing: when memory runs out on the way,
   // the lexicon is left as it was before the call and the exception goes on.
-  bool load_file(const char* path, int default_code, bool capitals_are_nouns, std::string* error,
+  bool load_file(const char* path, int default_code, int capital_code, std::string* error,
                  int64_t* bad_line);
-  bool add_hunspell_file(const char* dic_path, int default_code, bool capitals_are_nouns);
+  bool add_hunspell_file(const char* dic_path, int default_code, int capital_code);
   // Builds the search tables from everything added so far; when memory runs
   // out, the tables are left as they were.
   void build();
