@@ -789,12 +789,6 @@ class Marker {
     return QuoteRole::opening;
   }
 
-  // Whether the token at i has blanks (or the end of the text) after it and
-  // a blank before it.
-  bool stands_alone(size_t i) const {
-    return i > 0 && !adjacent(i - 1, i) && (i + 1 == n_ || !adjacent(i, i + 1));
-  }
-
   // A sentence mark after another one and a blank, glued to the word after
   // it: an ellipsis that leads into the word ("won! ...Now"). After a word
   // it may be the end of a line whose line feed the segmenter removed
@@ -876,13 +870,21 @@ class Marker {
     while (j < n_ && adjacent(j - 1, j) && is_closer(j)) ++j;
     // A closing bracket or a quotation mark standing alone after a blank
     // still closes what the mark ends ("(We fly next day. ) Hop", "the
-    // phrase. ' And"), so the end comes after it.
+    // phrase. ' And"), so the end comes after it; so do quotation marks
+    // glued into one ("te houden. '' Veertig", the closing quote of Dutch
+    // and typewritten text).
     bool lone_closer = false;
-    if (type(i) == sentence_mark && j == i + 1 && j < n_ && stands_alone(j) &&
-        (type(j) == closing_bracket ||
-         (type(j) == quotation_mark && r_[j].role == QuoteRole::none))) {
-      ++j;
-      lone_closer = true;
+    if (type(i) == sentence_mark && j == i + 1 && j < n_) {
+      size_t last = j;
+      while (type(j) == quotation_mark && last + 1 < n_ && adjacent(last, last + 1) &&
+             type(last + 1) == quotation_mark)
+        ++last;
+      const bool alone = !adjacent(i, j) && (last + 1 == n_ || !adjacent(last, last + 1));
+      if (alone && (type(j) == closing_bracket ||
+                    (type(j) == quotation_mark && (last > j || r_[j].role == QuoteRole::none)))) {
+        j = last + 1;
+        lone_closer = true;
+      }
     }
     // A bracket after the mark and a quotation mark glued to the next word
     // at the end of the run: the line feed that the segmenter removed stood

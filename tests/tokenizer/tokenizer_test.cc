@@ -314,6 +314,17 @@ const Snippet snippets[] = {
         "day[0,3) t1 m0 f0 a0 c0 k1", ".[3,4) t4 m0 f0 a0 c1 k4", ")[5,6) t8 m1 f0 a0 c0 k7"}},
     {__LINE__, 1, "phrase. '", {
         "phrase[0,6) t1 m0 f0 a0 c0 k1", ".[6,7) t4 m0 f0 a0 c1 k4", "'[8,9) t5 m1 f0 a0 c0 k5"}},
+    {__LINE__, 1, "houden. ''", {
+        "houden[0,6) t1 m0 f0 a0 c0 k1", ".[6,7) t4 m0 f0 a0 c1 k4", "'[8,9) t5 m0 f0 a0 c0 k5",
+        "'[9,10) t5 m1 f0 a0 c0 k5"}},
+    // The abbreviations of the other languages by their kinds (codes of
+    // lang/languages.inc): titles, numbers, and one that closes before a
+    // sentence starter.
+    {__LINE__, 26226, "M. Enzo", {"M.[0,2) t6 m0 f0 a0 c1 k6", "Enzo[3,7) t2 m0 f0 a0 c0 k1"}},
+    {__LINE__, 25971, "Sra. Silva", {"Sra.[0,4) t6 m0 f0 a0 c1 k6", "Silva[5,10) t2 m0 f0 a0 c0 k1"}},
+    {__LINE__, 28268, "dhr. Jansen", {"dhr.[0,4) t6 m0 f0 a0 c1 k6", "Jansen[5,11) t2 m0 f0 a0 c0 k1"}},
+    {__LINE__, 28788, "p\xe1g. 51", {"p\xe1g.[0,4) t6 m0 f0 a0 c1 k2", "51[5,7) t3 m0 f0 a0 c0 k3"}},
+    {__LINE__, 26996, "ecc. Il", {"ecc.[0,4) t6 m1 f0 a0 c1 k2", "Il[5,7) t2 m0 f0 a0 c0 k1"}},
     // Abbreviations written in capitals are the listed ones.
     {__LINE__, 1, "GASES PVT. LTD.,", {
         "GASES[0,5) t2 m0 f0 a0 c1 k1", "PVT.[6,10) t6 m0 f0 a0 c1 k6", "LTD.[11,15) t6 m-1 f1 a0 c0 k2",
