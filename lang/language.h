@@ -202,6 +202,14 @@ struct Language {
   // the number of a list item ("3. Oktober", "1. Das erste"), never the end
   // of a sentence on its own.
   bool ordinal_numbers;
+  // The quotation marks that in this language only ever open a quotation
+  // and those that only ever close one, as Windows-1252 bytes ("\xab" and
+  // "\xbb" in French, where "\xbb" closes even with a blank before it);
+  // empty where a mark may do either (German quotes either way round).
+  const char* only_opening_quotes;
+  const char* only_closing_quotes;
+  // Whether two commas open a quotation (Dutch ",,Dit is").
+  bool comma_quotes;
 };
 
 // The descriptor of a language code, or null for a language we do not know.

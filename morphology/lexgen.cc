@@ -16,7 +16,12 @@
 //                          file is a Hunspell stem list, read from the
 //                          build's Hunspell folder), capitals-are
 //                          nouns|names (what a capitalised word of those
-//                          lists is; nouns by default)
+//                          lists is; nouns by default),
+//                          only-opening-quotes CHARS and
+//                          only-closing-quotes CHARS (the quotation marks
+//                          that in the language only open or only close
+//                          a quotation), comma-quotes (two commas open a
+//                          quotation, as in Dutch)
 //   @source derived        the file is derived from an outside source
 //                          (WordNet): for a form and lemma that a
 //                          hand-written file also lists, the hand-written
@@ -202,8 +207,10 @@ class Builder {
       options_[name] = value;
     } else if (name == "capitals-are" && (value == "nouns" || value == "names")) {
       options_[name] = value;
-    } else if (name == "ordinal-numbers" && value.empty()) {
+    } else if ((name == "ordinal-numbers" || name == "comma-quotes") && value.empty()) {
       options_[name] = value;
+    } else if ((name == "only-opening-quotes" || name == "only-closing-quotes") && !value.empty()) {
+      options_[name] += value;
     } else {
       std::fprintf(stderr, "%s: unknown option '%s'\n", where.c_str(), option.c_str());
       return false;
@@ -232,13 +239,27 @@ class Builder {
     const auto inflection = options_.find("inflection");
     std::fprintf(out, "constexpr lang::Inflection inflection = lang::Inflection::%s;\n",
                  inflection != options_.end() ? inflection->second.c_str() : "none");
-    std::fprintf(out, "constexpr bool ordinal_numbers = %s;\n",
-                 options_.count("ordinal-numbers") != 0 ? "true" : "false");
+    for (const char* option : {"ordinal-numbers", "comma-quotes"})
+      std::fprintf(out, "constexpr bool %s = %s;\n", field_name(option).c_str(),
+                   options_.count(option) != 0 ? "true" : "false");
+    for (const char* option : {"only-opening-quotes", "only-closing-quotes"}) {
+      const auto found = options_.find(option);
+      std::fprintf(out, "constexpr const char* %s = ", field_name(option).c_str());
+      write_literal(out, found != options_.end() ? found->second : std::string());
+      std::fprintf(out, ";\n");
+    }
     std::fprintf(out, "}  // namespace language_%s\n", name.c_str());
     return std::fclose(out) == 0;
   }
 
  private:
+  // The descriptor field of an option: "comma-quotes" is comma_quotes.
+  static std::string field_name(std::string option) {
+    for (char& c : option)
+      if (c == '-') c = '_';
+    return option;
+  }
+
   static void write_words(std::FILE* out, const char* table, const std::set<std::string>& words) {
     std::fprintf(out, "constexpr const char* %s[] = {\n", table);
     for (const std::string& word : words) {

@@ -767,12 +767,29 @@ class Marker {
   bool adjacent(size_t a, size_t b) const { return r_[a].token.end == r_[b].token.start; }
   uint8_t first_byte(size_t i) const { return byte(r_[i].token.text[0]); }
 
+  // Whether the language names the first byte of the token at i among
+  // `marks`, one of its descriptor's lists of quotation marks.
+  bool among(const char* lang::Language::*marks, size_t i) const {
+    return language_ != nullptr && std::strchr(language_->*marks, first_byte(i)) != nullptr;
+  }
+
+  // Two commas that open a quotation, where the language writes them so.
+  bool is_comma_quote(size_t i) const {
+    return language_ != nullptr && language_->comma_quotes && type(i) == punctuation &&
+           std::strcmp(r_[i].token.text, ",,") == 0;
+  }
+
   // A quotation mark closes when it hangs on the token before it and not on
-  // the one after; the low German quotes always open. Between two tokens it
+  // the one after; the low German quotes always open, and so do the marks
+  // that the language only opens with, while those it only closes with
+  // always close ("humaine \xbb. C'est"). Between two tokens it
   // closes before anything but a word ("gefährdet''."), and before a word
   // after a sentence mark or closer (a line feed removed before the word).
   QuoteRole quote_role(size_t i) const {
-    if (first_byte(i) == 0x84 || first_byte(i) == 0x82) return QuoteRole::opening;
+    if (first_byte(i) == 0x84 || first_byte(i) == 0x82 ||
+        among(&lang::Language::only_opening_quotes, i))
+      return QuoteRole::opening;
+    if (among(&lang::Language::only_closing_quotes, i)) return QuoteRole::closing;
     const bool before = i > 0 && adjacent(i - 1, i) && type(i - 1) != opening_bracket &&
                         r_[i - 1].role != QuoteRole::opening;
     const bool after = i + 1 < n_ && adjacent(i, i + 1);
@@ -811,7 +828,7 @@ class Marker {
   }
   bool is_opener(size_t i) const {
     return type(i) == opening_bracket ||
-           (type(i) == quotation_mark && r_[i].role != QuoteRole::closing);
+           (type(i) == quotation_mark && r_[i].role != QuoteRole::closing) || is_comma_quote(i);
   }
 
   // What the token at k, the first after a mark and its closers, says about
@@ -823,7 +840,7 @@ class Marker {
     // it: what follows the mark is that word.
     if (is_leading_mark(k)) return follow_at(k + 1, straight_quote);
     if (type(k) == sentence_mark) return Follow::no_end;
-    if (type(k) == punctuation &&
+    if (type(k) == punctuation && !is_comma_quote(k) &&
         (first_byte(k) == ',' || first_byte(k) == ';' || first_byte(k) == ':'))
       return Follow::no_end;
     size_t w = k;
@@ -880,8 +897,9 @@ class Marker {
              type(last + 1) == quotation_mark)
         ++last;
       const bool alone = !adjacent(i, j) && (last + 1 == n_ || !adjacent(last, last + 1));
-      if (alone && (type(j) == closing_bracket ||
-                    (type(j) == quotation_mark && (last > j || r_[j].role == QuoteRole::none)))) {
+      if (alone &&
+          (type(j) == closing_bracket ||
+           (type(j) == quotation_mark && (last > j || r_[j].role != QuoteRole::opening)))) {
         j = last + 1;
         lone_closer = true;
       }

@@ -317,6 +317,25 @@ const Snippet snippets[] = {
     {__LINE__, 1, "houden. ''", {
         "houden[0,6) t1 m0 f0 a0 c0 k1", ".[6,7) t4 m0 f0 a0 c1 k4", "'[8,9) t5 m0 f0 a0 c0 k5",
         "'[9,10) t5 m1 f0 a0 c0 k5"}},
+    // Quotation marks that the language only closes or only opens with: a
+    // closing one before the full stop, an opening one after it, Dutch
+    // commas that open a quotation.
+    {__LINE__, 26226, "humaine \xbb. C'est", {
+        "humaine[0,7) t1 m0 f0 a0 c1 k1", "\xbb[8,9) t5 m0 f0 a0 c0 k5", ".[9,10) t4 m1 f0 a0 c1 k4",
+        "C'est[11,16) t2 m0 f0 a0 c0 k1"}},
+    {__LINE__, 26226, "acier. \xab Tu", {
+        "acier[0,5) t1 m0 f0 a0 c0 k1", ".[5,6) t4 m1 f0 a0 c1 k4", "\xab[7,8) t5 m0 f0 a0 c1 k5",
+        "Tu[9,11) t2 m0 f0 a0 c0 k1"}},
+    {__LINE__, 28268, "wedstrijd. ,, Mijn", {
+        "wedstrijd[0,9) t1 m0 f0 a0 c0 k1", ".[9,10) t4 m1 f0 a0 c1 k4", ",,[11,13) t9 m0 f0 a0 c1 k8",
+        "Mijn[14,18) t2 m0 f0 a0 c0 k1"}},
+    // Without the language's knowledge the same marks decide nothing.
+    {__LINE__, 2, "humaine \xbb. C'est", {
+        "humaine[0,7) t1 m0 f0 a0 c1 k1", "\xbb[8,9) t5 m0 f0 a0 c0 k5", ".[9,10) t4 m0 f0 a0 c1 k4",
+        "C'est[11,16) t2 m0 f0 a0 c0 k1"}},
+    {__LINE__, 2, "wedstrijd. ,, Mijn", {
+        "wedstrijd[0,9) t1 m0 f0 a0 c0 k1", ".[9,10) t4 m0 f0 a0 c1 k4", ",,[11,13) t9 m0 f0 a0 c1 k8",
+        "Mijn[14,18) t2 m0 f0 a0 c0 k1"}},
     // The abbreviations of the other languages by their kinds (codes of
     // lang/languages.inc): titles, numbers, and one that closes before a
     // sentence starter.
