@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "language_names.h"
 #include "morphology.h"
 #include "segmenter.h"
 #include "text.hpp"
@@ -51,17 +52,17 @@ struct Span {
 };
 
 struct Options {
-  int32_t language = 1;    // 0 German, 1 English, other values: no word lists
+  int32_t language = 1;    // a code of language_names.h; other values: no word lists
   bool line_mode = false;  // a line break ends a sentence
   Encoding encoding = Encoding::utf8;
   InvalidUtf8 invalid = InvalidUtf8::error;
 };
 
-// The language code of a name: "en", "english" or "1"; "de", "german" or
-// "0"; any other number as it is. False for anything else.
+// The language code of a name of language_names.h ("en" or "english",
+// "fr" or "french", ...); any other number as it is. False for anything
+// else.
 inline bool parse_language(std::string_view name, int32_t* code) {
-  if (name == "en" || name == "english") return *code = 1, true;
-  if (name == "de" || name == "german") return *code = 0, true;
+  if (const LanguageName* language = language_named(name)) return *code = language->code, true;
   if (name.empty() || name.size() > 10) return false;
   int64_t value = 0;
   size_t k = name[0] == '-' ? 1 : 0;
