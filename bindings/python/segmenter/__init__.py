@@ -25,6 +25,7 @@ import ctypes
 import os
 
 from . import _kinds
+from ._languages import LANGUAGES
 
 try:
     from . import _location
@@ -32,8 +33,6 @@ except ImportError:  # the module as it stands in the source tree
     _location = None
 
 __all__ = ["Segmenter", "LibraryNotFound", "spans", "segment"]
-
-LANGUAGES = {"en": 1, "english": 1, "de": 0, "german": 0}
 
 
 class LibraryNotFound(OSError):
@@ -194,14 +193,16 @@ def _ranges(data, ends):
 class Segmenter:
     """A segmenter with its tokenizer and morphology.
 
-    `language`: "en" (default) or "de", or a language code (1 English,
-    0 German, others: no language-specific word lists). `line_mode`: a line
+    `language`: a name of LANGUAGES ("en", the default, "de", "fr", "es",
+    "it", "nl", "pt" or their English names), or a language code (others:
+    no language-specific word lists). `line_mode`: a line
     break ends a sentence."""
 
     def __init__(self, language="en", line_mode=False):
         if isinstance(language, str):
             if language.lower() not in LANGUAGES:
-                raise ValueError("unknown language %r (en, de or a number)" % language)
+                names = ", ".join(LANGUAGES)
+                raise ValueError("unknown language %r (%s or a number)" % (language, names))
             code = LANGUAGES[language.lower()]
         elif isinstance(language, int) and not isinstance(language, bool):
             code = language
