@@ -29,7 +29,7 @@ int32_t trim_back(const std::string& text, int32_t end) {
 
 void usage() {
   std::fputs(
-      "Usage: seg_eval [--language N] [--line-mode] [--show-errors] [--min-precision P]\n"
+      "Usage: seg_eval [--language LANG] [--line-mode] [--show-errors] [--min-precision P]\n"
       "                [--min-recall R] TEXT GOLD\n"
       "Scores the segmenter's sentence ends in TEXT against GOLD; exits 1 when the\n"
       "precision or recall is below P or R.\n",
@@ -55,7 +55,10 @@ int main(int argc, char** argv) {
   std::vector<const char*> paths;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--language") == 0 && i + 1 < argc) {
-      language = std::atoi(argv[++i]);
+      if (!segmenter::parse_language(argv[++i], &language)) {
+        usage();
+        return 2;
+      }
     } else if (std::strcmp(argv[i], "--line-mode") == 0) {
       line_mode = 1;
     } else if (std::strcmp(argv[i], "--show-errors") == 0) {
