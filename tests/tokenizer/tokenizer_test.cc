@@ -344,6 +344,10 @@ const Snippet snippets[] = {
     {__LINE__, 28268, "dhr. Jansen", {"dhr.[0,4) t6 m0 f0 a0 c1 k6", "Jansen[5,11) t2 m0 f0 a0 c0 k1"}},
     {__LINE__, 28788, "p\xe1g. 51", {"p\xe1g.[0,4) t6 m0 f0 a0 c1 k2", "51[5,7) t3 m0 f0 a0 c0 k3"}},
     {__LINE__, 26996, "ecc. Il", {"ecc.[0,4) t6 m1 f0 a0 c1 k2", "Il[5,7) t2 m0 f0 a0 c0 k1"}},
+    // After an elided article or preposition.
+    {__LINE__, 26996, "dall'art. 1002", {
+        "dall'art.[0,9) t6 m0 f0 a0 c1 k2", "1002[10,14) t3 m0 f0 a0 c0 k3"}},
+    {__LINE__, 26226, "l'av. 493", {"l'av.[0,5) t6 m0 f0 a0 c1 k2", "493[6,9) t3 m0 f0 a0 c0 k3"}},
     // Abbreviations written in capitals are the listed ones.
     {__LINE__, 1, "GASES PVT. LTD.,", {
         "GASES[0,5) t2 m0 f0 a0 c1 k1", "PVT.[6,10) t6 m0 f0 a0 c1 k6", "LTD.[11,15) t6 m-1 f1 a0 c0 k2",
