@@ -157,7 +157,17 @@ bool WordFile::next(std::string_view* line) {
   return false;
 }
 
-std::string_view hunspell_word(std::string_view line, std::string_view skip) {
+// Whether one of the flags is among those to skip, each of one byte or, for
+// `pairs`, of two.
+bool has_flag_of(std::string_view flags, std::string_view skip, bool pairs) {
+  if (!pairs) return flags.find_first_of(skip) != std::string_view::npos;
+  for (size_t i = 0; i + 1 < flags.size(); i += 2)
+    for (size_t k = 0; k + 1 < skip.size(); k += 2)
+      if (flags[i] == skip[k] && flags[i + 1] == skip[k + 1]) return true;
+  return false;
+}
+
+std::string_view hunspell_word(std::string_view line, std::string_view skip, bool pairs) {
   const size_t blank = std::min(line.find(' '), line.find('\t'));
   const size_t slash = line.find('/');
   if (blank != std::string_view::npos && (slash == std::string_view::npos || slash > blank))
@@ -166,27 +176,38 @@ std::string_view hunspell_word(std::string_view line, std::string_view skip) {
   if (word.find_first_not_of("0123456789") == std::string_view::npos) return {};
   if (slash != std::string_view::npos) {
     const std::string_view flags = line.substr(slash + 1, blank - std::min(blank, slash + 1));
-    if (flags.find_first_of(skip) != std::string_view::npos) return {};
+    if (has_flag_of(flags, skip, pairs)) return {};
   }
   return word;
 }
 
-bool hunspell_skip_flags(const char* aff_path, std::string* skip) {
+bool hunspell_skip_flags(const char* aff_path, std::string* skip, bool* pairs) {
   WordFile file;
   std::string ignored;
   if (!file.open(aff_path, &ignored)) return false;
   skip->clear();
+  *pairs = false;
   std::string line;
   while (file.next(&line)) {
     const size_t blank = line.find_first_of(" \t");
     if (blank == std::string::npos) continue;
     const std::string name = line.substr(0, blank);
     const size_t value = line.find_first_not_of(" \t", blank);
-    if (name == "FLAG") return false;
-    if ((name == "ONLYINCOMPOUND" || name == "NEEDAFFIX" || name == "PSEUDOROOT" ||
-         name == "FORBIDDENWORD") &&
-        value != std::string::npos)
+    if (value == std::string::npos) continue;
+    if (name == "FLAG") {
+      // UTF-8 flags are single bytes once the lines are Windows-1252, as
+      // the stem list's are when read.
+      const std::string form = line.substr(value, line.find_first_of(" \t", value) - value);
+      if (form == "long")
+        *pairs = true;
+      else if (form != "UTF-8")
+        return false;
+    }
+    if (name == "ONLYINCOMPOUND" || name == "NEEDAFFIX" || name == "PSEUDOROOT" ||
+        name == "FORBIDDENWORD") {
       skip->push_back(line[value]);
+      if (*pairs && value + 1 < line.size()) skip->push_back(line[value + 1]);
+    }
   }
   return true;
 }

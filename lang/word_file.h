@@ -46,18 +46,20 @@ class WordFile {
 };
 
 // The word of a line of a Hunspell dictionary (the stem list of a .dic
-// file: "Platte/Nm", a word and its affix flags of one byte each), or an
-// empty view when the line holds none: the count on its first line, a
-// comment (text with blanks and no flags), or a word with one of the flags
-// in `skip` (in the dictionary's .aff: a stem that stands only inside
-// compounds or only with an affix, or a forbidden word).
-std::string_view hunspell_word(std::string_view line, std::string_view skip);
+// file: "Platte/Nm", a word and its affix flags of one byte each, or of two
+// with `pairs`: "maison/S."), or an empty view when the line holds none: the
+// count on its first line, a comment (text with blanks and no flags), or a
+// word with one of the flags in `skip` (in the dictionary's .aff: a stem
+// that stands only inside compounds or only with an affix, or a forbidden
+// word).
+std::string_view hunspell_word(std::string_view line, std::string_view skip, bool pairs = false);
 
 // The flags of a Hunspell affix file (.aff) whose words are no words on
-// their own: ONLYINCOMPOUND, NEEDAFFIX (PSEUDOROOT) and FORBIDDENWORD.
-// False when the file cannot be read or gives its flags in another form
-// than one byte each (a FLAG line), which the stem list then is not read in.
-bool hunspell_skip_flags(const char* aff_path, std::string* skip);
+// their own: ONLYINCOMPOUND, NEEDAFFIX (PSEUDOROOT) and FORBIDDENWORD, one
+// byte each, or two each where its FLAG line says "long" (then `*pairs`).
+// False when the file cannot be read or gives its flags as numbers (FLAG
+// num), which the stem list then is not read in.
+bool hunspell_skip_flags(const char* aff_path, std::string* skip, bool* pairs);
 
 // "PATH:LINE: message", the form of every complaint about a line.
 std::string line_message(const char* path, int64_t line, const std::string& message);

@@ -148,7 +148,8 @@ bool RuntimeLexicon::add_hunspell_file(const char* dic_path, int default_code, i
   if (aff.size() < 4 || aff.compare(aff.size() - 4, 4, ".dic") != 0) return false;
   aff.replace(aff.size() - 4, 4, ".aff");
   std::string skip;
-  if (!lang::hunspell_skip_flags(aff.c_str(), &skip)) return false;
+  bool pairs = false;
+  if (!lang::hunspell_skip_flags(aff.c_str(), &skip, &pairs)) return false;
   lang::WordFile file;
   std::string ignored;
   if (!file.open(dic_path, &ignored)) return false;
@@ -156,7 +157,7 @@ bool RuntimeLexicon::add_hunspell_file(const char* dic_path, int default_code, i
   std::string_view line;
   while (file.next(&line)) {
     if (file.unencodable()) continue;
-    const std::string_view form = lang::hunspell_word(line, skip);
+    const std::string_view form = lang::hunspell_word(line, skip, pairs);
     if (form.empty() || form.size() > longest_word) continue;
     const int code = lang::is_upper(form[0]) ? capital_code : default_code;
     add_word(form, form, 1u << code);

@@ -40,15 +40,38 @@ TEST(AffixFile, NamesTheFlagsOfStemsThatAreNoWords) {
       "SET UTF-8\n# comment\nCOMPOUNDBEGIN x\nONLYINCOMPOUND o\nNEEDAFFIX h\n"
       "FORBIDDENWORD !\nSFX N Y 1\nSFX N 0 n .\n");
   std::string skip;
-  ASSERT_TRUE(lang::hunspell_skip_flags(affixes.path().c_str(), &skip));
+  bool pairs = true;
+  ASSERT_TRUE(lang::hunspell_skip_flags(affixes.path().c_str(), &skip, &pairs));
   EXPECT_EQ(skip, "oh!");
+  EXPECT_FALSE(pairs);
+}
+
+// Flags of two bytes each (French and Dutch dictionaries) and UTF-8 flags
+// (Spanish, Brazilian Portuguese), which are single bytes once read.
+TEST(AffixFile, NamesFlagsOfTwoBytesAndOfUtf8) {
+  const TempFile pair_file("FLAG long\nNEEDAFFIX ()\nFORBIDDENWORD {}\nONLYINCOMPOUND Cx\n");
+  std::string skip;
+  bool pairs = false;
+  ASSERT_TRUE(lang::hunspell_skip_flags(pair_file.path().c_str(), &skip, &pairs));
+  EXPECT_EQ(skip, "(){}Cx");
+  EXPECT_TRUE(pairs);
+  // A pair is skipped only whole, at a pair's place.
+  EXPECT_EQ(lang::hunspell_word("maison/S.()", skip, true), "");
+  EXPECT_EQ(lang::hunspell_word("maison/S.", skip, true), "maison");
+  EXPECT_EQ(lang::hunspell_word("mot/)(", skip, true), "mot");
+  EXPECT_EQ(lang::hunspell_word("mot/a(){", skip, true), "mot");
+  const TempFile utf8_file("SET UTF-8\nFLAG UTF-8\nFORBIDDENWORD \xc3\xbd\n");
+  ASSERT_TRUE(lang::hunspell_skip_flags(utf8_file.path().c_str(), &skip, &pairs));
+  EXPECT_EQ(skip, "\xfd");
+  EXPECT_FALSE(pairs);
 }
 
 TEST(AffixFile, FlagsOfAnotherFormLeaveTheListOut) {
-  const TempFile affixes("FLAG long\nONLYINCOMPOUND oo\n");
+  const TempFile affixes("FLAG num\nONLYINCOMPOUND 12\n");
   std::string skip;
-  EXPECT_FALSE(lang::hunspell_skip_flags(affixes.path().c_str(), &skip));
-  EXPECT_FALSE(lang::hunspell_skip_flags("/nonexistent/de_DE.aff", &skip));
+  bool pairs = false;
+  EXPECT_FALSE(lang::hunspell_skip_flags(affixes.path().c_str(), &skip, &pairs));
+  EXPECT_FALSE(lang::hunspell_skip_flags("/nonexistent/de_DE.aff", &skip, &pairs));
 }
 
 }  // namespace
