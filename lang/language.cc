@@ -58,6 +58,7 @@ constexpr Slots<N> make_slots(const Abbreviation* entries, size_t count) {
            language_##name::word_lists,                                                  \
            language_##name::word_list_count,                                             \
            language_##name::installed_capitals,                                          \
+           language_##name::hunspell_suffixes,                                           \
            language_##name::inflection,                                                  \
            language_##name::ordinal_numbers,                                             \
            language_##name::only_opening_quotes,                                         \

@@ -197,6 +197,10 @@ struct Language {
   const char* const* word_lists;
   size_t word_list_count;
   InstalledCapitals installed_capitals;
+  // Whether the stems of an installed Hunspell list also give the forms of
+  // their suffixes ("prochain" "prochains" "prochaine"), where the
+  // morphology has no endings of its own for the language.
+  bool hunspell_suffixes;
   Inflection inflection;
   // Whether a number of one or two digits with a full stop is an ordinal or
   // the number of a list item ("3. Oktober", "1. Das erste"), never the end

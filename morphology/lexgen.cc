@@ -21,7 +21,9 @@
 //                          only-closing-quotes CHARS (the quotation marks
 //                          that in the language only open or only close
 //                          a quotation), comma-quotes (two commas open a
-//                          quotation, as in Dutch)
+//                          quotation, as in Dutch), hunspell-suffixes
+//                          (the stems of a .dic list also give the forms
+//                          of their suffixes)
 //   @source derived        the file is derived from an outside source
 //                          (WordNet): for a form and lemma that a
 //                          hand-written file also lists, the hand-written
@@ -207,7 +209,9 @@ class Builder {
       options_[name] = value;
     } else if (name == "capitals-are" && (value == "nouns" || value == "names")) {
       options_[name] = value;
-    } else if ((name == "ordinal-numbers" || name == "comma-quotes") && value.empty()) {
+    } else if ((name == "ordinal-numbers" || name == "comma-quotes" ||
+                name == "hunspell-suffixes") &&
+               value.empty()) {
       options_[name] = value;
     } else if ((name == "only-opening-quotes" || name == "only-closing-quotes") && !value.empty()) {
       options_[name] += value;
@@ -239,7 +243,7 @@ class Builder {
     const auto inflection = options_.find("inflection");
     std::fprintf(out, "constexpr lang::Inflection inflection = lang::Inflection::%s;\n",
                  inflection != options_.end() ? inflection->second.c_str() : "none");
-    for (const char* option : {"ordinal-numbers", "comma-quotes"})
+    for (const char* option : {"ordinal-numbers", "comma-quotes", "hunspell-suffixes"})
       std::fprintf(out, "constexpr bool %s = %s;\n", field_name(option).c_str(),
                    options_.count(option) != 0 ? "true" : "false");
     for (const char* option : {"only-opening-quotes", "only-closing-quotes"}) {

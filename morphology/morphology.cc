@@ -816,7 +816,8 @@ MorphHandle* create(int32_t language, bool system_lists) {
         const std::string name = descriptor->word_lists[i];
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dic") == 0) {
           const std::string path = std::string(SEG_SYSTEM_HUNSPELL_DIR "/") + name;
-          handle->system.add_hunspell_file(path.c_str(), QAL_MORPH_WORD, capitals);
+          handle->system.add_hunspell_file(path.c_str(), QAL_MORPH_WORD, capitals,
+                                           descriptor->hunspell_suffixes);
         } else {
           const std::string path = std::string(SEG_SYSTEM_WORD_LIST_DIR "/") + name;
           handle->system.add_file(path.c_str(), QAL_MORPH_WORD, capitals, &ignored, &line);

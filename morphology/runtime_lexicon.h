@@ -36,7 +36,9 @@ class RuntimeLexicon {
   // the lexicon is left as it was before the call and the exception goes on.
   bool load_file(const char* path, int default_code, int capital_code, std::string* error,
                  int64_t* bad_line);
-  bool add_hunspell_file(const char* dic_path, int default_code, int capital_code);
+  // With `suffixes`, each stem also gives the forms that the suffixes of
+  // its flags make, with the stem as their base form.
+  bool add_hunspell_file(const char* dic_path, int default_code, int capital_code, bool suffixes);
   // Builds the search tables from everything added so far; when memory runs
   // out, the tables are left as they were.
   void build();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "lang/word_file.h"
 #include "tests/support/run_program.h"
@@ -64,6 +65,38 @@ TEST(AffixFile, NamesFlagsOfTwoBytesAndOfUtf8) {
   ASSERT_TRUE(lang::hunspell_skip_flags(utf8_file.path().c_str(), &skip, &pairs));
   EXPECT_EQ(skip, "\xfd");
   EXPECT_FALSE(pairs);
+}
+
+// The forms of a stem: its suffixes by flag, each where the stem meets the
+// condition, the stem itself unless it needs a suffix.
+TEST(AffixFile, StemsGiveTheFormsOfTheirSuffixes) {
+  const TempFile affixes(
+      "FLAG long\nNEEDAFFIX ()\nFORBIDDENWORD {}\n"
+      "SFX F. Y 4\nSFX F. 0 0/L' [^sxz]\nSFX F. 0 s/D' [^sxz]\nSFX F. 0 e [^e]\n"
+      "SFX F. 0 es [^e]\nSFX V1 Y 2\nSFX V1 er ons/xx er\nSFX V1 er ez [^c]er\n");
+  lang::HunspellSuffixes suffixes;
+  ASSERT_TRUE(lang::read_hunspell_suffixes(affixes.path().c_str(), &suffixes));
+  struct Case {
+    const char* line;
+    std::vector<std::string> forms;
+  };
+  const Case cases[] = {
+      {"prochain/F.()", {"prochain", "prochains", "prochaine", "prochaines"}},
+      {"gris/F.", {"gris", "grise", "grises"}},  // no plural s after s
+      {"chanter/V1()", {"chantons", "chantez"}},
+      {"placer/V1", {"placer", "placons"}},  // [^c]er: not "placez"
+      {"mot", {"mot"}},
+      {"interdit/{}", {}},
+      {"84140", {}},
+  };
+  std::vector<std::string> forms;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    lang::hunspell_forms(c.line, suffixes, 16, &forms);
+    EXPECT_EQ(forms, c.forms);
+  }
+  lang::hunspell_forms("prochain/F.()", suffixes, 2, &forms);
+  EXPECT_EQ(forms.size(), 2u);
 }
 
 TEST(AffixFile, FlagsOfAnotherFormLeaveTheListOut) {
