@@ -214,6 +214,10 @@ struct Language {
   const char* only_closing_quotes;
   // Whether two commas open a quotation (Dutch ",,Dit is").
   bool comma_quotes;
+  // Whether articles and prepositions are elided before a word, so that an
+  // abbreviation may stand after an apostrophe ("dall'art. 1002"), where
+  // English and German have contractions after one instead ("you'll.").
+  bool elision;
 };
 
 // The descriptor of a language code, or null for a language we do not know.

@@ -23,7 +23,8 @@
 //                          a quotation), comma-quotes (two commas open a
 //                          quotation, as in Dutch), hunspell-suffixes
 //                          (the stems of a .dic list also give the forms
-//                          of their suffixes)
+//                          of their suffixes), elision (articles and
+//                          prepositions are elided: "dall'art.")
 //   @source derived        the file is derived from an outside source
 //                          (WordNet): for a form and lemma that a
 //                          hand-written file also lists, the hand-written
@@ -210,7 +211,7 @@ class Builder {
     } else if (name == "capitals-are" && (value == "nouns" || value == "names")) {
       options_[name] = value;
     } else if ((name == "ordinal-numbers" || name == "comma-quotes" ||
-                name == "hunspell-suffixes") &&
+                name == "hunspell-suffixes" || name == "elision") &&
                value.empty()) {
       options_[name] = value;
     } else if ((name == "only-opening-quotes" || name == "only-closing-quotes") && !value.empty()) {
@@ -243,7 +244,7 @@ class Builder {
     const auto inflection = options_.find("inflection");
     std::fprintf(out, "constexpr lang::Inflection inflection = lang::Inflection::%s;\n",
                  inflection != options_.end() ? inflection->second.c_str() : "none");
-    for (const char* option : {"ordinal-numbers", "comma-quotes", "hunspell-suffixes"})
+    for (const char* option : {"ordinal-numbers", "comma-quotes", "hunspell-suffixes", "elision"})
       std::fprintf(out, "constexpr bool %s = %s;\n", field_name(option).c_str(),
                    options_.count(option) != 0 ? "true" : "false");
     for (const char* option : {"only-opening-quotes", "only-closing-quotes"}) {

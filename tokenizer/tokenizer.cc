@@ -339,8 +339,9 @@ Abbrev listed_abbreviation(const Knowledge& knowledge, const char* word, size_t 
   if (kind == AbbreviationKind(0) && knowledge.language != nullptr)
     kind = find_ending(knowledge.language->endings, word, length);
   // After an elided article or preposition the abbreviation is the part
-  // after the apostrophe ("dall'art. 1002", "l'av. J.-C.").
-  if (kind == AbbreviationKind(0)) {
+  // after the apostrophe ("dall'art. 1002", "l'av. J.-C."), where the
+  // language elides them.
+  if (kind == AbbreviationKind(0) && knowledge.language != nullptr && knowledge.language->elision) {
     for (size_t i = length; i-- > 1;)
       if (is_apostrophe(word[i - 1]))
         return listed_abbreviation(knowledge, word + i, length - i, after_stop);

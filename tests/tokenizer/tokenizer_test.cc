@@ -348,6 +348,12 @@ const Snippet snippets[] = {
     {__LINE__, 26996, "dall'art. 1002", {
         "dall'art.[0,9) t6 m0 f0 a0 c1 k2", "1002[10,14) t3 m0 f0 a0 c0 k3"}},
     {__LINE__, 26226, "l'av. 493", {"l'av.[0,5) t6 m0 f0 a0 c1 k2", "493[6,9) t3 m0 f0 a0 c0 k3"}},
+    // Where contractions stand after the apostrophe, the word is no
+    // abbreviation of its last letters ("s." and "ll." are listed).
+    {__LINE__, 0, "geht's. Dann", {
+        "geht's[0,6) t1 m0 f0 a0 c0 k1", ".[6,7) t4 m1 f0 a0 c1 k4", "Dann[8,12) t2 m0 f0 a0 c0 k1"}},
+    {__LINE__, 1, "you'll. Then", {
+        "you'll[0,6) t1 m0 f0 a0 c0 k1", ".[6,7) t4 m1 f0 a0 c1 k4", "Then[8,12) t2 m0 f0 a0 c0 k1"}},
     // Abbreviations written in capitals are the listed ones.
     {__LINE__, 1, "GASES PVT. LTD.,", {
         "GASES[0,5) t2 m0 f0 a0 c1 k1", "PVT.[6,10) t6 m0 f0 a0 c1 k6", "LTD.[11,15) t6 m-1 f1 a0 c0 k2",
