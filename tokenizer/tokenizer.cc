@@ -851,6 +851,8 @@ class Marker {
     if (type(k) == punctuation && !is_comma_quote(k) &&
         (first_byte(k) == ',' || first_byte(k) == ';' || first_byte(k) == ':'))
       return Follow::no_end;
+    // Nor does a slash, which goes on with a unit ("288 hab. / km\xb2").
+    if (type(k) == symbol && first_byte(k) == '/') return Follow::no_end;
     size_t w = k;
     if (is_opener(k)) {
       *straight_quote =

@@ -344,6 +344,13 @@ const Snippet snippets[] = {
     {__LINE__, 28268, "dhr. Jansen", {"dhr.[0,4) t6 m0 f0 a0 c1 k6", "Jansen[5,11) t2 m0 f0 a0 c0 k1"}},
     {__LINE__, 28788, "p\xe1g. 51", {"p\xe1g.[0,4) t6 m0 f0 a0 c1 k2", "51[5,7) t3 m0 f0 a0 c0 k3"}},
     {__LINE__, 26996, "ecc. Il", {"ecc.[0,4) t6 m1 f0 a0 c1 k2", "Il[5,7) t2 m0 f0 a0 c0 k1"}},
+    // A slash after a full stop goes on with a unit; after a listed
+    // abbreviation the word procedure judges it.
+    {__LINE__, 25971, "hab. / km", {
+        "hab.[0,4) t6 m-1 f1 a0 c1 k2", "/[5,6) t10 m0 f0 a0 c1 k9", "km[7,9) t1 m0 f0 a0 c0 k1"}},
+    {__LINE__, 2, "hab. / km", {
+        "hab[0,3) t1 m0 f0 a0 c0 k1", ".[3,4) t4 m0 f0 a0 c1 k4", "/[5,6) t10 m0 f0 a0 c1 k9",
+        "km[7,9) t1 m0 f0 a0 c0 k1"}},
     // After an elided article or preposition.
     {__LINE__, 26996, "dall'art. 1002", {
         "dall'art.[0,9) t6 m0 f0 a0 c1 k2", "1002[10,14) t3 m0 f0 a0 c0 k3"}},
