@@ -64,6 +64,7 @@ constexpr Slots<N> make_slots(const Abbreviation* entries, size_t count) {
            language_##name::only_opening_quotes,                                         \
            language_##name::only_closing_quotes,                                         \
            language_##name::comma_quotes,                                                \
+           language_##name::ordinal_indicators,                                          \
            language_##name::elision},
 constexpr Language languages[] = {
 #include "language_list.inc"  // SEG_LANGUAGE(code, name) of every language

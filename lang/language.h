@@ -214,6 +214,9 @@ struct Language {
   const char* only_closing_quotes;
   // Whether two commas open a quotation (Dutch ",,Dit is").
   bool comma_quotes;
+  // The bytes that make a number an ordinal ("\xba" of "Art. 3\xba."): such a
+  // number with a full stop labels an article or item and ends nothing.
+  const char* ordinal_indicators;
   // Whether articles and prepositions are elided before a word, so that an
   // abbreviation may stand after an apostrophe ("dall'art. 1002"), where
   // English and German have contractions after one instead ("you'll.").

@@ -21,7 +21,9 @@
 //                          only-closing-quotes CHARS (the quotation marks
 //                          that in the language only open or only close
 //                          a quotation), comma-quotes (two commas open a
-//                          quotation, as in Dutch), hunspell-suffixes
+//                          quotation, as in Dutch), ordinal-indicators
+//                          CHARS (the marks after an ordinal's digits: "3º."
+//                          labels an article), hunspell-suffixes
 //                          (the stems of a .dic list also give the forms
 //                          of their suffixes), elision (articles and
 //                          prepositions are elided: "dall'art.")
@@ -214,7 +216,9 @@ class Builder {
                 name == "hunspell-suffixes" || name == "elision") &&
                value.empty()) {
       options_[name] = value;
-    } else if ((name == "only-opening-quotes" || name == "only-closing-quotes") && !value.empty()) {
+    } else if ((name == "only-opening-quotes" || name == "only-closing-quotes" ||
+                name == "ordinal-indicators") &&
+               !value.empty()) {
       options_[name] += value;
     } else {
       std::fprintf(stderr, "%s: unknown option '%s'\n", where.c_str(), option.c_str());
@@ -247,7 +251,8 @@ class Builder {
     for (const char* option : {"ordinal-numbers", "comma-quotes", "hunspell-suffixes", "elision"})
       std::fprintf(out, "constexpr bool %s = %s;\n", field_name(option).c_str(),
                    options_.count(option) != 0 ? "true" : "false");
-    for (const char* option : {"only-opening-quotes", "only-closing-quotes"}) {
+    for (const char* option :
+         {"only-opening-quotes", "only-closing-quotes", "ordinal-indicators"}) {
       const auto found = options_.find(option);
       std::fprintf(out, "constexpr const char* %s = ", field_name(option).c_str());
       write_literal(out, found != options_.end() ? found->second : std::string());

@@ -583,6 +583,16 @@ bool is_small_number(const char* word, size_t length) {
   return true;
 }
 
+// Digits and one of the language's ordinal indicators ("3\xba", "1\xaa").
+bool is_indicated_ordinal(const char* word, size_t length, const lang::Language& language) {
+  if (length < 2 || length > 4 || *language.ordinal_indicators == '\0' ||
+      std::strchr(language.ordinal_indicators, word[length - 1]) == nullptr)
+    return false;
+  for (size_t i = 0; i + 1 < length; ++i)
+    if (!is_digit(word[i])) return false;
+  return true;
+}
+
 // Whether the word [start, end) takes the full stop at `end` into its
 // token, and as what. Kept out of line: most pieces never come here, and
 // inlined it would make every call of next_piece save and restore what it
@@ -602,6 +612,8 @@ bool is_small_number(const char* word, size_t length) {
   if (length == 1 && lang::is_lower(word[0])) return Abbrev::letter;
   const bool ordinals = knowledge.language != nullptr && knowledge.language->ordinal_numbers;
   if (ordinals && is_small_number(word, length)) return Abbrev::item;
+  if (knowledge.language != nullptr && is_indicated_ordinal(word, length, *knowledge.language))
+    return Abbrev::item;
   if (ordinals && is_german_ordinal(word, length)) return Abbrev::ordinal;
   if (dotted && is_acronym(word, length)) return Abbrev::acronym;
   return Abbrev::none;
