@@ -16,7 +16,9 @@
 
 #include "lang/language.h"
 #include "lang/letters.h"
+#include "lang/shared.h"
 #include "lang/word_file.h"
+#include "morphology/installed_lists.h"
 #include "morphology/lexicon.h"
 #include "morphology/runtime_lexicon.h"
 
@@ -38,20 +40,22 @@ struct Lexicons {
   size_t count;
 };
 
+// The lexicons of a handle are shared with the handles made from it, and
+// theirs with it: they are never written once a handle holds them.
 struct MorphHandle {
   lang::Inflection inflection;
   const Lexicon* compiled;
-  RuntimeLexicon user;
-  RuntimeLexicon system;
+  lang::Shared<RuntimeLexicon> user;    // null until the user adds words
+  lang::Shared<InstalledLists> system;  // null without installed lists
   Lexicons lexicons{};
   Lexicons installed{};
 
   void order() {
     lexicons.count = 0;
-    if (!user.empty()) lexicons.list[lexicons.count++] = &user.lexicon();
+    if (user && !user->empty()) lexicons.list[lexicons.count++] = &user->lexicon();
     lexicons.list[lexicons.count++] = compiled;
     installed.count = 0;
-    if (!system.empty()) installed.list[installed.count++] = &system.lexicon();
+    if (system) installed.list[installed.count++] = &system->lexicon();
   }
 };
 
@@ -792,11 +796,8 @@ Answer german_elision(const MorphHandle& handle, const char* word, const char* k
 namespace morph {
 namespace {
 
-// The installed word lists that the language names (for German Debian's
-// wngerman and wogerman, new and traditional spelling, and the stems of its
-// Hunspell dictionary, a .dic file) are read at run time when they are
-// there, never compiled in, so that their licence stays theirs; without
-// them the compiled-in lexicon answers alone.
+// Without `system_lists` the compiled-in lexicon answers alone, whatever
+// is installed.
 MorphHandle* create(int32_t language, bool system_lists) {
   const Lexicon* lexicon = lexicon_for(language);
   const lang::Language* descriptor = lang::language_for(language);
@@ -804,27 +805,8 @@ MorphHandle* create(int32_t language, bool system_lists) {
   try {
     // Owned until it is complete: running out of memory while the lists
     // load must not lose the handle and what it holds already.
-    std::unique_ptr<MorphHandle> handle(
-        new MorphHandle{descriptor->inflection, lexicon, {}, {}, {}});
-    if (system_lists && descriptor->word_list_count > 0) {
-      std::string ignored;  // a list that is missing or unreadable is left out
-      int64_t line = 0;
-      const int capitals = descriptor->installed_capitals == lang::InstalledCapitals::names
-                               ? QAL_MORPH_NAME
-                               : QAL_MORPH_NOUN;
-      for (size_t i = 0; i < descriptor->word_list_count; ++i) {
-        const std::string name = descriptor->word_lists[i];
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dic") == 0) {
-          const std::string path = std::string(SEG_SYSTEM_HUNSPELL_DIR "/") + name;
-          handle->system.add_hunspell_file(path.c_str(), QAL_MORPH_WORD, capitals,
-                                           descriptor->hunspell_suffixes);
-        } else {
-          const std::string path = std::string(SEG_SYSTEM_WORD_LIST_DIR "/") + name;
-          handle->system.add_file(path.c_str(), QAL_MORPH_WORD, capitals, &ignored, &line);
-        }
-      }
-      handle->system.build();
-    }
+    std::unique_ptr<MorphHandle> handle(new MorphHandle{descriptor->inflection, lexicon, {}, {}});
+    if (system_lists) handle->system = InstalledLists::load(*descriptor);
     handle->order();
     return handle.release();
   } catch (const std::bad_alloc&) {
@@ -839,6 +821,15 @@ EXPORT void* qal_morph_create(int32_t language) { return morph::create(language,
 
 EXPORT void* qal_morph_create_embedded(int32_t language) { return morph::create(language, false); }
 
+EXPORT void* qal_morph_create_shared(const void* morph) {
+  if (morph == nullptr) return nullptr;
+  const auto& source = *static_cast<const morph::MorphHandle*>(morph);
+  auto* handle = new (std::nothrow)
+      morph::MorphHandle{source.inflection, source.compiled, source.user, source.system};
+  if (handle != nullptr) handle->order();
+  return handle;
+}
+
 EXPORT void qal_morph_destroy(void* morph) { delete static_cast<morph::MorphHandle*>(morph); }
 
 EXPORT int32_t qal_morph_load_words(void* morph, const char* path, char* message,
@@ -849,9 +840,17 @@ EXPORT int32_t qal_morph_load_words(void* morph, const char* path, char* message
   }
   auto& handle = *static_cast<morph::MorphHandle*>(morph);
   try {
+    // A new lexicon of the handle's words so far and the file's: other
+    // handles may be reading the old one, and running out of memory leaves
+    // the handle as it was.
+    auto made = lang::Shared<morph::RuntimeLexicon>::make();
+    morph::RuntimeLexicon& words = made.edit();
+    if (handle.user) words.add_words_of(*handle.user);
     std::string error;
     int64_t bad_line = 0;
-    const bool ok = handle.user.load_file(path, QAL_MORPH_WORD, QAL_MORPH_WORD, &error, &bad_line);
+    const bool ok = words.add_file(path, QAL_MORPH_WORD, QAL_MORPH_WORD, &error, &bad_line);
+    words.build();
+    handle.user = std::move(made);
     handle.order();
     if (ok) return 0;
     lang::write_message(error, message, message_size);

@@ -88,16 +88,42 @@ extern "C" {
  * es_ES.dic, it_IT.dic, nl.dic, pt_PT.dic and pt_BR.dic), when they are
  * there; the words of the
  * compiled-in lexicon come first, and without the lists the compiled-in
- * lexicon answers alone. */
+ * lexicon answers alone.
+ *
+ * The lists are read once: the first handle writes an image of what it read
+ * to the user's cache folder, and later handles, in any process, map it
+ * while the lists stay as they were. The folder is $SEGMENTER_CACHE_DIR
+ * when that is set (set and empty: no image), else $XDG_CACHE_HOME/segmenter,
+ * else $HOME/.cache/segmenter (%LOCALAPPDATA%\segmenter on Windows). An
+ * image that is missing, stale or damaged, or a folder that cannot be
+ * written, only means that the lists are read; the answers are the same
+ * either way. */
 QAL_MORPH_API void* qal_morph_create(int32_t language);
 /* The same with the compiled-in lexicon only, whatever is installed. */
 QAL_MORPH_API void* qal_morph_create_embedded(int32_t language);
+/* Creates a handle that shares what `morph` holds: its language, the
+ * compiled-in lexicon, the installed lists and the words loaded into it so
+ * far, read-only and without a copy, so that it takes a small allocation and
+ * no reading, and answers every word as `morph` does. Words loaded into
+ * either handle later are that handle's alone. Either handle may be
+ * destroyed first. NULL for a NULL handle or when memory is exhausted.
+ *
+ * Threads: handles that share may be used on different threads at once,
+ * and so may one handle by several QalMorph_HasLemma calls; a handle must
+ * not be used, nor shared from, while qal_morph_load_words runs on that
+ * same handle. */
+QAL_MORPH_API void* qal_morph_create_shared(const void* morph);
 /* Destroys a handle; NULL is a harmless no-op. */
 QAL_MORPH_API void qal_morph_destroy(void* morph);
 
 /* Adds the words of a word list to a handle; they come before every other
- * lexicon. The file is plain text in UTF-8 or Windows-1252, one word a
- * line: "form", "form classes" or "form classes lemma", separated by blanks;
+ * lexicon. They go to this handle alone: handles that share with it
+ * (qal_morph_create_shared), before or after, keep the words they had, and
+ * the handle answers as if it had loaded all of its files itself (the
+ * words it shared are copied into its own lexicon of added words, the
+ * installed lists stay shared). The file is plain text in UTF-8 or
+ * Windows-1252, one word a line: "form", "form classes" or "form classes
+ * lemma", separated by blanks;
  * classes is a comma-separated list of noun proper verb aux adj adv pron det
  * prep conj num intj part name word abbr; a word without classes is of class
  * word (QAL_MORPH_WORD) and its own base form. Lines whose first non-blank
@@ -105,9 +131,9 @@ QAL_MORPH_API void qal_morph_destroy(void* morph);
  * Returns 0 when every line was read; the number of the first bad line (the
  * lines before it are kept; INT32_MAX for a line past it); or -1 when the
  * file cannot be read, memory is exhausted or an argument is null, and the
- * handle then knows exactly what it knew before the call. On failure a message ("FILE:LINE:
- * reason") is written to `message` (at most message_size bytes with its NUL;
- * nothing when it is null). */
+ * handle then knows exactly what it knew before the call. On failure a
+ * message ("FILE:LINE: reason") is written to `message` (at most
+ * message_size bytes with its NUL; nothing when it is null). */
 QAL_MORPH_API int32_t qal_morph_load_words(void* morph, const char* path, char* message,
                                            int32_t message_size);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -104,30 +105,20 @@ bool RuntimeLexicon::add_file(const char* path, int default_code, int capital_co
   return true;
 }
 
-bool RuntimeLexicon::load_file(const char* path, int default_code, int capital_code,
-                               std::string* error, int64_t* bad_line) {
-  const size_t pool_size = pool_.size();
-  try {
-    const bool ok = add_file(path, default_code, capital_code, error, bad_line);
-    build();
-    return ok;
-  } catch (...) {
-    // What the call added lies past the pool's old end, wherever sorting put
-    // its entries; the others keep their order, and the pool its bytes,
-    // perhaps at a new address.
-    std::erase_if(entries_, [pool_size](const Entry& entry) { return entry.key >= pool_size; });
-    pool_.resize(pool_size);
-    lexicon_.pool = pool_.c_str();
-    throw;
-  }
-}
-
 void RuntimeLexicon::reserve_for(const lang::WordFile& file) {
   // A line gives a key and at most a base form as long, a word list has
   // lines of a dozen bytes or more: room that growing would copy again and
   // again, and that stays untouched when it is more than the words need.
   pool_.reserve(pool_.size() + 2 * file.size());
   entries_.reserve(entries_.size() + file.size() / 12);
+}
+
+void RuntimeLexicon::add_words_of(const RuntimeLexicon& other) {
+  const auto base = static_cast<uint32_t>(pool_.size());
+  pool_.append(other.pool_);
+  entries_.reserve(entries_.size() + other.entries_.size());
+  for (const Entry& entry : other.entries_)
+    entries_.push_back({base + entry.key, base + entry.lemma, entry.classes});
 }
 
 void RuntimeLexicon::add_word(std::string_view form, std::string_view lemma, uint32_t classes) {
@@ -219,6 +210,52 @@ void RuntimeLexicon::build() {
               senses_.data(),
               slots_.empty() ? nullptr : slots_.data(),
               slots_.empty() ? 0 : static_cast<uint32_t>(slots_.size() - 1)};
+}
+
+void RuntimeLexicon::compact() {
+  std::vector<Entry>().swap(entries_);
+  // A new pool of the strings that the tables name, each key once and a
+  // base form only where it is not the key: the words that several lists
+  // give, and the forms that lost to a sense before them, are left out. Its
+  // size is counted first, so that the one request for it is all that can
+  // fail, and the tables are renumbered in place.
+  const char* const old = pool_.c_str();
+  const auto same_as_key = [&](const LexiconKey& key, const LexiconSense& sense) {
+    return std::strcmp(old + sense.lemma, old + key.key) == 0;
+  };
+  size_t size = 0;
+  for (const LexiconKey& key : keys_) {
+    size += std::strlen(old + key.key) + 1;
+    const uint32_t first = key.senses >> 4;
+    for (uint32_t i = first; i < first + (key.senses & max_senses); ++i)
+      if (!same_as_key(key, senses_[i])) size += std::strlen(old + senses_[i].lemma) + 1;
+  }
+  std::string pool;
+  try {
+    pool.reserve(size);
+  } catch (const std::bad_alloc&) {
+    return;  // the tables stay as they were
+  }
+  const auto add = [&pool](const char* text) {
+    const auto offset = static_cast<uint32_t>(pool.size());
+    pool.append(text);
+    pool.push_back('\0');
+    return offset;
+  };
+  for (LexiconKey& key : keys_) {
+    const uint32_t first = key.senses >> 4;
+    const uint32_t count = key.senses & max_senses;
+    uint32_t same = 0;  // a bit for each sense whose base form is the key
+    for (uint32_t i = 0; i < count; ++i)
+      same |= uint32_t{same_as_key(key, senses_[first + i])} << i;
+    key.key = add(old + key.key);
+    for (uint32_t i = 0; i < count; ++i) {
+      LexiconSense& sense = senses_[first + i];
+      sense.lemma = (same >> i & 1) != 0 ? key.key : add(old + sense.lemma);
+    }
+  }
+  pool_.swap(pool);
+  lexicon_.pool = pool_.c_str();
 }
 
 }  // namespace morph

@@ -28,21 +28,27 @@ class RuntimeLexicon {
   bool add_file(const char* path, int default_code, int capital_code, std::string* error,
                 int64_t* bad_line);
   // Adds the words of a Hunspell dictionary's stem list (a .dic file, its
-  // .aff beside it), as they stand, without its affixes: a word with a
-  // capital of class `capital_code`, the others of class `default_code`. Stems that are no words on
-  // their own and lines that Windows-1252 cannot write are left out. False when either file cannot
-  // be read.
-  // add_file and build, all or nothing: when memory runs out on the way,
-  // the lexicon is left as it was before the call and the exception goes on.
-  bool load_file(const char* path, int default_code, int capital_code, std::string* error,
-                 int64_t* bad_line);
-  // With `suffixes`, each stem also gives the forms that the suffixes of
-  // its flags make, with the stem as their base form.
+  // .aff beside it), as they stand: a word with a capital of class
+  // `capital_code`, the others of class `default_code`. With `suffixes`,
+  // each stem also gives the forms that the suffixes of its flags make,
+  // with the stem as their base form. Stems that are no words on their own
+  // and lines that Windows-1252 cannot write are left out. False when
+  // either file cannot be read.
   bool add_hunspell_file(const char* dic_path, int default_code, int capital_code, bool suffixes);
+  // Adds the words of `other` (to be built again with the rest).
+  void add_words_of(const RuntimeLexicon& other);
   // Builds the search tables from everything added so far; when memory runs
   // out, the tables are left as they were.
   void build();
+  // Gives back what only later adds and builds need (the entries, the
+  // strings that no table names, the pool's spare room), for a lexicon
+  // that is built for good: nothing may be added or built after it.
+  void compact();
   const Lexicon& lexicon() const { return lexicon_; }
+  // The sizes of the tables that lexicon() points to, once built.
+  size_t pool_size() const { return pool_.size(); }
+  size_t sense_count() const { return senses_.size(); }
+  size_t slot_count() const { return slots_.size(); }
   bool empty() const { return lexicon_.key_count == 0; }
 
  private:

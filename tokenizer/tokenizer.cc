@@ -17,7 +17,6 @@
 #include <cstring>
 #include <deque>
 #include <iterator>
-#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "extern/qal_morph.h"
 #include "lang/language.h"
 #include "lang/letters.h"
+#include "lang/shared.h"
 #include "lang/word_file.h"
 #include "tokenizer/byte_sets.h"
 
@@ -66,7 +66,10 @@ struct Knowledge {
 
 struct HandleFields {
   int32_t language;
-  Knowledge knowledge;
+  Knowledge knowledge;  // its user abbreviations are those of `user`
+  // Shared with the handles made from this one, and they with it: never
+  // written once it is here.
+  lang::Shared<UserAbbreviations> user;
   // Calls that failed for exhausted memory, read by qa_tokenizer_memory_failures.
   // Hosts may share a handle across threads, so it is only touched atomically.
   uint32_t memory_failures;
@@ -1277,6 +1280,26 @@ int32_t read_abbreviations(const char* path, std::deque<OwnedText>* texts, Abbre
   return 0;
 }
 
+// A handle from the C allocator, as the token lists are, so that a host's
+// allocator sees every request that the tokenizer makes itself.
+TokenizerHandle* new_handle() {
+  void* memory = std::calloc(1, sizeof(TokenizerHandle));
+  return memory != nullptr ? new (memory) TokenizerHandle{} : nullptr;
+}
+
+// Copies the entries of `from` into the empty `to`, each table in its order.
+void copy_lists(const UserAbbreviations& from, UserAbbreviations* to) {
+  using Table = std::vector<lang::Abbreviation> UserAbbreviations::*;
+  for (const Table table :
+       {&UserAbbreviations::words, &UserAbbreviations::parts, &UserAbbreviations::endings}) {
+    (to->*table).reserve((from.*table).size());
+    for (const lang::Abbreviation& entry : from.*table) {
+      to->texts.push_back({entry.text});
+      (to->*table).push_back({to->texts.back().text.c_str(), entry.kind});
+    }
+  }
+}
+
 // Sorts a table for the search; of equal entries the one read last wins.
 void sort_table(std::vector<lang::Abbreviation>* table) {
   std::stable_sort(table->begin(), table->end(),
@@ -1295,7 +1318,7 @@ void sort_table(std::vector<lang::Abbreviation>* table) {
 }  // namespace tok
 
 EXPORT void* qa_tokenizer_create(int32_t language) {
-  auto* handle = static_cast<tok::TokenizerHandle*>(std::calloc(1, sizeof(tok::TokenizerHandle)));
+  auto* handle = tok::new_handle();
   if (handle != nullptr) {
     handle->fields.language = language;
     handle->fields.knowledge = {lang::language_for(language), nullptr};
@@ -1303,9 +1326,21 @@ EXPORT void* qa_tokenizer_create(int32_t language) {
   return handle;
 }
 
+EXPORT void* qa_tokenizer_create_shared(const void* tokenizer) {
+  if (tokenizer == nullptr) return nullptr;
+  const auto& source = static_cast<const tok::TokenizerHandle*>(tokenizer)->fields;
+  auto* handle = tok::new_handle();
+  if (handle != nullptr) {
+    handle->fields.language = source.language;
+    handle->fields.user = source.user;
+    handle->fields.knowledge = {source.knowledge.language, handle->fields.user.get()};
+  }
+  return handle;
+}
+
 EXPORT void qa_tokenizer_destroy(void* tokenizer) {
   auto* handle = static_cast<tok::TokenizerHandle*>(tokenizer);
-  if (handle != nullptr) delete handle->fields.knowledge.user;
+  if (handle != nullptr) handle->~TokenizerHandle();
   std::free(tokenizer);
 }
 
@@ -1316,32 +1351,24 @@ EXPORT int32_t qa_tokenizer_load_abbreviations(void* tokenizer, const char* path
     lang::write_message("no tokenizer handle or no file name", message, message_size);
     return -1;
   }
-  auto* lists = const_cast<tok::UserAbbreviations*>(handle->fields.knowledge.user);
-  std::unique_ptr<tok::UserAbbreviations> created;
-  const size_t text_count = lists != nullptr ? lists->texts.size() : 0;
   try {
-    if (lists == nullptr) {
-      created = std::make_unique<tok::UserAbbreviations>();
-      lists = created.get();
-    }
-    // The tables are made anew beside the handle's and swapped in whole, so
-    // that running out of memory on the way leaves the handle as it was.
-    tok::AbbreviationLists staged = *lists;
+    // New lists: the handle's so far and the file's, swapped in whole.
+    // Other handles may be reading the old ones, and running out of memory
+    // on the way leaves the handle as it was.
+    auto made = lang::Shared<tok::UserAbbreviations>::make();
+    tok::UserAbbreviations& lists = made.edit();
+    if (handle->fields.user) tok::copy_lists(*handle->fields.user, &lists);
     std::string error;
-    const int32_t result = tok::read_abbreviations(path, &lists->texts, &staged, &error);
-    tok::sort_table(&staged.words);
-    tok::sort_table(&staged.parts);
-    staged.part_summary = lang::summarise_parts(staged.parts.data(), staged.parts.size());
-    tok::sort_table(&staged.endings);
-    static_cast<tok::AbbreviationLists&>(*lists) = std::move(staged);
-    if (created != nullptr) handle->fields.knowledge.user = created.release();
+    const int32_t result = tok::read_abbreviations(path, &lists.texts, &lists, &error);
+    tok::sort_table(&lists.words);
+    tok::sort_table(&lists.parts);
+    lists.part_summary = lang::summarise_parts(lists.parts.data(), lists.parts.size());
+    tok::sort_table(&lists.endings);
     if (result != 0) lang::write_message(error, message, message_size);
+    handle->fields.user = std::move(made);
+    handle->fields.knowledge.user = handle->fields.user.get();
     return result;
   } catch (const std::bad_alloc&) {
-    // Only the staged tables pointed to the texts read since; lists that
-    // this call created go with them.
-    if (created == nullptr && lists != nullptr)
-      while (lists->texts.size() > text_count) lists->texts.pop_back();
     lang::write_message("out of memory", message, message_size);
     return -1;
   }

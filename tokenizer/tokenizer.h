@@ -116,6 +116,18 @@ extern "C" {
  * morphology slot (byte offset QA_TOKENIZER_MORPH_SLOT_OFFSET) starts null;
  * the host's segmenter writes its morphology handle there. */
 QA_TOKENIZER_API void* qa_tokenizer_create(int32_t language);
+/* Creates a handle that shares what `tokenizer` holds: its language and the
+ * abbreviations loaded into it so far, read-only and without a copy, so
+ * that it takes a small allocation and no reading. Its morphology slot
+ * starts null and is its own, as are its failure count and any
+ * abbreviations loaded into it later. Either handle may be destroyed first.
+ * NULL for a NULL handle or when memory is exhausted.
+ *
+ * Threads: handles that share may be used on different threads at once,
+ * and so may one handle by several QaTokenizer_ProcessString calls; a
+ * handle must not be used, nor shared from, while
+ * qa_tokenizer_load_abbreviations runs on that same handle. */
+QA_TOKENIZER_API void* qa_tokenizer_create_shared(const void* tokenizer);
 /* Destroys a handle; NULL is a harmless no-op. Its morphology slot is the
  * host's and stays untouched. */
 QA_TOKENIZER_API void qa_tokenizer_destroy(void* tokenizer);
@@ -128,7 +140,10 @@ QA_TOKENIZER_API void qa_tokenizer_destroy(void* tokenizer);
 QA_TOKENIZER_API uint32_t qa_tokenizer_memory_failures(const void* tokenizer);
 
 /* Adds the abbreviations of a file to a handle; they come before the
- * language's own. The file is plain text in UTF-8 or Windows-1252, one
+ * language's own. They go to this handle alone: handles that share with it
+ * (qa_tokenizer_create_shared), before or after, keep the abbreviations
+ * they had, and the handle goes on answering as if it had loaded all of
+ * its files itself. The file is plain text in UTF-8 or Windows-1252, one
  * abbreviation a line with its full stops, then optionally blanks and its
  * kind: title (before a name, never a sentence end), inner (never a
  * sentence end), final (may close a sentence, the next word decides; the
@@ -139,9 +154,9 @@ QA_TOKENIZER_API uint32_t qa_tokenizer_memory_failures(const void* tokenizer);
  * every line was read; the number of the first bad line (the lines before
  * it are kept; INT32_MAX for a line past it); or -1 when the file cannot be
  * read, memory is exhausted or an argument is null, and the handle then
- * knows exactly what it knew before the call. On failure a message ("FILE:LINE: reason") is
- * written to `message` (at most message_size bytes with its NUL; nothing
- * when it is null). */
+ * knows exactly what it knew before the call. On failure a message
+ * ("FILE:LINE: reason") is written to `message` (at most message_size bytes
+ * with its NUL; nothing when it is null). */
 QA_TOKENIZER_API int32_t qa_tokenizer_load_abbreviations(void* tokenizer, const char* path,
                                                          char* message, int32_t message_size);
 

@@ -2,14 +2,17 @@
 // and different texts, each with our tokenizer and morphology: once with a
 // pair of its own per handle (the morphology's compiled-in lexicon), once
 // with one read-only pair per language (German with its installed word
-// lists) shared by all handles of that language. Every thread must get what
-// the same calls give on one thread; the ThreadSanitizer build checks the
-// rest.
+// lists) shared by all handles of that language, and once with a pair per
+// thread made from one German pair (qa_tokenizer_create_shared,
+// qal_morph_create_shared). Every thread must get what the same calls give
+// on one thread; the ThreadSanitizer build checks the rest.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,6 +180,73 @@ TEST(Threads, EightHandlesAtOnceGetTheirOwnResults) {
     destroy(shared_tools[0]);
     destroy(shared_tools[1]);
   }
+}
+
+// Every thread makes its own pair from one German pair that holds the
+// installed lists and a user's words and abbreviations, while the others
+// already work; half of them load more words and abbreviations into their
+// own pair, and the source pair is destroyed under them. Whatever the
+// threads write must stay in their own handles.
+TEST(Threads, PairsMadeFromOnePairGetTheirOwnResults) {
+  const std::string text = sample("sample-de.txt");
+  ASSERT_GT(text.size(), 10000u);
+  std::vector<std::string> texts;
+  for (int i = 0; i < thread_count; ++i) texts.push_back(text.substr(static_cast<size_t>(i) * 997));
+  const std::string dir = testing::TempDir();
+  const std::string words = dir + "threads_shared_words.txt";
+  const std::string abbreviations = dir + "threads_shared_abbreviations.txt";
+  const std::string more_words = dir + "threads_more_words.txt";
+  const std::string more_abbreviations = dir + "threads_more_abbreviations.txt";
+  std::ofstream(words, std::ios::binary) << "Effi name\nInnstetten name\nKessin proper\n";
+  std::ofstream(abbreviations, std::ios::binary) << "Gen. title\nKap. number\n";
+  std::ofstream(more_words, std::ios::binary) << "Xqzbel noun\nquorbeln verb\n";
+  std::ofstream(more_abbreviations, std::ios::binary) << "xqz. final\nqu. qo. inner\n";
+
+  const Tools source = make_tools(0, true);
+  ASSERT_EQ(qal_morph_load_words(source.morph, words.c_str(), nullptr, 0), 0);
+  ASSERT_EQ(qa_tokenizer_load_abbreviations(source.tokenizer, abbreviations.c_str(), nullptr, 0),
+            0);
+  std::vector<std::vector<int32_t>> expected;
+  {
+    const Handles handles = make_handles(0, source);
+    for (int i = 0; i < thread_count; ++i)
+      expected.push_back(work(texts[i], handles.reporting, handles.silent, handles.listing));
+    destroy(handles);
+  }
+
+  std::latch made(thread_count);
+  std::vector<std::vector<std::vector<int32_t>>> got(thread_count);
+  std::vector<uint32_t> failures(thread_count);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < thread_count; ++i) {
+    threads.emplace_back([&, i] {
+      const Tools own{qa_tokenizer_create_shared(source.tokenizer),
+                      qal_morph_create_shared(source.morph)};
+      made.count_down();
+      if (i % 2 == 1) {
+        EXPECT_EQ(qal_morph_load_words(own.morph, more_words.c_str(), nullptr, 0), 0);
+        EXPECT_EQ(
+            qa_tokenizer_load_abbreviations(own.tokenizer, more_abbreviations.c_str(), nullptr, 0),
+            0);
+      }
+      const Handles handles = make_handles(0, own);
+      for (int round = 0; round < rounds; ++round)
+        got[i].push_back(work(texts[i], handles.reporting, handles.silent, handles.listing));
+      failures[i] = qa_tokenizer_memory_failures(own.tokenizer);
+      destroy(handles);
+      destroy(own);
+    });
+  }
+  made.wait();
+  destroy(source);
+  for (std::thread& thread : threads) thread.join();
+  for (int i = 0; i < thread_count; ++i) {
+    SCOPED_TRACE(testing::Message() << "thread " << i);
+    for (const std::vector<int32_t>& result : got[i]) EXPECT_EQ(result, expected[i]);
+    EXPECT_EQ(failures[i], 0u);
+  }
+  for (const std::string& path : {words, abbreviations, more_words, more_abbreviations})
+    std::remove(path.c_str());
 }
 
 }  // namespace

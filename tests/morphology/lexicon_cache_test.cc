@@ -1,0 +1,395 @@
+// The image of the installed lists in the cache folder: an image gives the
+// lexicon it was made of; a truncated, corrupt, foreign or stale one is
+// refused, whatever byte is wrong, and the lists are read again and the
+// image made anew; a folder that cannot be written is no error. Small lists
+// of our own stand in for the installed ones.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "lang/language.h"
+#include "morphology/installed_lists.h"
+#include "morphology/lexicon_image.h"
+#include "morphology/runtime_lexicon.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every key of a lexicon with its senses, in the lexicon's order.
+std::vector<std::string> contents(const morph::Lexicon& lexicon) {
+  std::vector<std::string> lines;
+  for (uint32_t i = 0; i < lexicon.key_count; ++i) {
+    const morph::LexiconKey& key = lexicon.keys[i];
+    std::string line = lexicon.pool + key.key;
+    for (uint32_t s = 0; s < (key.senses & morph::max_senses); ++s) {
+      const morph::LexiconSense& sense = lexicon.senses[(key.senses >> 4) + s];
+      line += " " + std::string(lexicon.pool + sense.lemma) + "/" + std::to_string(sense.classes);
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Whether the slots find every key and no other.
+void expect_found(const morph::Lexicon& lexicon) {
+  for (uint32_t i = 0; i < lexicon.key_count; ++i) {
+    const char* key = lexicon.pool + lexicon.keys[i].key;
+    EXPECT_EQ(morph::find_key(lexicon, key, morph::key_hash(key)), &lexicon.keys[i]) << key;
+  }
+  for (const char* absent : {"xqzt", "", "plattenn", "stra\xdf"})
+    EXPECT_EQ(morph::find_key(lexicon, absent, morph::key_hash(absent)), nullptr) << absent;
+}
+
+// A folder of its own under the test's temporary folder, removed with it.
+class Folder {
+ public:
+  explicit Folder(const char* name) {
+    std::string path = testing::TempDir() + name + "_XXXXXX";
+    if (mkdtemp(path.data()) != nullptr) path_ = path;
+    EXPECT_FALSE(path_.empty());
+  }
+  ~Folder() { fs::remove_all(path_); }
+  const std::string& path() const { return path_; }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(path_ + "/" + name, std::ios::binary) << text;
+  }
+
+ private:
+  std::string path_;
+};
+
+constexpr const char* key = "the lists of a test\n";
+
+// An image as the file holds it, in memory aligned as a mapping is.
+struct Image {
+  std::vector<uint64_t> words;
+  size_t size = 0;
+
+  explicit Image(const std::string& bytes) : words(bytes.size() / 8 + 1), size(bytes.size()) {
+    std::memcpy(words.data(), bytes.data(), bytes.size());
+  }
+  bool opens(morph::Lexicon* lexicon, const char* with_key = key) const {
+    return morph::open_image(words.data(), size, with_key, lexicon);
+  }
+};
+
+class LexiconImage : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.write("words.txt",
+                  "Platte noun\nplatt adj\nHaus noun\nh\xe4user noun Haus\nhaus verb hausen\n"
+                  "gehen verb\nging verb gehen\nStra\xdf"
+                  "e\nz.B. abbr\nMorgen\nmorgen adv\n");
+    std::string error;
+    int64_t bad_line = 0;
+    ASSERT_TRUE(
+        lexicon_.add_file((folder_.path() + "/words.txt").c_str(), 15, true, &error, &bad_line))
+        << error;
+    lexicon_.build();
+    std::string head;
+    std::string_view tables[4];
+    ASSERT_TRUE(morph::image_of(lexicon_, key, &head, tables));
+    bytes_ = head;
+    for (const std::string_view table : tables) bytes_ += table;
+  }
+
+  // The image with its checksum made again, as a forger would.
+  static std::string sealed(std::string bytes) {
+    const uint64_t sum = morph::image_checksum(bytes.data(), bytes.size());
+    std::memcpy(bytes.data() + offsetof(morph::ImageHeader, checksum), &sum, sizeof sum);
+    return bytes;
+  }
+  morph::ImageHeader header() const {
+    morph::ImageHeader h;
+    std::memcpy(&h, bytes_.data(), sizeof h);
+    return h;
+  }
+
+  Folder folder_{"lexicon_image"};
+  morph::RuntimeLexicon lexicon_;
+  std::string bytes_;
+};
+
+TEST_F(LexiconImage, GivesTheLexiconItWasMadeOf) {
+  const Image image(bytes_);
+  morph::Lexicon opened{};
+  ASSERT_TRUE(image.opens(&opened));
+  EXPECT_EQ(contents(opened), contents(lexicon_.lexicon()));
+  ASSERT_NE(opened.slots, nullptr);
+  EXPECT_EQ(opened.slot_mask, lexicon_.lexicon().slot_mask);
+  expect_found(opened);
+}
+
+// A checksum of every byte: whatever one byte is changed, or wherever the
+// file ends early, the image is refused.
+TEST_F(LexiconImage, RefusesEveryChangedByteAndEveryTruncation) {
+  morph::Lexicon opened{};
+  for (size_t size = 0; size < bytes_.size(); ++size)
+    EXPECT_FALSE(Image(bytes_.substr(0, size)).opens(&opened)) << size;
+  EXPECT_FALSE(Image(bytes_ + '\0').opens(&opened));
+  for (size_t at = 0; at < bytes_.size(); ++at) {
+    for (const unsigned char flip : {0x01, 0x80, 0xff}) {
+      std::string changed = bytes_;
+      changed[at] = static_cast<char>(changed[at] ^ flip);
+      EXPECT_FALSE(Image(changed).opens(&opened)) << "byte " << at << " ^ " << int{flip};
+    }
+  }
+  EXPECT_FALSE(Image(bytes_).opens(&opened, "the lists of a tesT\n"));
+  EXPECT_FALSE(Image(bytes_).opens(&opened, "another key"));
+  // An image that does not start where a mapping starts is not read.
+  std::vector<uint64_t> words(bytes_.size() / 8 + 2);
+  std::memcpy(reinterpret_cast<char*>(words.data()) + 4, bytes_.data(), bytes_.size());
+  EXPECT_FALSE(
+      morph::open_image(reinterpret_cast<char*>(words.data()) + 4, bytes_.size(), key, &opened));
+}
+
+// Images whose checksum fits but whose tables point outside themselves:
+// every offset and index is checked before the lexicon is used.
+TEST_F(LexiconImage, RefusesOffsetsOutsideTheirTablesEvenWithAFittingChecksum) {
+  const morph::ImageHeader h = header();
+  const size_t keys_at = sizeof h + ((h.key_size + 7) & ~7u);
+  const size_t senses_at = keys_at + 8 * size_t{h.key_count};
+  const size_t slots_at = senses_at + 8 * size_t{h.sense_count};
+  const size_t pool_at = slots_at + 4 * size_t{h.slot_count};
+  const auto word = [](std::string& bytes, size_t at, uint32_t value) {
+    std::memcpy(bytes.data() + at, &value, 4);
+  };
+  size_t taken_slot = slots_at;
+  size_t free_slot = slots_at;
+  for (size_t at = slots_at; at < pool_at; at += 4) {
+    uint32_t slot;
+    std::memcpy(&slot, bytes_.data() + at, 4);
+    (slot != 0 ? taken_slot : free_slot) = at;
+  }
+  morph::Lexicon resealed{};
+  ASSERT_TRUE(Image(sealed(bytes_)).opens(&resealed));
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> change;
+  };
+  const Case cases[] = {
+      {"a key past the pool", [&](std::string& b) { word(b, keys_at, h.pool_size); }},
+      {"a key without senses", [&](std::string& b) { word(b, keys_at + 4, 0u << 4 | 0); }},
+      {"senses past their table",
+       [&](std::string& b) { word(b, keys_at + 4, (h.sense_count - 1) << 4 | 2); }},
+      {"a lemma past the pool", [&](std::string& b) { word(b, senses_at, h.pool_size + 7); }},
+      {"a slot naming key 0", [&](std::string& b) { word(b, taken_slot, 0x5a); }},
+      {"a slot past the keys",
+       [&](std::string& b) { word(b, taken_slot, (h.key_count + 1) << 8 | 0x5a); }},
+      {"a slot too many", [&](std::string& b) { word(b, free_slot, 1u << 8 | 0x5a); }},
+      {"a slot too few", [&](std::string& b) { word(b, taken_slot, 0); }},
+      {"a pool without its last NUL", [&](std::string& b) { b.back() = 'x'; }},
+      {"another version",
+       [&](std::string& b) { word(b, offsetof(morph::ImageHeader, version), h.version + 1); }},
+      {"another byte order",
+       [&](std::string& b) { word(b, offsetof(morph::ImageHeader, byte_order), 0x04030201); }},
+      {"another magic", [&](std::string& b) { b[0] = 'X'; }},
+      {"the unused word set",
+       [&](std::string& b) { word(b, offsetof(morph::ImageHeader, unused), 1); }},
+      {"a key more and a sense less",
+       [&](std::string& b) {
+         word(b, offsetof(morph::ImageHeader, key_count), h.key_count + 1);
+         word(b, offsetof(morph::ImageHeader, sense_count), h.sense_count - 1);
+       }},
+      {"other slots for the keys",
+       [&](std::string& b) {
+         word(b, offsetof(morph::ImageHeader, slot_count), h.slot_count / 2);
+         word(b, offsetof(morph::ImageHeader, pool_size), h.pool_size + 2 * h.slot_count);
+       }},
+      {"counts past the file",
+       [&](std::string& b) { word(b, offsetof(morph::ImageHeader, sense_count), 0xffffffffu); }},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = bytes_;
+    c.change(bytes);
+    morph::Lexicon opened{};
+    EXPECT_FALSE(Image(sealed(bytes)).opens(&opened)) << c.what;
+  }
+}
+
+// The lists as the morphology finds them installed, in a folder of the
+// test's: two plain lists and a Hunspell stem list with its affix file.
+class CachedLists : public testing::Test {
+ protected:
+  void SetUp() override {
+    lists_.write("ngerman", "Platte\nHaus\ngehen\nsch\xf6n\n");
+    lists_.write("ogerman", "da\xdf\nPlatte\n");
+    lists_.write("de_DE.aff", "SET UTF-8\nONLYINCOMPOUND o\n");
+    lists_.write("de_DE.dic", "3\nTisch/N\nfoo/o\nStuhl\n");
+  }
+
+  lang::Shared<morph::InstalledLists> load(const std::string& cache) const {
+    return morph::InstalledLists::load(*lang::language_for(0), cache, lists_.path(), lists_.path());
+  }
+  std::string image_path() const {
+    for (const auto& entry : fs::directory_iterator(cache_.path()))
+      if (entry.path().extension() == ".lexicon") return entry.path().string();
+    return {};
+  }
+
+  Folder lists_{"installed_lists"};
+  Folder cache_{"lexicon_cache"};
+};
+
+TEST_F(CachedLists, AnImageMadeOnceIsMappedAfterwards) {
+  const auto read = load("");
+  ASSERT_TRUE(read);
+  EXPECT_FALSE(read->from_cache());
+  const auto writing = load(cache_.path());
+  ASSERT_TRUE(writing);
+  EXPECT_FALSE(writing->from_cache());
+  ASSERT_FALSE(image_path().empty());
+  EXPECT_EQ(fs::status(image_path()).permissions() & fs::perms::others_all, fs::perms::none);
+  const auto mapped = load(cache_.path());
+  ASSERT_TRUE(mapped);
+  EXPECT_TRUE(mapped->from_cache());
+  const std::vector<std::string> words = contents(read->lexicon());
+  EXPECT_EQ(contents(writing->lexicon()), words);
+  EXPECT_EQ(contents(mapped->lexicon()), words);
+  EXPECT_NE(std::find(words.begin(), words.end(), "tisch Tisch/2"), words.end());
+  EXPECT_EQ(std::find(words.begin(), words.end(), "foo foo/32768"), words.end());
+  expect_found(mapped->lexicon());
+  // Only the image and no file of a writer is left.
+  EXPECT_EQ(std::distance(fs::directory_iterator(cache_.path()), fs::directory_iterator()), 1);
+}
+
+// A list that changes makes the image stale: the lists are read again and
+// the image replaced. Also a list of the same size given its old time back,
+// and one put in its place by a copy that keeps the time.
+TEST_F(CachedLists, ChangedListsAreReadAgain) {
+  const std::string ogerman = lists_.path() + "/ogerman";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* word;  // that the new list holds, as the lexicon lists it
+    bool same_size = false;
+  };
+  const Case cases[] = {
+      {"a word more", [&] { lists_.write("ogerman", "da\xdf\nPlatte\nSchlo\xdf\n"); },
+       "schlo\xdf Schlo\xdf/2"},
+      {"the same size and time",
+       [&] {
+         const auto time = fs::last_write_time(ogerman);
+         lists_.write("ogerman", "da\xdf\nPlatte\nSchlu\xdf\n");
+         fs::last_write_time(ogerman, time);
+       },
+       "schlu\xdf Schlu\xdf/2", true},
+      {"a copy that keeps the time",
+       [&] {
+         lists_.write("copied", "da\xdf\nPlatte\nVerla\xdf\n");
+         fs::last_write_time(lists_.path() + "/copied", fs::last_write_time(ogerman));
+         fs::rename(lists_.path() + "/copied", ogerman);
+       },
+       "verla\xdf Verla\xdf/2", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(load(cache_.path()));
+    ASSERT_TRUE(load(cache_.path())->from_cache());
+    const auto size = fs::file_size(ogerman);
+    c.change();
+    if (c.same_size) {
+      ASSERT_EQ(fs::file_size(ogerman), size);
+    }
+    const auto changed = load(cache_.path());
+    ASSERT_TRUE(changed);
+    EXPECT_FALSE(changed->from_cache());
+    const std::vector<std::string> words = contents(changed->lexicon());
+    EXPECT_NE(std::find(words.begin(), words.end(), c.word), words.end());
+    const auto mapped = load(cache_.path());
+    EXPECT_TRUE(mapped->from_cache());
+    EXPECT_EQ(contents(mapped->lexicon()), words);
+  }
+}
+
+// Whatever lies where the image should be, the lexicon is the lists', and
+// a good image takes the place of a bad one.
+TEST_F(CachedLists, ABadImageFallsBackToTheListsAndIsMadeAnew) {
+  const std::vector<std::string> words = contents(load("")->lexicon());
+  ASSERT_TRUE(load(cache_.path()));
+  const std::string path = image_path();
+  std::string good;
+  {
+    std::ifstream file(path, std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(good.size(), 100u);
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    bool replaced = true;  // whether the image is made anew in its place
+  };
+  const auto write = [&](const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  const Case cases[] = {
+      {"empty", [&] { write(""); }},
+      {"cut after the header", [&] { write(good.substr(0, 48)); }},
+      {"cut in the pool", [&] { write(good.substr(0, good.size() - 3)); }},
+      {"a byte changed in the tables",
+       [&] {
+         std::string bad = good;
+         bad[good.size() / 2] ^= 0x10;
+         write(bad);
+       }},
+      {"garbage", [&] { write(std::string(good.size(), '\x5a')); }},
+      {"a folder",
+       [&] {
+         fs::remove(path);
+         fs::create_directory(path);
+       },
+       false},
+      {"a link to a device",
+       [&] {
+         fs::remove(path);
+         fs::create_symlink("/dev/zero", path);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.spoil();
+    const auto lists = load(cache_.path());
+    ASSERT_TRUE(lists);
+    EXPECT_FALSE(lists->from_cache());
+    EXPECT_EQ(contents(lists->lexicon()), words);
+    const auto again = load(cache_.path());
+    EXPECT_EQ(again->from_cache(), c.replaced);
+    EXPECT_EQ(contents(again->lexicon()), words);
+    fs::remove_all(path);
+    write(good);
+  }
+}
+
+TEST_F(CachedLists, AFolderThatCannotBeWrittenIsNoError) {
+  lists_.write("a_file", "x");
+  for (const std::string& cache :
+       {lists_.path() + "/a_file/segmenter", std::string("/proc/segmenter")}) {
+    SCOPED_TRACE(cache);
+    const auto lists = load(cache);
+    ASSERT_TRUE(lists);
+    EXPECT_FALSE(lists->from_cache());
+    EXPECT_EQ(contents(lists->lexicon()), contents(load("")->lexicon()));
+  }
+}
+
+TEST_F(CachedLists, NoListsGiveNoLexiconAndNoImage) {
+  const Folder empty("no_lists");
+  EXPECT_FALSE(morph::InstalledLists::load(*lang::language_for(0), cache_.path(), empty.path(),
+                                           empty.path()));
+  EXPECT_FALSE(morph::InstalledLists::load(*lang::language_for(1), cache_.path(), lists_.path(),
+                                           lists_.path()));
+  EXPECT_EQ(image_path(), "");
+}
+
+}  // namespace
