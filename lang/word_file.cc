@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 
 #include "tools/common/cp1252.h"
@@ -234,7 +233,6 @@ bool read_hunspell_suffixes(const char* aff_path, HunspellSuffixes* suffixes) {
   std::string ignored;
   if (!file.open(aff_path, &ignored)) return false;
   *suffixes = HunspellSuffixes();
-  std::map<std::string, std::vector<HunspellSuffixes::Suffix>, std::less<>> by_flag;
   std::string line;
   while (file.next(&line)) {
     const std::vector<std::string_view> fields = fields_of(line);
@@ -262,12 +260,18 @@ bool read_hunspell_suffixes(const char* aff_path, HunspellSuffixes* suffixes) {
                         fields[3].find_first_not_of("0123456789") == std::string_view::npos;
     if (name == "SFX" && fields.size() >= 5 && !header) {
       const std::string_view add = fields[3].substr(0, fields[3].find('/'));
-      by_flag[std::string(value)].push_back({fields[2] == "0" ? "" : std::string(fields[2]),
-                                             add == "0" ? "" : std::string(add),
-                                             std::string(fields[4])});
+      // The entries of one flag stand together, after its header.
+      auto& by_flag = suffixes->by_flag;
+      if (by_flag.empty() || by_flag.back().first != value)
+        by_flag.push_back({std::string(value), {}});
+      by_flag.back().second.push_back({fields[2] == "0" ? "" : std::string(fields[2]),
+                                       add == "0" ? "" : std::string(add), std::string(fields[4])});
     }
   }
-  suffixes->by_flag.assign(by_flag.begin(), by_flag.end());
+  // No std::map here: a symbol that it leaves in the library would keep the
+  // library from ever being unloaded.
+  std::stable_sort(suffixes->by_flag.begin(), suffixes->by_flag.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   return true;
 }
 
