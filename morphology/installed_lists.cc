@@ -236,10 +236,12 @@ lang::Shared<InstalledLists> InstalledLists::load(const lang::Language& language
   // Hunspell list's affix file too); its file name comes from the paths
   // alone, so that new lists replace the image of the old ones.
   // The descriptor's reading of the lists is part of it too.
-  std::string key = "segmenter " SEG_LIBRARY_VERSION " image " + lang::decimal(image_version) +
-                    " language " + lang::decimal(language.code) + " capitals " +
-                    lang::decimal(capital_class(language)) + " suffixes " +
-                    (language.hunspell_suffixes ? "1" : "0") + "\n";
+  std::string key =
+      "segmenter " SEG_LIBRARY_VERSION " image " + lang::decimal(image_version) + " language " +
+      lang::decimal(language.code) + " capitals " + lang::decimal(capital_class(language)) +
+      " suffixes " +
+      lang::decimal(language.hunspell_suffixes ? RuntimeLexicon::hunspell_forms_per_stem : 0) +
+      "\n";
   std::string paths = key;
   bool any = false;
   for (size_t i = 0; i < language.word_list_count; ++i) {

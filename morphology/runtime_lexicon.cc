@@ -151,15 +151,11 @@ bool RuntimeLexicon::add_hunspell_file(const char* dic_path, int default_code, i
   std::string ignored;
   if (!file.open(dic_path, &ignored)) return false;
   reserve_for(file);
-  // Enough for the plural and gender forms of a noun or adjective and the
-  // first forms of a verb, not for every enclitic combination: more cost
-  // a handle more time and memory than they bring.
-  constexpr size_t forms_per_stem = 16;
   std::vector<std::string> forms;
   std::string_view line;
   while (file.next(&line)) {
     if (file.unencodable()) continue;
-    lang::hunspell_forms(line, affixes, forms_per_stem, &forms);
+    lang::hunspell_forms(line, affixes, hunspell_forms_per_stem, &forms);
     if (forms.empty()) continue;
     const std::string_view stem = lang::hunspell_word(line, affixes.skip, affixes.pairs);
     if (stem.size() > longest_word) continue;

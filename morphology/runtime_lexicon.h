@@ -16,6 +16,11 @@ namespace morph {
 
 class RuntimeLexicon {
  public:
+  // The forms that add_hunspell_file makes of one stem at most: enough for
+  // the plural and gender forms of a noun or adjective and the forms of a
+  // verb, not for every enclitic combination.
+  static constexpr size_t hunspell_forms_per_stem = 64;
+
   // Adds the entries of a word list, one a line: "form", "form classes" or
   // "form classes lemma", separated by blanks, classes a comma-separated
   // list of the class names of lexicon files (noun, verb, name, ...). A form
