@@ -1,5 +1,6 @@
 # What `cmake --install` puts under the prefix, laid out as a Debian library:
-# the public headers under include/segmenter/, the libraries with versioned
+# the public headers under include/segmenter/, the libraries (the segmenter,
+# its tokenizer and morphology, and the text library over them) with versioned
 # sonames (the morphology module keeps the file name that init_segmenter
 # loads, beside the others), pkg-config files, a CMake package, the segment
 # program with its manual page, the Python module, the licence and notices.
@@ -8,12 +9,13 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(SEG_ABI_VERSION 1)
-set_target_properties(segmenter seg_tokenizer PROPERTIES
+set_target_properties(segmenter seg_tokenizer segmenter_text PROPERTIES
   VERSION ${PROJECT_VERSION} SOVERSION ${SEG_ABI_VERSION})
 set_target_properties(segmenter PROPERTIES EXPORT_NAME segmenter)
+set_target_properties(segmenter_text PROPERTIES EXPORT_NAME text)
 set_target_properties(seg_tokenizer PROPERTIES EXPORT_NAME tokenizer)
 set_target_properties(seg_morphology PROPERTIES EXPORT_NAME morphology)
-foreach(target segmenter seg_tokenizer seg_morphology)
+foreach(target segmenter seg_tokenizer seg_morphology segmenter_text)
   target_include_directories(${target} INTERFACE
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 endforeach()
@@ -32,7 +34,7 @@ endfunction()
 seg_relative_path(seg_bin_to_lib ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_LIBDIR})
 set_target_properties(segment PROPERTIES INSTALL_RPATH "$ORIGIN/${seg_bin_to_lib}")
 
-install(TARGETS segmenter seg_tokenizer seg_morphology EXPORT SegmenterTargets
+install(TARGETS segmenter seg_tokenizer seg_morphology segmenter_text EXPORT SegmenterTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -53,7 +55,7 @@ install(FILES ${PROJECT_BINARY_DIR}/cmake/SegmenterConfig.cmake
 
 # pkg-config files, relocatable through ${pcfiledir}.
 seg_relative_path(seg_pc_to_prefix ${CMAKE_INSTALL_LIBDIR}/pkgconfig "")
-foreach(name segmenter segmenter-tokenizer segmenter-morphology)
+foreach(name segmenter segmenter-tokenizer segmenter-morphology segmenter-text)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${name}.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc.in
                  @ONLY)
   file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc

@@ -78,7 +78,7 @@ extern "C" {
 #endif
 
 /* Creates a morphology handle for a language code (those of
- * language_names.h: 0 German, 1 English, 25971 Spanish, 26226 French, 26996
+ * lang/languages.inc: 0 German, 1 English, 25971 Spanish, 26226 French, 26996
  * Italian, 28268 Dutch, 28788 Portuguese). NULL when memory is exhausted or
  * the language has no lexicon. For German it also reads the installed word
  * lists of new and traditional spelling (ngerman and ogerman in the folder

@@ -4,17 +4,19 @@
 // compounds and names that the word tests meet in other texts; and the
 // inputs that prose rarely holds (a long line, unclosed blocks, fragments, a
 // caller without a callback) a few times, so that their paths are not taken
-// for cold ones. Every count is fixed: the same sources and word lists give
-// the same profile.
+// for cold ones. The text library runs the same prose in UTF-8. Every count
+// is fixed: the same sources and word lists give the same profile.
 //
 // Usage: seg_profile_training ENGLISH_SAMPLE GERMAN_SAMPLE
 // (Windows-1252 texts; prints nothing, fails only when a text is unreadable
 // or a handle cannot be made).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "segmenter/segmenter.hpp"
+#include "segmenter/text.h"
 #include "tools/common/fragments.h"
 #include "tools/common/hard_texts.h"
 #include "tools/common/host_session.h"
@@ -112,6 +114,45 @@ bool train(int32_t language, const std::string& text, const std::string& rare_te
   return made;
 }
 
+int ignore_span(void*, int64_t, int64_t) { return 0; }
+
+// The text library over the same prose in UTF-8, as its hosts call it: the
+// whole text in bytes and in UTF-16 units, and a stream fed in pieces.
+bool train_text_library(const char* language_name, const std::string& cp1252) {
+  std::string utf8;
+  for (const char byte : cp1252)
+    segmenter::text::append_utf8(
+        &utf8, segmenter::text::cp1252_code_point(static_cast<unsigned char>(byte)));
+  segtext_language* language = nullptr;
+  if (segtext_language_open(language_name, nullptr, &language, nullptr) != SEGTEXT_OK) return false;
+  segtext_options utf16;
+  segtext_options_init(&utf16);
+  utf16.unit = SEGTEXT_UTF16;
+  segtext_segmenter* bytes = nullptr;
+  segtext_segmenter* units = nullptr;
+  segtext_stream* stream = nullptr;
+  const bool made = segtext_segmenter_create(language, nullptr, &bytes, nullptr) == SEGTEXT_OK &&
+                    segtext_segmenter_create(language, &utf16, &units, nullptr) == SEGTEXT_OK &&
+                    segtext_stream_create(language, nullptr, &stream, nullptr) == SEGTEXT_OK;
+  if (made) {
+    for (int pass = 0; pass < prose_passes; ++pass)
+      segtext_segment(bytes, utf8.data(), utf8.size(), ignore_span, nullptr, nullptr);
+    for (int pass = 0; pass < line_mode_passes; ++pass)
+      segtext_segment(units, utf8.data(), utf8.size(), ignore_span, nullptr, nullptr);
+    for (int pass = 0; pass < rare_passes; ++pass) {
+      for (size_t at = 0; at < utf8.size(); at += 4096)
+        segtext_stream_feed(stream, utf8.data() + at, std::min<size_t>(4096, utf8.size() - at),
+                            ignore_span, nullptr, nullptr);
+      segtext_stream_finish(stream, ignore_span, nullptr, nullptr);
+    }
+  }
+  segtext_stream_destroy(stream);
+  segtext_segmenter_destroy(units);
+  segtext_segmenter_destroy(bytes);
+  segtext_language_release(language);
+  return made;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,7 +168,8 @@ int main(int argc, char** argv) {
   // them costs time with the square of their length.
   const std::string rare_text =
       lower_case_line(1 << 15) + repeated("some words :t. more\n", 1 << 14);
-  if (!train(english, english_text, rare_text) || !train(german, german_text, rare_text)) {
+  if (!train(english, english_text, rare_text) || !train(german, german_text, rare_text) ||
+      !train_text_library("en", english_text) || !train_text_library("de", german_text)) {
     std::fprintf(stderr, "%s: cannot make a segmenter\n", argv[0]);
     return 1;
   }

@@ -31,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-#include "language_names.h"
+#include "language_names.hpp"
 #include "morphology.h"
 #include "segmenter.h"
 #include "text.hpp"
@@ -52,30 +52,11 @@ struct Span {
 };
 
 struct Options {
-  int32_t language = 1;    // a code of language_names.h; other values: no word lists
+  int32_t language = 1;    // a code of languages.h; other values: no word lists
   bool line_mode = false;  // a line break ends a sentence
   Encoding encoding = Encoding::utf8;
   InvalidUtf8 invalid = InvalidUtf8::error;
 };
-
-// The language code of a name of language_names.h ("en" or "english",
-// "fr" or "french", ...); any other number as it is. False for anything
-// else.
-inline bool parse_language(std::string_view name, int32_t* code) {
-  if (const LanguageName* language = language_named(name)) return *code = language->code, true;
-  if (name.empty() || name.size() > 10) return false;
-  int64_t value = 0;
-  size_t k = name[0] == '-' ? 1 : 0;
-  if (k == name.size()) return false;
-  for (; k < name.size(); ++k) {
-    if (name[k] < '0' || name[k] > '9') return false;
-    value = value * 10 + (name[k] - '0');
-  }
-  if (name[0] == '-') value = -value;
-  if (value < INT32_MIN || value > INT32_MAX) return false;
-  *code = static_cast<int32_t>(value);
-  return true;
-}
 
 class Error : public std::runtime_error {
  public:

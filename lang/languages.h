@@ -1,8 +1,9 @@
 // The names of the languages and their codes, from the one list of them
-// (languages.inc beside this file): what the C++ header, the tools and the
-// build agree on. Header only, so that it ships with the public headers.
-#ifndef SEGMENTER_LANG_LANGUAGE_NAMES_H_
-#define SEGMENTER_LANG_LANGUAGE_NAMES_H_
+// (languages.inc beside this file): what the C++ header's parse_language,
+// the tools and the build agree on. Header only, so that it ships with the
+// public headers.
+#ifndef SEGMENTER_LANG_LANGUAGES_H_
+#define SEGMENTER_LANG_LANGUAGES_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -51,4 +52,4 @@ static_assert(language_named("fr")->code == 'f' * 256 + 'r',
 
 }  // namespace segmenter
 
-#endif  // SEGMENTER_LANG_LANGUAGE_NAMES_H_
+#endif  // SEGMENTER_LANG_LANGUAGES_H_
