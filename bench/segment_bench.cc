@@ -10,6 +10,8 @@
 #include <string>
 
 #include "api/segmenter.h"
+#include "segmenter/segmenter.hpp"
+#include "segmenter/text.hpp"
 #include "tools/common/fragments.h"
 #include "tools/common/host_session.h"
 

@@ -34,7 +34,8 @@ endfunction()
 seg_relative_path(seg_bin_to_lib ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_LIBDIR})
 set_target_properties(segment PROPERTIES INSTALL_RPATH "$ORIGIN/${seg_bin_to_lib}")
 
-install(TARGETS segmenter seg_tokenizer seg_morphology segmenter_text EXPORT SegmenterTargets
+install(TARGETS segmenter seg_tokenizer seg_morphology segmenter_text segmenter_cpp
+  EXPORT SegmenterTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})

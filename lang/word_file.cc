@@ -1,5 +1,7 @@
 #include "lang/word_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -106,6 +108,12 @@ bool WordFile::open(const char* path, std::string* error) {
   if (file == nullptr) {
     *error = std::string(path != nullptr ? path : "(null)") + ": " +
              (path != nullptr ? std::strerror(errno) : "no file name");
+    return false;
+  }
+  // A folder opens for reading too, and tells a size no memory holds.
+  struct stat status {};
+  if (fstat(fileno(file.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
+    *error = std::string(path) + ": is a directory";
     return false;
   }
   // Room for the whole file at once, when its size can be told.

@@ -8,6 +8,7 @@
 
 #include "gtest/gtest.h"
 #include "segmenter/segmenter.hpp"
+#include "tools/common/white_space.h"
 
 namespace {
 
@@ -208,25 +209,47 @@ TEST(Text, InvalidUtf8IsAnErrorWithItsOffsetOrReplaced) {
   }
 }
 
+// White space that separates sentences: the blanks of the code page and
+// the spaces and separators of Unicode that stand in as blanks.
+bool separates(char32_t c) {
+  return c < 0x100 ? segmenter::text::is_blank(static_cast<char>(c)) : is_wide_space(c);
+}
+
+// Characters that the segmenter gets as nothing (among the atoms below).
+bool is_zero_width(char32_t c) { return c == 0x0301 || c == 0x200D || c == 0xFEFF; }
+
 // Checks that spans (in bytes and characters) cover `text` as they must:
-// ordered, apart, never empty, with nothing between them but characters
-// that read as blanks or as nothing (a combining mark, a byte-order mark).
+// ordered, apart, never empty, with nothing between them but white space,
+// and a character of no width only where white space or an end is on both
+// sides of it; every other character belongs to a sentence.
 void expect_cover(const std::string& text, const std::vector<Span>& bytes,
                   const std::vector<Span>& characters) {
   ASSERT_EQ(bytes.size(), characters.size());
-  const segmenter::text::Walker walker(Encoding::utf8, InvalidUtf8::error);
   std::vector<size_t> character_at(text.size() + 1, 0);  // at each character's first byte
-  std::vector<bool> outside(text.size(), true);          // may be outside every sentence
-  size_t count = 0;
+  std::vector<size_t> starts;                            // of each character
+  std::vector<char32_t> code_points;
   for (size_t at = 0; at < text.size();) {
-    const segmenter::text::Step step = walker.step(text, at, true);
-    ASSERT_EQ(step.status, segmenter::text::Step::ok);
-    for (uint8_t k = 0; k < step.count; ++k)
-      if (!segmenter::text::is_blank(step.bytes[k])) outside[at] = false;
-    character_at[at] = count++;
-    at += step.length;
+    const auto d = segmenter::text::decode_utf8(std::string_view(text).substr(at));
+    ASSERT_EQ(d.status, segmenter::text::Decoded::ok);
+    character_at[at] = starts.size();
+    starts.push_back(at);
+    code_points.push_back(d.code_point);
+    at += d.length;
   }
-  character_at[text.size()] = count;
+  character_at[text.size()] = starts.size();
+  std::vector<bool> outside(text.size(), true);  // may be outside every sentence
+  // Whether the nearest character of some width from character k on, in
+  // direction `step`, is white space or missing.
+  const auto blank_beside = [&](size_t k, int step) {
+    for (auto j = static_cast<std::ptrdiff_t>(k) + step;
+         j >= 0 && j < static_cast<std::ptrdiff_t>(code_points.size()); j += step)
+      if (!is_zero_width(code_points[j])) return separates(code_points[j]);
+    return true;
+  };
+  for (size_t k = 0; k < code_points.size(); ++k) {
+    const bool lone = is_zero_width(code_points[k]) && blank_beside(k, -1) && blank_beside(k, 1);
+    outside[starts[k]] = separates(code_points[k]) || lone;
+  }
   size_t covered = 0;
   auto expect_outside = [&](size_t from, size_t to) {
     for (size_t b = from; b < to; ++b) {
@@ -320,7 +343,6 @@ TEST(Text, AScanThatEndsExactlyAtTheEndOfTheTextIsNoFailure) {
 TEST(Handle, MovesAndNamesItsLanguages) {
   segmenter::Segmenter a = make(0);
   segmenter::Segmenter b = std::move(a);
-  EXPECT_EQ(a.handle(), nullptr);
   EXPECT_EQ(b.sentences("Er ging. Dann kam sie.").size(), 2u);
   int32_t code = -1;
   EXPECT_TRUE(segmenter::parse_language("de", &code));

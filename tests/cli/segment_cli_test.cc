@@ -46,9 +46,10 @@ std::string read_all(int fd) {
   return out;
 }
 
-// Runs `segment ARGUMENTS` through sh, `input` on standard input.
+// Runs `segment ARGUMENTS` through sh, `input` on standard input; `before`
+// goes before it on the command line (a pipe into it).
 Outcome run_segment(const std::string& arguments, const std::string& input = "",
-                    Sink sink = Sink::pipe) {
+                    Sink sink = Sink::pipe, const std::string& before = "") {
   const std::string input_path = temp_file(input);
   const std::string error_path = temp_file("");
   int out_pipe[2];
@@ -76,7 +77,8 @@ Outcome run_segment(const std::string& arguments, const std::string& input = "",
     std::string options = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
     options += "quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
     setenv("ASAN_OPTIONS", options.c_str(), 1);
-    execl("/bin/sh", "sh", "-c", (tool + " " + arguments).c_str(), static_cast<char*>(nullptr));
+    execl("/bin/sh", "sh", "-c", (before + tool + " " + arguments).c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out_pipe[1]);
@@ -90,7 +92,8 @@ Outcome run_segment(const std::string& arguments, const std::string& input = "",
   int raw = 0;
   rusage usage{};
   wait4(pid, &raw, 0, &usage);
-  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  // A death by a signal reads as a shell has it: 128 and the signal.
+  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
   outcome.max_rss_kb = usage.ru_maxrss;
   const int err = open(error_path.c_str(), O_RDONLY);
   outcome.err = read_all(err);
@@ -146,6 +149,11 @@ TEST(SegmentCli, OptionsFormatsFilesAndExitCodes) {
       {__LINE__, "--units=words", "", 2, "", "invalid value 'words' for --units"},
       {__LINE__, "--encoding=latin9", "", 2, "", "invalid value 'latin9' for --encoding"},
       {__LINE__, "--trace=1", "", 2, "", "option '--trace=1' takes no value"},
+      {__LINE__, "--jobs=-1", "", 2, "", "invalid value '-1' for --jobs"},
+      {__LINE__, "-j x", "", 2, "", "invalid value 'x' for --jobs"},
+      {__LINE__, "--abbreviations /tmp", "", 1, "", "segment: /tmp: is a directory\n"},
+      {__LINE__, "--words /tmp", "", 1, "", "segment: /tmp: is a directory\n"},
+      {__LINE__, "/tmp {a}", "", 1, "One.\nTwo\n", "segment: '/tmp': is a directory"},
       // The formats; the last sentence is always there.
       {__LINE__, "", "He left. Then she came.", 0, "He left.\nThen she came.\n", ""},
       {__LINE__, "-f spans", "He left. Then she came.", 0, "0 8\n9 23\n", ""},
@@ -172,6 +180,8 @@ TEST(SegmentCli, OptionsFormatsFilesAndExitCodes) {
       {__LINE__, "-f spans", "Grüße. Bis später.", 0, "0 8\n9 21\n", ""},
       {__LINE__, "-f spans -u characters", "Grüße. Bis später.", 0, "0 6\n7 18\n", ""},
       {__LINE__, "-f offsets --units=chars", "Grüße. Bis später.", 0, "7\n", ""},
+      {__LINE__, "-f spans -u utf16", "Ja \xf0\x9f\x98\x80. Bis sp\xc3\xa4ter.", 0, "0 6\n7 18\n",
+       ""},
       {__LINE__, "", "She said \xe2\x80\x9cStop.\xe2\x80\x9d Then she left.", 0,
        "She said \xe2\x80\x9cStop.\xe2\x80\x9d\nThen she left.\n", ""},
       // Windows-1252 in, UTF-8 or the input's bytes out.
@@ -199,6 +209,13 @@ TEST(SegmentCli, OptionsFormatsFilesAndExitCodes) {
        "{\"start\":0,\"end\":6,\"text\":\"Bad \xef\xbf\xbd.\"}\n"
        "{\"start\":7,\"end\":12,\"text\":\"Fine.\"}\n",
        ""},
+      // Characters and UTF-16 units count an invalid part as the U+FFFD it reads as.
+      {__LINE__, "--invalid=replace -f spans -u characters",
+       "Bad \xff\xfe. Fine \xe2\x82. Ok \xf0\x9f\x98\x80 now. End.", 0, "0 7\n8 15\n16 25\n26 30\n",
+       ""},
+      {__LINE__, "--invalid=replace -f spans -u utf16",
+       "Bad \xff\xfe. Fine \xe2\x82. Ok \xf0\x9f\x98\x80 now. End.", 0, "0 7\n8 15\n16 26\n27 31\n",
+       ""},
       // Each NUL ends a text; offsets count in the whole file.
       {__LINE__, "-f spans", "One. Two\0Three. Four"s, 0, "0 4\n5 8\n9 15\n16 20\n", ""},
       {__LINE__, "-f offsets", "One. Two\0Three. Four"s, 0, "5\n16\n", ""},
@@ -217,7 +234,12 @@ TEST(SegmentCli, OptionsFormatsFilesAndExitCodes) {
       // Write errors.
       {__LINE__, "{a}", "", 3, "", "segment: write error: No space left on device",
        Sink::full_disk},
-      {__LINE__, "{a}", "", 3, "", "segment: write error: Broken pipe", Sink::closed_pipe},
+      // A closed pipe ends the tool as it ends cat: by the signal, quietly,
+      // also when the signal was ignored.
+      {__LINE__, "{a}", "", 128 + SIGPIPE, "", "", Sink::closed_pipe},
+      {__LINE__, "- < {a}", "", 128 + SIGPIPE, "", "", Sink::closed_pipe},
+      {__LINE__, "{a}; trap '' PIPE; " + tool + " {a}", "", 128 + SIGPIPE, "", "",
+       Sink::closed_pipe},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "line " << c.line << ": " << c.arguments);
@@ -262,34 +284,62 @@ std::string read_until(int fd, const std::string& wanted) {
   return got;
 }
 
-TEST(SegmentCli, PrintsFinishedSentencesWhileTheWriterPauses) {
+// Runs segment ARGUMENTS on a pipe, writes `first`, and returns what it
+// printed while the writer paused, then what it printed after `rest` and
+// the end of the input.
+std::pair<std::string, std::string> run_paused(const std::string& arguments,
+                                               const std::string& first, const std::string& wanted,
+                                               const std::string& rest) {
   int in[2], out[2];
-  ASSERT_EQ(pipe(in), 0);
-  ASSERT_EQ(pipe(out), 0);
+  EXPECT_EQ(pipe(in), 0);
+  EXPECT_EQ(pipe(out), 0);
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(in[0], 0);
     dup2(out[1], 1);
     for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
-    execl(tool.c_str(), "segment", static_cast<char*>(nullptr));
+    execl("/bin/sh", "sh", "-c", (tool + " " + arguments).c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(in[0]);
   close(out[1]);
-  const std::string first = "He left. Then she came.\n\nA new paragraph";
-  ASSERT_EQ(write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
-  // The paragraph break settles the first two sentences; the third may go on.
-  const std::string early = read_until(out[0], "Then she came.\n");
-  EXPECT_EQ(early, "He left.\nThen she came.\n");
-  const std::string rest = " starts. It ends.";
-  ASSERT_EQ(write(in[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  EXPECT_EQ(write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  const std::string early = read_until(out[0], wanted);
+  EXPECT_EQ(write(in[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
   close(in[1]);
   const std::string late = read_all(out[0]);
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(early + late, run_segment("", first + rest).out);
+  return {early, late};
+}
+
+// A sentence goes out as soon as the bytes after it settle it, in every
+// format and in line mode, while the writer pauses; and the whole output is
+// that of the same input at once.
+TEST(SegmentCli, PrintsEachSentenceAsSoonAsItIsSettled) {
+  struct Case {
+    std::string arguments;
+    std::string first;  // written, then the writer pauses
+    std::string early;  // printed before the writer goes on
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"", "First one here. Second one here.\n", "First one here.\n", "Third.\n"},
+      {"--line-mode", "First one here. Second one here.\n", "First one here.\n", "Third.\n"},
+      {"-f spans", "First one here. Second one here.\n", "0 15\n", "Third.\n"},
+      {"-f jsonl -u characters", "F\xc3\xbcrst one here. Second one here.",
+       "{\"start\":0,\"end\":15,\"text\":\"F\xc3\xbcrst one here.\"}\n", " Third."},
+      {"-f spans", "He left. Then she came.\n\nA new paragraph", "0 8\n9 23\n", " starts."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments + ": " + c.first);
+    const auto [early, late] = run_paused(c.arguments, c.first, c.early, c.rest);
+    // More may be settled already; what is asked for must be there.
+    EXPECT_EQ(early.substr(0, c.early.size()), c.early);
+    EXPECT_EQ(early + late, run_segment(c.arguments, c.first + c.rest).out);
+  }
 }
 
 // A file of `size` bytes of paragraphs after `head`, written a paragraph at
@@ -312,18 +362,53 @@ TEST(SegmentCli, MemoryStaysBoundedOnALongInput) {
   const std::string small = long_input_file("", size_t{1} << 20);
   const std::string large = long_input_file("", size_t{12} << 20);
   // A marked block that never closes: held up to the bound, then cut.
-  const std::string marked = long_input_file(":t. ", size_t{12} << 20);
-  const Outcome baseline = run_segment("-f offsets " + small);
+  const std::string marked = long_input_file(":t. ", size_t{40} << 20);
+  // Through a pipe, which streams (a regular file is read whole).
+  const auto piped = [](const std::string& path) {
+    return run_segment("-f offsets", "", Sink::pipe, "cat " + path + " | ");
+  };
+  const Outcome baseline = piped(small);
   // Holding the text would take twice 12 MiB and more (the input and its
-  // converted copy); the stream holds a paragraph, or with the marked block
-  // the bound of 1 MiB a few times over (the copies, the scanner's buffer).
-  for (const auto& [path, limit_kb] : {std::pair{large, 6 * 1024}, std::pair{marked, 16 * 1024}}) {
-    const Outcome outcome = run_segment("-f offsets " + path);
+  // converted copy); the stream holds a paragraph. After a marked block
+  // that never closes nothing is settled: the text library holds up to its
+  // bound of 16 MiB, with its copies and the scanner's buffers, then cuts.
+  for (const auto& [path, limit_kb] : {std::pair{large, 6 * 1024}, std::pair{marked, 160 * 1024}}) {
+    const Outcome outcome = piped(path);
     ASSERT_EQ(outcome.status, 0);
     EXPECT_LT(outcome.max_rss_kb - baseline.max_rss_kb, limit_kb)
-        << baseline.max_rss_kb << " KiB for 1 MiB, " << outcome.max_rss_kb << " KiB for 12 MiB";
+        << baseline.max_rss_kb << " KiB for 1 MiB, " << outcome.max_rss_kb << " KiB for " << path;
   }
   for (const std::string& path : {small, large, marked}) std::remove(path.c_str());
+}
+
+// A regular file on several threads gives byte for byte what one thread
+// gives, in every format, and what the same bytes streamed through a pipe
+// give.
+TEST(SegmentCli, JobsGiveTheOutputOfOneThread) {
+  std::string text;
+  for (int k = 0; k < 10000; ++k)
+    text +=
+        "Mr. Smith went to Washington. He met J. R. Tolkien there, etc. and left.\n"
+        "\xe2\x80\x9cStop!\xe2\x80\x9d she said. \xf0\x9f\x98\x80 Then: (\xe4\xbb\x96\xe8\xb5\xb0"
+        "\xe3\x80\x82) Gr\xc3\xbc\xc3\x9f"
+        "e.\n\n";
+  const std::string path = temp_file(text);
+  ASSERT_GT(text.size(), size_t{1} << 20);  // large enough for the threads by default
+  for (const char* format : {"spans", "jsonl -u characters", "lines --line-mode", "offsets"}) {
+    SCOPED_TRACE(format);
+    const Outcome one = run_segment(std::string("-j 1 -f ") + format + " " + path);
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_GT(one.out.size(), text.size() / 20);
+    for (const char* jobs : {"-j 3", "--jobs=0", ""}) {
+      const Outcome many = run_segment(std::string(jobs) + " -f " + format + " " + path);
+      EXPECT_EQ(many.status, 0) << many.err;
+      EXPECT_TRUE(many.out == one.out) << jobs;
+    }
+    const Outcome piped =
+        run_segment(std::string("-f ") + format, "", Sink::pipe, "cat " + path + " | ");
+    EXPECT_TRUE(piped.out == one.out) << "through a pipe";
+  }
+  std::remove(path.c_str());
 }
 
 // Every candidate gets one block: where and by which rule, the tokens with
@@ -333,18 +418,48 @@ TEST(SegmentCli, ExplainShowsEachCandidateDecision) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out.rfind("11\n", 0), 0u) << outcome.out;
   for (const char* line :
-       {"candidate at 6, rule 18: \"etc. The\"\n",
-        "  token 0 \"etc.\" [0,4) type 6 kind 2 mark 1 flags 0x0 aux_flag 0 blanks after 1\n",
-        "  decision on \"etc.\" (mark 1, sentence end): accept\n",
-        "  outcome: 1, sentence end accepted\n"})
+       {"candidate at 6, rule 18 (mark inside a line): \"etc. The\"\n",
+        "  token 0 \"etc.\" [0,4) type abbreviation, kind abbreviation, mark end, flags 0x0, "
+        "aux_flag 0, blanks after 1\n",
+        "  decision on \"etc.\" (mark end, sentence end): accept\n",
+        "  outcome: sentence end accepted\n"})
     EXPECT_NE(outcome.err.find(line), std::string::npos) << line << outcome.err;
   const Outcome tests = run_segment("--explain", "He met J. Smith. Then");
   EXPECT_NE(tests.err.find("word test 1 (capital over a lower-case base form) on \"Smith\": fails"),
             std::string::npos)
       << tests.err;
-  EXPECT_NE(tests.err.find("morphology: \"Smith\" known, base form \"Smith\", class 21"),
+  EXPECT_NE(tests.err.find("morphology: \"Smith\" known, base form \"Smith\", class name"),
             std::string::npos)
       << tests.err;
+  // Offsets are those of --format=spans, in its units; words are UTF-8.
+  struct Case {
+    std::string arguments;
+    std::string input;
+    std::string line;  // in standard error
+  };
+  const Case cases[] = {
+      {"--explain -f spans",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e an Fr\xc3\xa4ulein. Die Stra\xc3\x9f"
+       "e.",
+       "candidate at 11, rule 18 (mark inside a line): \"Fr\xc3\xa4ulein. Die\"\n"},
+      {"--explain -f spans -u characters",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e an Fr\xc3\xa4ulein. Die Stra\xc3\x9f"
+       "e.",
+       "candidate at 9, rule 18 (mark inside a line): \"Fr\xc3\xa4ulein. Die\"\n"},
+      {"--trace -f spans", "\xf0\x9f\x98\x80 Ja. Nein.", "report 9\n"},
+      {"--trace -f spans -u utf16", "\xf0\x9f\x98\x80 Ja. Nein.", "report 7\n"},
+      {"--trace -f spans -e cp1252",
+       "Gr\xfc\xdf"
+       "e. Nein.",
+       "report 7\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome found = run_segment(c.arguments, c.input);
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_NE(found.err.find(c.line), std::string::npos) << c.arguments << "\n" << found.err;
+  }
 }
 
 TEST(SegmentCli, UsersListsChangeTheSplitsAndBadLinesStopIt) {
@@ -368,8 +483,9 @@ TEST(SegmentCli, UsersListsChangeTheSplitsAndBadLinesStopIt) {
 }
 
 // With a tokenizer that gets its handle but no memory for any token list,
-// the ends it was to decide are lost; the tool still prints what it found,
-// says so on standard error and exits with the status for exhausted memory.
+// the ends it was to decide would be lost: the text library reports it, and
+// the tool says so and exits with the status for exhausted memory, never
+// printing fewer sentences as if nothing had happened.
 TEST(SegmentCli, TokenizerOutOfMemoryIsReported) {
 #ifndef SEG_FAIL_ALLOC_MODULE
   GTEST_SKIP() << "needs the preloaded allocator, which sanitizer builds do not have";
@@ -385,8 +501,7 @@ TEST(SegmentCli, TokenizerOutOfMemoryIsReported) {
   EXPECT_EQ(fed.out, "9\n24\n");
   EXPECT_EQ(starved.status, 4);
   EXPECT_EQ(starved.out, "");
-  EXPECT_EQ(starved.err,
-            "segment: memory ran out in the tokenizer 2 time(s); sentence ends may be missing\n");
+  EXPECT_EQ(starved.err, "segment: out of memory\n");
 #endif
 }
 

@@ -3,6 +3,7 @@ agreement with the segment tool and the C++ header on a shared set of texts.
 
 Run by ctest with PYTHONPATH at the built module, SEG_TOOL_DIR at the built
 programs and SEG_TEST_DATA_DIR at tests/data."""
+import concurrent.futures
 import json
 import os
 import random
@@ -93,8 +94,7 @@ class SegmentAndSpans(unittest.TestCase):
             package = os.path.join(folder, "segmenter")
             shutil.copytree(os.path.dirname(segmenter.__file__), package)
             with open(os.path.join(package, "_location.py"), "w") as f:
-                f.write('LIBRARY_DIR = "/nonexistent"\nSEGMENTER = "libsegmenter.so.1"\n'
-                        'TOKENIZER = "libqatokenizer.so.1"\nMORPHOLOGY = "qlmorphNol.dll"\n')
+                f.write('LIBRARY_DIR = "/nonexistent"\nTEXT = "libsegmenter-text.so.1"\n')
             env = dict(os.environ, PYTHONPATH=folder, SEGMENTER_LIBRARY_DIR="/also/nonexistent")
             result = subprocess.run([sys.executable, "-c", "import segmenter; segmenter.Segmenter()"],
                                     env=env, capture_output=True, text=True)
@@ -103,6 +103,87 @@ class SegmentAndSpans(unittest.TestCase):
                           result.stderr)
             self.assertIn("/also/nonexistent", result.stderr)
             self.assertIn("SEGMENTER_LIBRARY_DIR", result.stderr)
+
+
+def sample(language):
+    with open(os.path.join(DATA_DIR, "..", "..", "data", "sample-%s.txt" % language),
+              encoding="cp1252") as f:
+        return f.read()
+
+
+def cxx_spans(text, language):
+    out = subprocess.run([os.path.join(TOOL_DIR, "seg_cxx_spans"), language],
+                         input=text.encode("utf-8"), check=True, capture_output=True).stdout
+    return [tuple(map(int, line.split())) for line in out.decode().splitlines()]
+
+
+class WordLists(unittest.TestCase):
+    def test_users_lists_change_the_splits_and_bad_ones_raise(self):
+        with tempfile.TemporaryDirectory() as folder:
+            def write(name, content):
+                path = os.path.join(folder, name)
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(content)
+                return path
+            abbreviations = write("abbr.txt", "Abk.  inner\n")
+            bad = write("bad.txt", "ok.\nAbk. sometimes\n")
+            words = write("words.txt", "Zqx name\nQzx name\nXqz noun\n")
+            text = "Die Abk. Wort steht hier."
+            self.assertEqual(segmenter.Segmenter("de").spans(text), [(0, 8), (9, 25)])
+            self.assertEqual(segmenter.Segmenter("de", abbreviations=[abbreviations]).spans(text),
+                             [(0, 25)])
+            self.assertEqual(segmenter.Segmenter("de", words=[words]).spans(text),
+                             [(0, 8), (9, 25)])
+            with self.assertRaises(segmenter.Error) as raised:
+                segmenter.Segmenter("de", abbreviations=[abbreviations, bad])
+            self.assertEqual(raised.exception.line, 2)
+            self.assertIn("bad.txt:2", str(raised.exception))
+            for wrong, said in (([folder], "is a directory"),
+                                ([os.path.join(folder, "missing.txt")], "No such file")):
+                with self.subTest(wrong=wrong), self.assertRaisesRegex(segmenter.Error, said):
+                    segmenter.Segmenter("de", abbreviations=wrong)
+            with self.assertRaises(TypeError):
+                segmenter.Segmenter("de", words=words)  # a path, not a list of them
+
+
+class Threads(unittest.TestCase):
+    def test_a_segmenter_shared_by_threads_gives_what_one_thread_gives(self):
+        rng = random.Random(20270103)
+        pieces = shared_texts() + sample("en").split("\n\n")
+        texts = ["\n\n".join(rng.choice(pieces) for _ in range(rng.randint(1, 8)))
+                 for _ in range(1000)]
+        for language in ("en", "de"):
+            s = segmenter.Segmenter(language)
+            alone = [s.spans(text) for text in texts]
+            with concurrent.futures.ThreadPoolExecutor(16) as pool:
+                shared = list(pool.map(s.spans, texts))
+            self.assertEqual(shared, alone)
+            # And the module's own shared Segmenters.
+            with concurrent.futures.ThreadPoolExecutor(16) as pool:
+                by_module = list(pool.map(lambda t: segmenter.spans(t, language), texts))
+            self.assertEqual(by_module, alone)
+
+
+class Samples(unittest.TestCase):
+    def test_the_module_and_the_cpp_header_agree_on_the_samples(self):
+        for language in ("en", "de"):
+            text = sample(language)
+            spans = segmenter.Segmenter(language).spans(text)
+            self.assertGreater(len(spans), 100)
+            self.assertEqual(spans, cxx_spans(text, language))
+
+    def test_one_character_outside_the_code_page_moves_nothing(self):
+        # An em space for a space, an emoji for a symbol: characters of the
+        # same kind that Windows-1252 lacks.
+        text = sample("en")
+        space = text.index(" ", len(text) // 2)
+        symbol = "He paid \u00a4 5. Then he left. " + text
+        pairs = [(text, text[:space] + "\u2003" + text[space + 1:]),
+                 (symbol, symbol.replace("\u00a4", "\U0001F600", 1))]
+        s = segmenter.Segmenter("en")
+        for original, changed in pairs:
+            with self.subTest(changed=changed[:40]):
+                self.assertEqual(s.spans(changed), s.spans(original))
 
 
 class Agreement(unittest.TestCase):

@@ -1,22 +1,23 @@
-// The whole-text call: the C++ header's result on the samples and the test
-// texts, in every unit and both encodings; characters that convert to
+// The whole-text call: the former C++ header's result (tests/support/
+// reference_spans.h) on the samples and the test texts, in every unit and
+// both encodings; characters that convert to
 // nothing; invalid UTF-8; the array forms.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "segmenter/segmenter.hpp"
+#include "tests/support/reference_spans.h"
 #include "tests/text/text_helpers.h"
 
 namespace {
 
 using text_test::Spans;
 
-Spans header_spans(segmenter::Segmenter& reference, const std::string& text, segmenter::Unit unit) {
+Spans header_spans(ReferenceSpans& reference, const std::string& text, bool characters) {
   Spans out;
-  for (const segmenter::Span& s : reference.spans(text, unit))
-    out.emplace_back(static_cast<int64_t>(s.start), static_cast<int64_t>(s.end));
+  for (const auto& [start, end] : reference.spans(text, characters))
+    out.emplace_back(static_cast<int64_t>(start), static_cast<int64_t>(end));
   return out;
 }
 
@@ -42,7 +43,7 @@ TEST(WholeText, GivesTheCppHeadersSpansInEveryUnit) {
   for (const bool line_mode : {false, true}) {
     for (const auto* language : {&english, &german}) {
       const int32_t code = segtext_language_code(language->get());
-      segmenter::Segmenter reference({.language = code, .line_mode = line_mode});
+      ReferenceSpans reference(code, line_mode);
       const text_test::Segmenter bytes(language->get(),
                                        text_test::options(SEGTEXT_UTF8, SEGTEXT_BYTES, line_mode));
       const text_test::Segmenter code_points(
@@ -51,9 +52,8 @@ TEST(WholeText, GivesTheCppHeadersSpansInEveryUnit) {
         ASSERT_GT(utf8.size(), 500u) << name;
         SCOPED_TRACE(name + " " + segtext_language_name(language->get()) +
                      (line_mode ? " line mode" : ""));
-        EXPECT_EQ(bytes.segment(utf8), header_spans(reference, utf8, segmenter::Unit::bytes));
-        EXPECT_EQ(code_points.segment(utf8),
-                  header_spans(reference, utf8, segmenter::Unit::characters));
+        EXPECT_EQ(bytes.segment(utf8), header_spans(reference, utf8, false));
+        EXPECT_EQ(code_points.segment(utf8), header_spans(reference, utf8, true));
       }
     }
   }
@@ -62,8 +62,8 @@ TEST(WholeText, GivesTheCppHeadersSpansInEveryUnit) {
 TEST(WholeText, Cp1252InputGivesTheHeadersSpans) {
   const text_test::Language english("en");
   const std::string text = text_test::file_bytes(SEG_SAMPLE_DIR "/sample-en.txt");
-  segmenter::Segmenter reference({.language = 1, .encoding = segmenter::Encoding::cp1252});
-  const Spans expected = header_spans(reference, text, segmenter::Unit::bytes);
+  ReferenceSpans reference(1, false, segmenter::Encoding::cp1252);
+  const Spans expected = header_spans(reference, text, false);
   ASSERT_GT(expected.size(), 100u);
   for (const int32_t unit : {SEGTEXT_BYTES, SEGTEXT_CODE_POINTS, SEGTEXT_UTF16})
     EXPECT_EQ(text_test::segment(english.get(), text, text_test::options(SEGTEXT_CP1252, unit)),

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "segmenter/language_names.hpp"
 #include "tools/common/host_session.h"
 
 namespace {

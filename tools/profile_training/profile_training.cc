@@ -15,8 +15,10 @@
 #include <cstdio>
 #include <string>
 
-#include "segmenter/segmenter.hpp"
+#include "segmenter/morphology.h"
+#include "segmenter/segmenter.h"
 #include "segmenter/text.h"
+#include "segmenter/text.hpp"
 #include "tools/common/fragments.h"
 #include "tools/common/hard_texts.h"
 #include "tools/common/host_session.h"

@@ -1,12 +1,19 @@
 #include "tools/segment/explain.h"
 
+#include <iterator>
 #include <string>
 
 #include "extern/qa_tokenizer.h"
+#include "morphology/word_classes.h"
+#include "segmenter/text.hpp"
+#include "tools/common/cp1252.h"
 
 namespace {
 
-// Token text for people: printable bytes as they are, others escaped.
+using segmenter::text::append_utf8;
+
+// Text of the segmenter for people: its Windows-1252 bytes in UTF-8,
+// controls, quotes and backslashes escaped.
 std::string quoted(const char* text) {
   std::string out = "\"";
   for (const char* p = text != nullptr ? text : ""; *p != '\0'; ++p) {
@@ -16,7 +23,7 @@ std::string quoted(const char* text) {
       std::snprintf(escape, sizeof escape, "\\x%02X", b);
       out += escape;
     } else {
-      out.push_back(*p);
+      append_utf8(&out, cp1252_code_point(b));
     }
   }
   return out + "\"";
@@ -45,6 +52,17 @@ const char* procedure_of(const Token* token) {
   return "no procedure";
 }
 
+const char* mark_name(int mark) {
+  switch (mark) {
+    case 1:
+      return "end";
+    case -1:
+      return "possible end";
+    default:
+      return "none";
+  }
+}
+
 const char* step_name(int step) {
   switch (step) {
     case 0:
@@ -69,35 +87,102 @@ const char* result_name(int result) {
   }
 }
 
-}  // namespace
-
-Explainer::Explainer(const int32_t* scan_start, std::FILE* out)
-    : scan_start_(scan_start), out_(out) {}
-
-const TraceSink* Explainer::sink(bool also_trace) {
-  trace_ = also_trace;
-  sink_ = TraceSink{this,        on_match,    on_report, on_give_back, on_tokens,
-                    on_decision, on_verified, on_lookup, on_word_test};
-  return &sink_;
+// A name from a table indexed by code, "" outside it.
+template <size_t n>
+const char* named(const char* const (&names)[n], int code) {
+  return code >= 0 && static_cast<size_t>(code) < n && names[code] != nullptr ? names[code] : "";
 }
 
-void Explainer::print(const std::string& line) {
-  std::fputs(line.c_str(), out_);
-  std::fputc('\n', out_);
+}  // namespace
+
+const char* rule_name(int rule) {
+  static constexpr const char* names[] = {
+      nullptr,
+      "marked block",
+      "closing bracket between marks",
+      "quotation mark, mark, capital",
+      "mark, quotation mark, capital",
+      "mark, quotation mark, digit",
+      "line break before a ruler or indentation",
+      "run of line feeds",
+      "run of carriage returns",
+      nullptr,
+      "empty line",
+      "line feed",
+      "words joined by a full stop and a no-break space",
+      "dotted capitals",
+      "initial before an initial",
+      "initials and a name",
+      "mark before an empty line",
+      "mark at a line end",
+      "mark inside a line",
+      "opening bracket",
+      "closing bracket",
+      "other byte",
+      nullptr,
+      nullptr,
+      "end of the input",
+  };
+  return named(names, rule);
+}
+
+const char* token_type_name(int type) {
+  static constexpr const char* names[] = {
+      nullptr,           "word",        "capitalised word", "number",
+      "sentence mark",   "quotation",   "abbreviation",     "opening bracket",
+      "closing bracket", "punctuation", "other byte",
+  };
+  return named(names, type);
+}
+
+const char* token_kind_name(int kind) {
+  static constexpr const char* names[] = {
+      "none",      "word",  "abbreviation", "number",      "sentence mark",
+      "quotation", "title", "bracket",      "punctuation", "other byte",
+  };
+  return named(names, kind);
+}
+
+const char* word_class_name(int code) {
+  for (const morph::WordClassName& c : morph::word_class_names)
+    if (c.code == code) return c.name;
+  return "";
+}
+
+Explainer::Explainer(bool trace, bool explain, std::FILE* out)
+    : out_(out), trace_(trace), explain_(explain) {}
+
+const TraceSink* Explainer::sink(InputOffsets* offsets) {
+  offsets_ = offsets;
+  sink_ = TraceSink{};
+  sink_.context = this;
+  sink_.match = on_match;
+  sink_.report = on_report;
+  sink_.give_back = on_give_back;
+  if (explain_) {
+    sink_.tokens = on_tokens;
+    sink_.decision = on_decision;
+    sink_.verified = on_verified;
+    sink_.lookup = on_lookup;
+    sink_.word_test = on_word_test;
+  }
+  return &sink_;
 }
 
 void Explainer::on_match(void* self, int32_t offset, int32_t rule, int32_t length, int32_t kept) {
   auto* e = static_cast<Explainer*>(self);
-  e->match_offset_ = *e->scan_start_ + offset;
+  e->match_offset_ = e->offsets_->input_offset(offset);
   e->match_rule_ = rule;
   if (e->trace_)
-    std::fprintf(e->out_, "match %d rule %d length %d kept %d\n", e->match_offset_, rule, length,
-                 kept);
+    std::fprintf(e->out_, "match %lld rule %d length %d kept %d\n",
+                 static_cast<long long>(e->match_offset_), rule, length, kept);
 }
 
 void Explainer::on_report(void* self, int32_t length) {
   auto* e = static_cast<Explainer*>(self);
-  if (e->trace_) std::fprintf(e->out_, "report %d\n", *e->scan_start_ + length);
+  if (e->trace_)
+    std::fprintf(e->out_, "report %lld\n",
+                 static_cast<long long>(e->offsets_->input_offset(length)));
 }
 
 void Explainer::on_give_back(void* self, int32_t kept, int32_t given_back) {
@@ -108,30 +193,32 @@ void Explainer::on_give_back(void* self, int32_t kept, int32_t given_back) {
 void Explainer::on_tokens(void* self, const char* text, const TokenList* list) {
   auto* e = static_cast<Explainer*>(self);
   e->in_verification_ = true;
-  std::fprintf(e->out_, "candidate at %d, rule %d: %s\n", e->match_offset_, e->match_rule_,
+  std::fprintf(e->out_, "candidate at %lld, rule %d (%s): %s\n",
+               static_cast<long long>(e->match_offset_), e->match_rule_, rule_name(e->match_rule_),
                quoted(text).c_str());
   int index = 0;
   for (const Token* t = list->first; t != nullptr; t = t->next, ++index) {
+    const int kind = t->info != nullptr ? t->info->kind : 0;
     std::fprintf(e->out_,
-                 "  token %d %s [%d,%d) type %d kind %d mark %d flags 0x%x aux_flag %d "
+                 "  token %d %s [%d,%d) type %s, kind %s, mark %s, flags 0x%x, aux_flag %d, "
                  "blanks after %d\n",
-                 index, quoted(t->text).c_str(), t->start, t->end, t->type,
-                 t->info != nullptr ? t->info->kind : 0, t->mark, static_cast<unsigned>(t->flags),
+                 index, quoted(t->text).c_str(), t->start, t->end, token_type_name(t->type),
+                 token_kind_name(kind), mark_name(t->mark), static_cast<unsigned>(t->flags),
                  t->aux_flag, t->aux_count);
   }
 }
 
 void Explainer::on_decision(void* self, const Token* token, int step, int result) {
   auto* e = static_cast<Explainer*>(self);
-  std::fprintf(e->out_, "  decision on %s (mark %d, %s): %s", quoted(token->text).c_str(),
-               token->mark, procedure_of(token), step_name(step));
-  if (step == 2) std::fprintf(e->out_, " with result %d", result);
+  std::fprintf(e->out_, "  decision on %s (mark %s, %s): %s", quoted(token->text).c_str(),
+               mark_name(token->mark), procedure_of(token), step_name(step));
+  if (step == 2) std::fprintf(e->out_, ", %s", result_name(result));
   std::fputc('\n', e->out_);
 }
 
 void Explainer::on_verified(void* self, int result) {
   auto* e = static_cast<Explainer*>(self);
-  std::fprintf(e->out_, "  outcome: %d, %s\n", result, result_name(result));
+  std::fprintf(e->out_, "  outcome: %s\n", result_name(result));
   e->in_verification_ = false;
 }
 
@@ -139,8 +226,8 @@ void Explainer::on_lookup(void* self, const char* word, int found, const char* l
                           int32_t part_of_speech) {
   auto* e = static_cast<Explainer*>(self);
   if (found != 0)
-    std::fprintf(e->out_, "    morphology: %s known, base form %s, class %d\n",
-                 quoted(word).c_str(), quoted(lemma).c_str(), part_of_speech);
+    std::fprintf(e->out_, "    morphology: %s known, base form %s, class %s\n",
+                 quoted(word).c_str(), quoted(lemma).c_str(), word_class_name(part_of_speech));
   else
     std::fprintf(e->out_, "    morphology: %s unknown\n", quoted(word).c_str());
 }

@@ -1,6 +1,9 @@
-// segment --explain: one readable block on standard error for every
-// candidate that the rules hand to the verification, from the trace events
-// of the tracing build of the core.
+// segment --trace and --explain: the trace events of the tracing build of
+// the core, for people. --trace prints every match, report and give-back;
+// --explain one readable block for every candidate that the rules hand to
+// the verification. Offsets are those of --format spans (bytes or
+// characters of the input), words and tokens are printed in UTF-8, and the
+// library's codes go with their names.
 #ifndef SEGMENTER_TOOLS_SEGMENT_EXPLAIN_H_
 #define SEGMENTER_TOOLS_SEGMENT_EXPLAIN_H_
 
@@ -10,14 +13,24 @@
 
 #include "scanner/trace.h"
 
+// Where an offset of the segmenter's Windows-1252 text lies in the input.
+class InputOffsets {
+ public:
+  // `offset` counts from the start of the current scan, as the trace does.
+  virtual int64_t input_offset(int32_t offset) = 0;
+
+ protected:
+  ~InputOffsets() = default;
+};
+
 class Explainer {
  public:
-  // `scan_start` is where the current scan starts in the text (the trace
-  // counts from there); `out` receives the blocks.
-  Explainer(const int32_t* scan_start, std::FILE* out);
-  // The sink to install on the segmenter; `also_trace` adds the plain
-  // match, report and give-back lines of --trace.
-  const TraceSink* sink(bool also_trace);
+  // `trace`: the plain lines of --trace; `explain`: the blocks of
+  // --explain. `out` receives both.
+  Explainer(bool trace, bool explain, std::FILE* out);
+  // The sink to install on the core handle; `offsets` maps its offsets
+  // while it is installed.
+  const TraceSink* sink(InputOffsets* offsets);
 
  private:
   static void on_match(void* self, int32_t offset, int32_t rule, int32_t length, int32_t kept);
@@ -30,15 +43,21 @@ class Explainer {
                         int32_t part_of_speech);
   static void on_word_test(void* self, const char* word, int test, int result);
 
-  void print(const std::string& line);
-
-  const int32_t* scan_start_;
+  InputOffsets* offsets_ = nullptr;
   std::FILE* out_;
-  bool trace_ = false;
-  int32_t match_offset_ = 0;
+  bool trace_;
+  bool explain_;
+  int64_t match_offset_ = 0;
   int32_t match_rule_ = 0;
   bool in_verification_ = false;
   TraceSink sink_{};
 };
+
+// The name of a rule of the scanner, of a token type and kind of the
+// tokenizer, of a word class of the morphology; "" for an unknown code.
+const char* rule_name(int rule);
+const char* token_type_name(int type);
+const char* token_kind_name(int kind);
+const char* word_class_name(int code);
 
 #endif  // SEGMENTER_TOOLS_SEGMENT_EXPLAIN_H_

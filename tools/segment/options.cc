@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -37,15 +38,21 @@ constexpr OptionRow option_table[] = {
     {"format", 'f', "FORMAT",
      "lines: each sentence on a line, white space folded (default);\n"
      "spans: START END of each sentence, END exclusive;\n"
-     "offsets: each end the segmenter reports, as it reports it;\n"
+     "offsets: where each sentence after the first of a text starts;\n"
      "jsonl: one JSON object per sentence: start, end, text"},
-    {"units", 'u', "UNIT", "offsets in bytes (default) or characters (code points)"},
+    {"units", 'u', "UNIT",
+     "offsets in bytes (default), characters (code points)\n"
+     "or utf16 (UTF-16 code units)"},
     {"encoding", 'e', "ENC", "the input's encoding: utf8 (default) or cp1252"},
     {"invalid", opt_invalid, "WHAT", "invalid UTF-8: error (default) or replace (by U+FFFD)"},
     {"output-encoding", opt_output_encoding, "ENC",
      "the encoding of printed sentences: utf8 (default) or cp1252;\n"
      "jsonl is always UTF-8"},
     {"utf8", opt_utf8, nullptr, "the same as --output-encoding=utf8"},
+    {"jobs", 'j', "N",
+     "segment a regular file on N threads (0: one per processor);\n"
+     "the default is one per processor for files of 1 MiB and more,\n"
+     "one thread below that; the output is the same for every N"},
     {"trace", opt_trace, nullptr, "print every match, report and give-back on standard error"},
     {"explain", opt_explain, nullptr,
      "explain every candidate sentence end on standard error: the tokens,\n"
@@ -75,16 +82,16 @@ constexpr char usage_tail[] =
     "symbol), so they neither make nor hide a sentence end. With several files,\n"
     "spans and offsets lines begin with FILE: and jsonl objects carry \"file\".\n"
     "\n"
-    "Output streams: a sentence is printed once no later byte can change it,\n"
-    "which is at the next blank line before a letter or digit. At most 1 MiB is\n"
-    "held back; a longer stretch without such a point (an unclosed :t. block) is\n"
-    "cut at a line break.\n"
+    "A regular file is segmented whole, on --jobs threads. Standard input and\n"
+    "other files that are no regular files stream: each sentence is printed as\n"
+    "soon as no later byte can change it, while the writer goes on, with the\n"
+    "sentences a run over the whole input gives.\n"
     "\n"
     "Exit status: 0 done; 1 a file could not be read or was not valid UTF-8 (the\n"
     "other files are still segmented), or a list of --abbreviations or --words\n"
-    "holds a bad line; 2 bad usage; 3 the output could not be written; 4 memory\n"
-    "was exhausted (in the tokenizer: the sentences are printed, but some ends\n"
-    "may be missing).\n";
+    "holds a bad line or names no readable file; 2 bad usage; 3 the output could\n"
+    "not be written; 4 memory was exhausted (the sentences printed before are\n"
+    "right, the rest is missing). A closed pipe ends the tool by SIGPIPE.\n";
 
 void print_help() {
   std::fputs(usage_head, stdout);
@@ -159,8 +166,10 @@ int apply_option(int id, const char* value, Options* options) {
         options->unit = segmenter::Unit::bytes;
       } else if (std::strcmp(value, "characters") == 0 || std::strcmp(value, "chars") == 0) {
         options->unit = segmenter::Unit::characters;
+      } else if (std::strcmp(value, "utf16") == 0 || std::strcmp(value, "utf-16") == 0) {
+        options->unit = segmenter::Unit::utf16;
       } else {
-        return bad_value("units", value, "bytes or characters");
+        return bad_value("units", value, "bytes, characters or utf16");
       }
       break;
     case 'e':
@@ -183,6 +192,15 @@ int apply_option(int id, const char* value, Options* options) {
     case opt_utf8:
       options->output_encoding = segmenter::Encoding::utf8;
       break;
+    case 'j': {
+      int jobs = 0;
+      const char* end = value + std::strlen(value);
+      const auto [at, error] = std::from_chars(value, end, jobs);
+      if (error != std::errc() || at != end || jobs < 0 || jobs > 4096)
+        return bad_value("jobs", value, "a number of threads, 0 for one per processor");
+      options->jobs = jobs;
+      break;
+    }
     case opt_trace:
       options->trace = true;
       break;

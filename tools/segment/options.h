@@ -30,6 +30,9 @@ struct Options {
   segmenter::Encoding output_encoding = segmenter::Encoding::utf8;
   bool trace = false;
   bool explain = false;
+  // Threads for a regular file: 0 as many as the machine has, -1 not given
+  // (all of them for a large file, one for a small one).
+  int jobs = -1;
   std::vector<std::string> abbreviations;  // users' lists, loaded in order
   std::vector<std::string> words;
   std::vector<std::string> files;  // "-" is standard input; none: standard input

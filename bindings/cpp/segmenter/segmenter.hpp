@@ -1,49 +1,61 @@
-// C++ interface of the sentence segmenter: a handle that owns the segmenter
-// with its tokenizer and morphology, UTF-8 (or Windows-1252) text in, the
+// C++ interface of the sentence segmenter: owning handles over the text
+// library (<segmenter/text.h>), UTF-8 (or Windows-1252) text in, the
 // sentences as spans of the input out.
 //
 //   segmenter::Segmenter english;                  // English, UTF-8
 //   for (std::string_view s : english.sentences(text)) ...
 //   for (segmenter::Span s : english.spans(text, segmenter::Unit::characters)) ...
 //
-// Every call walks the text once: it runs the C interface's callback path,
-// `segmentation(text, length, ...)` with a SentenceCallback, which reports
-// every sentence end in one pass. A host of the C interface that instead
-// loops `segmentation(text, position, ...)` without a callback, asking for
-// the sentence at each position in turn, has the text rescanned from its
-// start on every call: quadratic time, minutes on a few hundred kilobytes.
+// The text library does the work once for every host: it decodes the input
+// in one pass, gives characters outside Windows-1252 to the segmenter as
+// stand-ins of their kind and maps every end back to the input.
+//
+// Threads: a Language is immutable once opened and may be shared by any
+// number of Segmenters and Streams on any threads (copies share it). A
+// Segmenter or a Stream serves one call at a time: a call from a second
+// thread while one runs is refused with Error (status SEGTEXT_BUSY), never
+// memory corruption. Give each thread its own; once the language is open
+// they cost next to nothing.
 //
 // Errors are exceptions: InvalidText for input that is not UTF-8 (with the
-// byte offset), Error for a text the library cannot take, std::bad_alloc
-// when memory is exhausted, also inside the library's scan (which then
-// reports it on standard error as well) or in a call of the tokenizer
-// (spans and sentences). A Segmenter serves one thread at a time; use one
-// per thread.
+// byte offset where the fault starts), std::bad_alloc when memory runs out
+// anywhere in the library, Error for anything else the library refuses (a
+// word list it cannot read, a text too large). An exception thrown by a
+// caller's function while the library runs is carried out of the library
+// and thrown again once it has returned.
 #ifndef SEGMENTER_SEGMENTER_HPP_
 #define SEGMENTER_SEGMENTER_HPP_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "language_names.hpp"
-#include "morphology.h"
-#include "segmenter.h"
-#include "text.hpp"
-#include "tokenizer.h"
+#include "text.h"
+#include "text.hpp"  // Encoding and InvalidUtf8, in the text library's order
 
 namespace segmenter {
 
-// The units of a span: bytes of the input, or its characters (code points),
-// as Python strings count them.
-enum class Unit { bytes, characters };
+static_assert(static_cast<int>(Encoding::utf8) == SEGTEXT_UTF8 &&
+              static_cast<int>(Encoding::cp1252) == SEGTEXT_CP1252 &&
+              static_cast<int>(InvalidUtf8::error) == SEGTEXT_INVALID_ERROR &&
+              static_cast<int>(InvalidUtf8::replace) == SEGTEXT_INVALID_REPLACE);
 
-// One sentence: [start, end) of the input. The blanks between sentences
+// The units of a span: bytes of the input, its characters (code points, as
+// Python strings count them) or UTF-16 code units (as JavaScript, Java and
+// ICU count them).
+enum class Unit { bytes = SEGTEXT_BYTES, characters = SEGTEXT_CODE_POINTS, utf16 = SEGTEXT_UTF16 };
+
+// One sentence: [start, end) of the input. It starts at its first non-blank
+// character and ends just past its last one; the blanks between sentences
 // belong to none.
 struct Span {
   size_t start = 0;
@@ -58,78 +70,188 @@ struct Options {
   InvalidUtf8 invalid = InvalidUtf8::error;
 };
 
+// What the library refused, with its status (a segtext_status) and message.
 class Error : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit Error(const segtext_error& error)
+      : std::runtime_error(error.message[0] != '\0' ? error.message
+                                                    : segtext_status_message(error.status)),
+        status_(error.status),
+        line_(error.line) {}
+  int32_t status() const { return status_; }
+  // For a word list with a bad line: its number; else 0.
+  int64_t line() const { return line_; }
+
+ private:
+  int32_t status_;
+  int64_t line_;
 };
 
 // The input is not UTF-8; offset() is the byte where the fault starts.
 class InvalidText : public Error {
  public:
-  explicit InvalidText(size_t offset)
-      : Error("invalid UTF-8 at byte " + std::to_string(offset)), offset_(offset) {}
+  explicit InvalidText(const segtext_error& error)
+      : Error(error), offset_(static_cast<size_t>(error.offset)) {}
   size_t offset() const { return offset_; }
 
  private:
   size_t offset_;
 };
 
+namespace detail {
+
+inline segtext_error no_error() {
+  segtext_error error{};
+  error.offset = -1;
+  error.index = -1;
+  return error;
+}
+
+[[noreturn]] inline void raise(const segtext_error& error) {
+  switch (error.status) {
+    case SEGTEXT_NO_MEMORY:
+      throw std::bad_alloc();
+    case SEGTEXT_INVALID_UTF8:
+      throw InvalidText(error);
+    default:
+      throw Error(error);
+  }
+}
+
+inline segtext_options c_options(const Options& options, Unit unit) {
+  segtext_options out;
+  segtext_options_init(&out);
+  out.encoding = static_cast<int32_t>(options.encoding);
+  out.invalid = static_cast<int32_t>(options.invalid);
+  out.unit = static_cast<int32_t>(unit);
+  out.line_breaks = options.line_mode ? SEGTEXT_LINE_BREAKS_ALWAYS : SEGTEXT_LINE_BREAKS_NEVER;
+  return out;
+}
+
+// Carries a caller's function into a C callback: an exception it throws
+// stops the library's call and is thrown again after it returned, since
+// none may pass through the library's frames.
+template <typename Each>
+struct Relay {
+  Each* each;
+  std::exception_ptr thrown;
+
+  static int call(void* self, int64_t start, int64_t end) noexcept {
+    auto* relay = static_cast<Relay*>(self);
+    try {
+      (*relay->each)(Span{static_cast<size_t>(start), static_cast<size_t>(end)});
+      return 0;
+    } catch (...) {
+      relay->thrown = std::current_exception();
+      return 1;
+    }
+  }
+
+  void finish(int32_t status, const segtext_error& error) const {
+    if (thrown) std::rethrow_exception(thrown);
+    if (status != SEGTEXT_OK) raise(error);
+  }
+};
+
+}  // namespace detail
+
+// Users' word lists for a language, read in order (formats in the manual
+// page of segment).
+struct WordLists {
+  std::vector<std::string> abbreviations = {};
+  std::vector<std::string> words = {};
+  bool embedded_only = false;  // the compiled-in lists only, none installed on the system
+};
+
+// A language with its word lists, read once and shared read-only by every
+// handle made from it. Copies share it; it is safe to share across threads.
+class Language {
+ public:
+  // "en", "english", "de", "german", or a number: a code of the library.
+  explicit Language(std::string_view name = "en", const WordLists& lists = {}) {
+    open(std::string(name), lists);
+  }
+  explicit Language(int32_t code, const WordLists& lists = {}) {
+    open(std::to_string(code), lists);
+  }
+  ~Language() { segtext_language_release(language_); }
+  Language(const Language& other) : language_(segtext_language_retain(other.language_)) {}
+  Language& operator=(const Language& other) {
+    if (this != &other) {
+      segtext_language_release(language_);
+      language_ = segtext_language_retain(other.language_);
+    }
+    return *this;
+  }
+  Language(Language&& other) noexcept : language_(std::exchange(other.language_, nullptr)) {}
+  Language& operator=(Language&& other) noexcept {
+    std::swap(language_, other.language_);
+    return *this;
+  }
+
+  // Its code (0 German, 1 English, ...) and its short name.
+  int32_t code() const { return segtext_language_code(language_); }
+  std::string_view name() const { return segtext_language_name(language_); }
+  segtext_language* get() const { return language_; }
+
+ private:
+  void open(const std::string& name, const WordLists& lists) {
+    std::vector<const char*> abbreviations, words;
+    for (const std::string& file : lists.abbreviations) abbreviations.push_back(file.c_str());
+    for (const std::string& file : lists.words) words.push_back(file.c_str());
+    segtext_language_options options;
+    segtext_language_options_init(&options);
+    options.embedded_only = lists.embedded_only ? 1 : 0;
+    options.abbreviation_files = abbreviations.data();
+    options.abbreviation_file_count = abbreviations.size();
+    options.word_files = words.data();
+    options.word_file_count = words.size();
+    segtext_error error = detail::no_error();
+    if (segtext_language_open(name.c_str(), &options, &language_, &error) != SEGTEXT_OK)
+      detail::raise(error);
+  }
+
+  segtext_language* language_ = nullptr;
+};
+
 class Segmenter {
  public:
   explicit Segmenter(const Options& options = {})
-      : options_(options),
-        tokenizer_(qa_tokenizer_create(options.language)),
-        morph_(qal_morph_create(options.language)),
-        handle_(init_segmenter(options.language, 0, options.line_mode ? 1 : 0, on_sentence)) {
-    // A language without a lexicon has no morphology; that is no error.
-    if (handle_ == nullptr || tokenizer_ == nullptr) {
-      release();
-      throw std::bad_alloc();
-    }
-    segmenter_use_tokenizer(handle_, tokenizer_);
-    if (morph_ != nullptr) segmenter_use_morph(handle_, morph_);
+      : Segmenter(Language(options.language), options) {}
+  explicit Segmenter(Language language, const Options& options = {})
+      : language_(std::move(language)), options_(options) {}
+  ~Segmenter() {
+    for (segtext_segmenter* handle : handles_) segtext_segmenter_destroy(handle);
   }
-  ~Segmenter() { release(); }
   Segmenter(const Segmenter&) = delete;
   Segmenter& operator=(const Segmenter&) = delete;
-  Segmenter(Segmenter&& other) noexcept { take(other); }
+  Segmenter(Segmenter&& other) noexcept
+      : language_(other.language_), options_(other.options_), handles_(other.handles_) {
+    other.handles_ = {};
+  }
   Segmenter& operator=(Segmenter&& other) noexcept {
-    if (this != &other) {
-      release();
-      take(other);
-    }
+    std::swap(language_, other.language_);
+    std::swap(options_, other.options_);
+    std::swap(handles_, other.handles_);
     return *this;
   }
 
   const Options& options() const { return options_; }
-  // The C handle, for calls of the C interface.
-  ::Segmenter* handle() const { return handle_; }
-  // Our tokenizer and morphology handles, for their own functions (users'
-  // word lists); null for a language without a morphology.
-  void* tokenizer() const { return tokenizer_; }
-  void* morph() const { return morph_; }
+  const Language& language() const { return language_; }
 
   // The sentences of `text` as spans in `unit`s of it, the text after the
   // last sentence end included. A NUL byte ends one text and starts the
   // next; offsets count from the start of `text`.
   std::vector<Span> spans(std::string_view text, Unit unit = Unit::bytes) {
-    const text::Walker walker(options_.encoding, options_.invalid);
-    const text::Conversion converted = text::to_cp1252(text, walker);
-    if (!converted.ok) throw InvalidText(converted.error_offset);
-    // A tokenizer call without memory reads as "no sentence end" inside the
-    // library: its handle counts such calls, and any of them costs an end.
-    const uint32_t tokenizer_failures = qa_tokenizer_memory_failures(tokenizer_);
-    const std::vector<std::pair<size_t, size_t>> ranges = cp1252_ranges(converted.text);
-    if (qa_tokenizer_memory_failures(tokenizer_) != tokenizer_failures) throw std::bad_alloc();
-    std::vector<Span> out;
-    out.reserve(ranges.size());
-    text::OffsetMap map(text, walker);
-    for (const auto& [start, end] : ranges) {
-      const Position from = map.start_of(start);
-      const Position to = map.end_of(end);
-      out.push_back(unit == Unit::bytes ? Span{from.byte, to.byte}
-                                        : Span{from.character, to.character});
-    }
+    const segtext_span* found = nullptr;
+    size_t count = 0;
+    segtext_error error = detail::no_error();
+    if (segtext_segment_all(handle(unit), text.data(), text.size(), &found, &count, &error) !=
+        SEGTEXT_OK)
+      detail::raise(error);
+    std::vector<Span> out(count);
+    for (size_t k = 0; k < count; ++k)
+      out[k] = {static_cast<size_t>(found[k].start), static_cast<size_t>(found[k].end)};
     return out;
   }
 
@@ -141,92 +263,101 @@ class Segmenter {
     return out;
   }
 
-  // The sentence ends the library reports in the Windows-1252 text of
-  // `length` bytes at `text`, which a NUL ends (text[length] == 0), as
-  // offsets from its start, in one pass.
-  std::vector<int32_t> reported_ends(const char* text, size_t length) {
-    if (length > INT32_MAX - 1) throw Error("a text is larger than 2 GiB");
-    std::vector<int32_t> ends;
-    int32_t end = 0;
-    scan_start_ = 0;
-    Collector collector{&ends, &scan_start_, false};
-    Collector* const outer = current();
-    current() = &collector;
-    // Covering the last byte makes the scans run to the end of the text. (Not
-    // the terminating NUL: the last scan may end just before it, and the one
-    // after it would then find nothing.)
-    const auto last = static_cast<int32_t>(length > 0 ? length - 1 : 0);
-    const int32_t found = segmentation(text, last, handle_, &scan_start_, &end);
-    current() = outer;
-    // A text with a byte always yields the stretch that holds its last byte;
-    // none means that a scan failed, which only exhausted memory does.
-    if (collector.failed || (found == 0 && length > 0 && text[0] != '\0')) throw std::bad_alloc();
-    return ends;
+  // Calls each(Span) for every sentence, in text order. With invalid UTF-8
+  // the sentences that end before the fault come first, then InvalidText.
+  template <typename Each>
+  void for_each(std::string_view text, Each&& each, Unit unit = Unit::bytes) {
+    using Function = std::remove_reference_t<Each>;
+    detail::Relay<Function> relay{&each, nullptr};
+    segtext_error error = detail::no_error();
+    const int32_t status = segtext_segment(handle(unit), text.data(), text.size(),
+                                           &detail::Relay<Function>::call, &relay, &error);
+    relay.finish(status, error);
   }
 
-  // Where the current scan of reported_ends began in its text: the origin of
-  // the offsets that the library's trace hooks report.
-  const int32_t* scan_start() const { return &scan_start_; }
+  // The same on up to `threads` threads (0: as many as the machine has),
+  // with exactly the spans of one thread; `each` runs on the calling thread.
+  template <typename Each>
+  void for_each_parallel(std::string_view text, unsigned threads, Each&& each,
+                         Unit unit = Unit::bytes) const {
+    using Function = std::remove_reference_t<Each>;
+    detail::Relay<Function> relay{&each, nullptr};
+    const segtext_options options = detail::c_options(options_, unit);
+    segtext_error error = detail::no_error();
+    const int32_t status =
+        segtext_segment_parallel(language_.get(), &options, text.data(), text.size(), threads,
+                                 &detail::Relay<Function>::call, &relay, &error);
+    relay.finish(status, error);
+  }
 
  private:
-  // The sentences of a Windows-1252 text as [start, end) byte ranges, a NUL
-  // ending one text and starting the next.
-  std::vector<std::pair<size_t, size_t>> cp1252_ranges(const std::string& cp1252) {
-    std::vector<std::pair<size_t, size_t>> out;
-    for (size_t from = 0; from <= cp1252.size();) {
-      size_t to = cp1252.find('\0', from);
-      if (to == std::string::npos) to = cp1252.size();
-      const std::string_view piece(cp1252.data() + from, to - from);
-      for (const auto& [start, end] :
-           text::sentence_ranges(piece, reported_ends(cp1252.c_str() + from, to - from)))
-        out.emplace_back(from + start, from + end);
-      from = to + 1;
+  // One handle per unit, made at its first use.
+  segtext_segmenter* handle(Unit unit) {
+    segtext_segmenter*& handle = handles_[static_cast<size_t>(unit)];
+    if (handle == nullptr) {
+      const segtext_options options = detail::c_options(options_, unit);
+      segtext_error error = detail::no_error();
+      if (segtext_segmenter_create(language_.get(), &options, &handle, &error) != SEGTEXT_OK)
+        detail::raise(error);
     }
-    return out;
+    return handle;
   }
 
-  // The callback gets no user data under segmentation, so where the ends go
-  // is found here; a thread runs one segmentation at a time.
-  struct Collector {
-    std::vector<int32_t>* ends;
-    const int32_t* scan_start;
-    bool failed;
-  };
-  static Collector*& current() {
-    thread_local Collector* collector = nullptr;
-    return collector;
-  }
-  static void on_sentence(void*, int32_t end) noexcept {
-    Collector* collector = current();
-    if (collector == nullptr) return;
-    // No exception may pass through the library's frames: a failure is
-    // noted and thrown once the library has returned.
-    try {
-      collector->ends->push_back(*collector->scan_start + end);
-    } catch (...) {
-      collector->failed = true;
-    }
-  }
-
-  void release() {
-    deinit_segmenter(handle_);
-    qal_morph_destroy(morph_);
-    qa_tokenizer_destroy(tokenizer_);
-    handle_ = nullptr;
-    morph_ = tokenizer_ = nullptr;
-  }
-  void take(Segmenter& other) {
-    options_ = other.options_;
-    tokenizer_ = std::exchange(other.tokenizer_, nullptr);
-    morph_ = std::exchange(other.morph_, nullptr);
-    handle_ = std::exchange(other.handle_, nullptr);
-  }
-
+  Language language_;
   Options options_;
-  void* tokenizer_ = nullptr;
-  void* morph_ = nullptr;
-  ::Segmenter* handle_ = nullptr;
-  int32_t scan_start_ = 0;
+  std::array<segtext_segmenter*, 3> handles_{};
+};
+
+// A text that arrives in pieces: each sentence goes out as soon as no later
+// byte can change it, with the spans of one call over the whole input
+// (whatever the pieces), counted from the stream's start.
+class Stream {
+ public:
+  explicit Stream(const Options& options = {}, Unit unit = Unit::bytes)
+      : Stream(Language(options.language), options, unit) {}
+  Stream(const Language& language, const Options& options, Unit unit = Unit::bytes) {
+    const segtext_options c_options = detail::c_options(options, unit);
+    segtext_error error = detail::no_error();
+    if (segtext_stream_create(language.get(), &c_options, &stream_, &error) != SEGTEXT_OK)
+      detail::raise(error);
+  }
+  ~Stream() { segtext_stream_destroy(stream_); }
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+  Stream(Stream&& other) noexcept : stream_(std::exchange(other.stream_, nullptr)) {}
+  Stream& operator=(Stream&& other) noexcept {
+    std::swap(stream_, other.stream_);
+    return *this;
+  }
+
+  // Takes the next piece; each(Span) for every sentence it settles.
+  template <typename Each>
+  void feed(std::string_view bytes, Each&& each) {
+    using Function = std::remove_reference_t<Each>;
+    detail::Relay<Function> relay{&each, nullptr};
+    segtext_error error = detail::no_error();
+    const int32_t status = segtext_stream_feed(stream_, bytes.data(), bytes.size(),
+                                               &detail::Relay<Function>::call, &relay, &error);
+    relay.finish(status, error);
+  }
+
+  // The input has ended: the rest of the sentences. The stream then starts
+  // anew, its offsets from 0.
+  template <typename Each>
+  void finish(Each&& each) {
+    using Function = std::remove_reference_t<Each>;
+    detail::Relay<Function> relay{&each, nullptr};
+    segtext_error error = detail::no_error();
+    const int32_t status =
+        segtext_stream_finish(stream_, &detail::Relay<Function>::call, &relay, &error);
+    relay.finish(status, error);
+  }
+
+  // Drops what is held and starts anew, also after an error.
+  void reset() { segtext_stream_reset(stream_); }
+
+ private:
+  segtext_stream* stream_ = nullptr;
 };
 
 }  // namespace segmenter

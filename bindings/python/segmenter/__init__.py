@@ -1,4 +1,4 @@
-"""Sentence segmentation: the segmenter's shared libraries through ctypes.
+"""Sentence segmentation: the segmenter's text library through ctypes.
 
     >>> import segmenter
     >>> s = segmenter.Segmenter("en")
@@ -9,22 +9,27 @@
 
 Spans are [start, end) in characters of the Python string; the blanks
 between sentences belong to none, and the text after the last sentence end
-is the last sentence. Any Unicode text is taken: a character that
-Windows-1252 (the library's code page) lacks stands in as one of its kind,
-so it neither makes nor hides a sentence end. A NUL character ends one text
-and starts the next. Memory that runs out in the library, in its scan or in
-its tokenizer, raises MemoryError rather than lose a sentence end.
+is the last sentence. Any Unicode text is taken: the library gives a
+character that Windows-1252 (the segmenter's code page) lacks to the
+segmenter as one of its kind, so it neither makes nor hides a sentence end.
+A NUL character ends one text and starts the next.
+
+Each call encodes the text to UTF-8 once and makes one call of the library,
+which releases the interpreter's lock while it works, so threads that
+segment run in parallel. A Segmenter may be shared by any number of
+threads: each call takes a handle of its own from the Segmenter's pool and
+puts it back after.
 
 The libraries are looked up in the folder named by the environment variable
 SEGMENTER_LIBRARY_DIR, then where the build or the installation put them.
-A Segmenter serves one thread at a time.
 """
 
-import bisect
+import array
 import ctypes
 import os
+import re
+import threading
 
-from . import _kinds
 from ._languages import LANGUAGES
 
 try:
@@ -32,15 +37,52 @@ try:
 except ImportError:  # the module as it stands in the source tree
     _location = None
 
-__all__ = ["Segmenter", "LibraryNotFound", "spans", "segment"]
+__all__ = ["Segmenter", "Error", "LibraryNotFound", "spans", "segment"]
 
 
 class LibraryNotFound(OSError):
     """The segmenter's shared libraries could not be loaded."""
 
 
-_CALLBACK = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_int32)
-_libraries = None
+class Error(Exception):
+    """What the library refused: a word list it cannot read or with a bad
+    line (`line` names it), a text too large, ... `status` is the library's
+    status code."""
+
+    def __init__(self, message, status, line=0):
+        super().__init__(message)
+        self.status = status
+        self.line = line
+
+
+# The library's statuses and records, as <segmenter/text.h> has them.
+_OK, _NO_MEMORY = 0, 2
+_CODE_POINTS = 1
+_LINE_BREAKS_ALWAYS = 1
+
+
+class _Error(ctypes.Structure):
+    _fields_ = [("status", ctypes.c_int32), ("reserved", ctypes.c_int32),
+                ("offset", ctypes.c_int64), ("line", ctypes.c_int64), ("index", ctypes.c_int64),
+                ("message", ctypes.c_char * 512)]
+
+
+class _Options(ctypes.Structure):
+    _fields_ = [("struct_size", ctypes.c_uint32), ("encoding", ctypes.c_int32),
+                ("invalid", ctypes.c_int32), ("unit", ctypes.c_int32),
+                ("line_breaks", ctypes.c_int32), ("exact", ctypes.c_int32)]
+
+
+class _LanguageOptions(ctypes.Structure):
+    _fields_ = [("struct_size", ctypes.c_uint32), ("embedded_only", ctypes.c_int32),
+                ("abbreviation_files", ctypes.POINTER(ctypes.c_char_p)),
+                ("abbreviation_file_count", ctypes.c_size_t),
+                ("word_files", ctypes.POINTER(ctypes.c_char_p)),
+                ("word_file_count", ctypes.c_size_t)]
+
+
+_library = None
+_library_lock = threading.Lock()
 
 
 def _library_dirs():
@@ -54,242 +96,197 @@ def _library_dirs():
 
 
 def _load():
-    global _libraries
-    if _libraries is not None:
-        return _libraries
-    names = (_location.SEGMENTER, _location.TOKENIZER) if _location else (
-        "libsegmenter.so.1", "libqatokenizer.so.1")
-    tried = []
-    for folder in _library_dirs():
-        paths = [os.path.join(folder, name) for name in names]
-        tried.append(folder)
-        if not all(os.path.exists(path) for path in paths):
-            continue
-        try:
-            segmenter, tokenizer = (ctypes.CDLL(path) for path in paths)
-            morphology = ctypes.CDLL(os.path.join(folder, _location.MORPHOLOGY if _location
-                                                  else "qlmorphNol.dll"))
-        except OSError as error:
-            raise LibraryNotFound("cannot load the segmenter libraries in %s: %s"
-                                  % (folder, error)) from error
-        _declare(segmenter, tokenizer, morphology)
-        _libraries = (segmenter, tokenizer, morphology)
-        return _libraries
-    raise LibraryNotFound(
-        "cannot find the segmenter libraries (%s) in %s; set SEGMENTER_LIBRARY_DIR to the "
-        "folder that holds them" % (", ".join(names), ", ".join(tried) or "no folder"))
+    global _library
+    if _library is not None:
+        return _library
+    with _library_lock:
+        if _library is not None:
+            return _library
+        name = _location.TEXT if _location else "libsegmenter-text.so.1"
+        tried = []
+        for folder in _library_dirs():
+            path = os.path.join(folder, name)
+            tried.append(folder)
+            if not os.path.exists(path):
+                continue
+            try:
+                library = ctypes.CDLL(path)  # a CDLL call releases the interpreter's lock
+            except OSError as error:
+                raise LibraryNotFound("cannot load the segmenter libraries in %s: %s"
+                                      % (folder, error)) from error
+            _declare(library)
+            _library = library
+            return library
+        raise LibraryNotFound(
+            "cannot find the segmenter libraries (%s) in %s; set SEGMENTER_LIBRARY_DIR to the "
+            "folder that holds them" % (name, ", ".join(tried) or "no folder"))
 
 
-def _declare(segmenter, tokenizer, morphology):
-    i32, ptr = ctypes.c_int32, ctypes.c_void_p
-    segmenter.init_segmenter.argtypes = [i32, i32, i32, _CALLBACK]
-    segmenter.init_segmenter.restype = ptr
-    segmenter.deinit_segmenter.argtypes = [ptr]
-    segmenter.deinit_segmenter.restype = None
-    segmenter.segmenter_use_tokenizer.argtypes = [ptr, ptr]
-    segmenter.segmenter_use_tokenizer.restype = i32
-    segmenter.segmenter_use_morph.argtypes = [ptr, ptr]
-    segmenter.segmenter_use_morph.restype = i32
-    segmenter.segmentation.argtypes = [ctypes.c_char_p, i32, ptr, ctypes.POINTER(i32),
-                                       ctypes.POINTER(i32)]
-    segmenter.segmentation.restype = i32
-    tokenizer.qa_tokenizer_create.argtypes = [i32]
-    tokenizer.qa_tokenizer_create.restype = ptr
-    tokenizer.qa_tokenizer_destroy.argtypes = [ptr]
-    tokenizer.qa_tokenizer_destroy.restype = None
-    tokenizer.qa_tokenizer_memory_failures.argtypes = [ptr]
-    tokenizer.qa_tokenizer_memory_failures.restype = ctypes.c_uint32
-    morphology.qal_morph_create.argtypes = [i32]
-    morphology.qal_morph_create.restype = ptr
-    morphology.qal_morph_destroy.argtypes = [ptr]
-    morphology.qal_morph_destroy.restype = None
+def _declare(lib):
+    i32, ptr, size = ctypes.c_int32, ctypes.c_void_p, ctypes.c_size_t
+    error = ctypes.POINTER(_Error)
+    lib.segtext_status_message.argtypes = [i32]
+    lib.segtext_status_message.restype = ctypes.c_char_p
+    lib.segtext_options_init.argtypes = [ctypes.POINTER(_Options)]
+    lib.segtext_options_init.restype = None
+    lib.segtext_language_options_init.argtypes = [ctypes.POINTER(_LanguageOptions)]
+    lib.segtext_language_options_init.restype = None
+    lib.segtext_language_open.argtypes = [ctypes.c_char_p, ctypes.POINTER(_LanguageOptions),
+                                          ctypes.POINTER(ptr), error]
+    lib.segtext_language_open.restype = i32
+    lib.segtext_language_release.argtypes = [ptr]
+    lib.segtext_language_release.restype = None
+    lib.segtext_segmenter_create.argtypes = [ptr, ctypes.POINTER(_Options), ctypes.POINTER(ptr),
+                                             error]
+    lib.segtext_segmenter_create.restype = i32
+    lib.segtext_segmenter_destroy.argtypes = [ptr]
+    lib.segtext_segmenter_destroy.restype = None
+    lib.segtext_segment_all.argtypes = [ptr, ctypes.c_char_p, size, ctypes.POINTER(ptr),
+                                        ctypes.POINTER(size), error]
+    lib.segtext_segment_all.restype = i32
 
 
-# The code page: Latin-1 but for 0x80-0x9F, where five bytes keep their C1
-# control code points.
-_CP1252 = {}
-for _byte in range(256):
+def _raise(error):
+    message = error.message.decode("utf-8", "replace")
+    if error.status == _NO_MEMORY:
+        raise MemoryError(message or "memory ran out in the segmenter")
+    if not message:
+        message = _library.segtext_status_message(error.status).decode("utf-8", "replace")
+    raise Error(message, error.status, error.line)
+
+
+def _code(language):
+    if isinstance(language, str):
+        if language.lower() not in LANGUAGES:
+            names = ", ".join(LANGUAGES)
+            raise ValueError("unknown language %r (%s or a number)" % (language, names))
+        return LANGUAGES[language.lower()]
+    if isinstance(language, int) and not isinstance(language, bool):
+        return language
+    raise TypeError("language must be a name or an int")
+
+
+def _paths(paths, what):
+    if isinstance(paths, (str, bytes, os.PathLike)):
+        raise TypeError("%s must be a list of paths" % what)
+    return [os.fsencode(path) for path in paths]
+
+
+# Lone surrogates (from surrogateescape) have no UTF-8 form; each is read as
+# U+FFFD, one character for one, so the offsets stay those of the string.
+_SURROGATE = re.compile("[\ud800-\udfff]")
+
+
+def _utf8(text):
     try:
-        _CP1252[bytes([_byte]).decode("cp1252")] = _byte
-    except UnicodeDecodeError:
-        _CP1252[chr(_byte)] = _byte
-
-_FIRSTS = [first for first, _, _ in _kinds.RANGES]
-_KIND = {name: number for number, name in enumerate(_kinds.KIND_NAMES)}
-_WIDE = {_KIND["wide_full_stop"], _KIND["wide_question"], _KIND["wide_exclamation"]}
-_LETTER_OR_DIGIT = {_KIND["upper"], _KIND["lower"], _KIND["digit"]}
-_CP1252_LETTERS = {0x83, 0x8A, 0x8C, 0x8E, 0x9A, 0x9C, 0x9E, 0x9F, 0xAA, 0xB5, 0xBA}
-
-
-def _kind(code_point):
-    k = bisect.bisect_right(_FIRSTS, code_point) - 1
-    if k >= 0 and _kinds.RANGES[k][1] >= code_point:
-        return _kinds.RANGES[k][2]
-    return _KIND["symbol"]
-
-
-def _is_alnum(c):
-    byte = _CP1252.get(c)
-    if byte is not None:
-        if byte < 0x80:
-            return c.isascii() and c.isalnum()
-        return byte in _CP1252_LETTERS or (byte >= 0xC0 and byte not in (0xD7, 0xF7))
-    kind = _kind(ord(c))
-    if kind == _KIND["full_width_ascii"]:
-        return _is_alnum(chr(ord(c) - 0xFEE0))
-    return kind in _LETTER_OR_DIGIT
-
-
-def _to_cp1252(text):
-    """The library's bytes for `text` and, for each byte, the index of the
-    character it stands for."""
-    try:
-        encoded = text.encode("cp1252")
-        return encoded, None  # one byte per character
+        return text.encode("utf-8")
     except UnicodeEncodeError:
-        pass
-    out = bytearray()
-    owner = []
-    for index, c in enumerate(text):
-        byte = _CP1252.get(c)
-        if byte is not None:
-            out.append(byte)
-            owner.append(index)
-            continue
-        kind = _kind(ord(c))
-        if kind == _KIND["full_width_ascii"]:
-            stand_in = bytes([ord(c) - 0xFEE0])
-        else:
-            stand_in = _kinds.STAND_IN_BYTES[kind]
-            if kind in _WIDE and index + 1 < len(text) and _is_alnum(text[index + 1]):
-                stand_in += b" "
-        out += stand_in
-        owner.extend([index] * len(stand_in))
-    return bytes(out), owner
-
-
-_BLANKS = b" \t\n\v\f\r\xa0\x00"
-
-
-def _ranges(data, ends):
-    """[start, end) of each sentence in `data`, trimmed of blanks."""
-    out = []
-    previous = 0
-    for end in ends + [len(data)]:
-        end = max(0, min(end, len(data)))
-        if end <= previous:
-            continue
-        start, stop = previous, end
-        while start < stop and data[start] in _BLANKS:
-            start += 1
-        while stop > start and data[stop - 1] in _BLANKS:
-            stop -= 1
-        if stop > start:
-            out.append((start, stop))
-        previous = end
-    return out
+        return _SURROGATE.sub("\ufffd", text).encode("utf-8")
 
 
 class Segmenter:
-    """A segmenter with its tokenizer and morphology.
+    """Sentences of any Python string.
 
     `language`: a name of LANGUAGES ("en", the default, "de", "fr", "es",
     "it", "nl", "pt" or their English names), or a language code (others:
     no language-specific word lists). `line_mode`: a line
-    break ends a sentence."""
+    break ends a sentence. `abbreviations` and `words`: lists of paths of
+    the user's word lists (formats in the manual page of segment), added to
+    the language's own."""
 
-    def __init__(self, language="en", line_mode=False):
-        if isinstance(language, str):
-            if language.lower() not in LANGUAGES:
-                names = ", ".join(LANGUAGES)
-                raise ValueError("unknown language %r (%s or a number)" % (language, names))
-            code = LANGUAGES[language.lower()]
-        elif isinstance(language, int) and not isinstance(language, bool):
-            code = language
-        else:
-            raise TypeError("language must be a name or an int")
-        self._lib, self._tokenizer_lib, self._morph_lib = _load()
-        self._ends = []
-        self._start = ctypes.c_int32(0)
-        self._end = ctypes.c_int32(0)
-        self._callback = _CALLBACK(self._on_sentence)
-        self._handle = self._tokenizer = self._morph = None
-        self._tokenizer = self._tokenizer_lib.qa_tokenizer_create(code)
-        self._morph = self._morph_lib.qal_morph_create(code)
-        self._handle = self._lib.init_segmenter(code, 0, 1 if line_mode else 0, self._callback)
-        if not self._handle or not self._tokenizer:
-            self.close()
-            raise MemoryError("cannot create a segmenter")
-        self._lib.segmenter_use_tokenizer(self._handle, self._tokenizer)
-        if self._morph:
-            self._lib.segmenter_use_morph(self._handle, self._morph)
+    def __init__(self, language="en", line_mode=False, abbreviations=(), words=()):
+        code = _code(language)
+        abbreviation_paths = _paths(abbreviations, "abbreviations")
+        word_paths = _paths(words, "words")
+        lib = _load()
+        self._lib = lib
+        self._language = None
+        self._free = []
+        self._closed = False
+        options = _LanguageOptions()
+        lib.segtext_language_options_init(ctypes.byref(options))
+        # The arrays must live through the call.
+        abbreviation_array = (ctypes.c_char_p * max(1, len(abbreviation_paths)))(
+            *abbreviation_paths)
+        word_array = (ctypes.c_char_p * max(1, len(word_paths)))(*word_paths)
+        options.abbreviation_files = abbreviation_array
+        options.abbreviation_file_count = len(abbreviation_paths)
+        options.word_files = word_array
+        options.word_file_count = len(word_paths)
+        error = _Error()
+        language_handle = ctypes.c_void_p()
+        if lib.segtext_language_open(str(code).encode(), ctypes.byref(options),
+                                     ctypes.byref(language_handle), ctypes.byref(error)) != _OK:
+            _raise(error)
+        self._language = language_handle
+        self._options = _Options()
+        lib.segtext_options_init(ctypes.byref(self._options))
+        self._options.unit = _CODE_POINTS
+        if line_mode:
+            self._options.line_breaks = _LINE_BREAKS_ALWAYS
+        # The first handle now, so that a Segmenter that cannot work fails here.
+        self._free.append(self._new_handle())
 
-    def _on_sentence(self, _user_data, end):
-        # An exception cannot leave a ctypes callback: it is noted, and
-        # raised once the library has returned.
-        try:
-            self._ends.append(self._start.value + end)
-        except MemoryError:
-            self._callback_failed = True
-
-    def _reported_ends(self, data):
-        self._ends = []
-        self._callback_failed = False
-        # Covering the last byte makes the scans run to the end of the text;
-        # a text with a byte then always yields the stretch that holds it, and
-        # none means that a scan ran out of memory.
-        found = self._lib.segmentation(data, max(len(data) - 1, 0), self._handle,
-                                       ctypes.byref(self._start), ctypes.byref(self._end))
-        if self._callback_failed or (found == 0 and len(data) > 0):
-            raise MemoryError("memory ran out in the segmenter's scan")
-        return self._ends
+    def _new_handle(self):
+        handle = ctypes.c_void_p()
+        error = _Error()
+        if self._lib.segtext_segmenter_create(self._language, ctypes.byref(self._options),
+                                              ctypes.byref(handle), ctypes.byref(error)) != _OK:
+            _raise(error)
+        return handle
 
     def spans(self, text):
         """The sentences of `text` as (start, end) character offsets."""
         if not isinstance(text, str):
             raise TypeError("text must be a str")
-        if self._handle is None:
+        if self._closed:
             raise ValueError("the segmenter is closed")
-        data, owner = _to_cp1252(text)
-        # A tokenizer call without memory reads as "no sentence end" inside
-        # the library: its handle counts such calls, and any costs an end.
-        tokenizer_failures = self._tokenizer_lib.qa_tokenizer_memory_failures(self._tokenizer)
-        ranges = []
-        base = 0
-        for piece in data.split(b"\0"):
-            if len(piece) > 0x7FFFFFFE:
-                raise ValueError("a text is larger than 2 GiB")
-            ranges.extend((base + s, base + e) for s, e in _ranges(piece, self._reported_ends(piece)))
-            base += len(piece) + 1
-        if self._tokenizer_lib.qa_tokenizer_memory_failures(self._tokenizer) != tokenizer_failures:
-            raise MemoryError("memory ran out in the tokenizer")
-        if owner is None:
-            return ranges
-        return [(owner[s], self._end_of(owner, e, len(text))) for s, e in ranges]
+        data = _utf8(text)
+        # list.pop and list.append are atomic under the interpreter's lock:
+        # each thread works on a handle no other thread holds.
+        try:
+            handle = self._free.pop()
+        except IndexError:
+            handle = self._new_handle()
+        try:
+            found = ctypes.c_void_p()
+            count = ctypes.c_size_t()
+            error = _Error()
+            if self._lib.segtext_segment_all(handle, data, len(data), ctypes.byref(found),
+                                             ctypes.byref(count), ctypes.byref(error)) != _OK:
+                _raise(error)
+            # The spans stay the handle's until its next call: copy them out first.
+            flat = array.array("q")
+            flat.frombytes(ctypes.string_at(found, count.value * 16) if count.value else b"")
+        finally:
+            self._free.append(handle)
+            if self._closed:  # closed while this call ran
+                self._drain()
+        pairs = iter(flat)
+        return list(zip(pairs, pairs))
 
-    @staticmethod
-    def _end_of(owner, end, length):
-        # Just past the character of the sentence's last byte, and past any
-        # character after it that stands in as nothing.
-        last = owner[end - 1]
-        for k in (end, end + 1):
-            if k < len(owner) and owner[k] != last:
-                return owner[k]
-        return length
+    def _drain(self):
+        while True:
+            try:
+                handle = self._free.pop()
+            except IndexError:
+                return
+            self._lib.segtext_segmenter_destroy(handle)
 
     def segment(self, text):
         """The sentences of `text` as strings."""
         return [text[s:e] for s, e in self.spans(text)]
 
     def close(self):
-        """Releases the handles; the object is unusable afterwards."""
-        if self._handle:
-            self._lib.deinit_segmenter(self._handle)
-        if self._morph:
-            self._morph_lib.qal_morph_destroy(self._morph)
-        if self._tokenizer:
-            self._tokenizer_lib.qa_tokenizer_destroy(self._tokenizer)
-        self._handle = self._tokenizer = self._morph = None
+        """Releases the handles; the object is unusable afterwards. Calls
+        still running on other threads finish first."""
+        if self._closed:
+            return
+        self._closed = True
+        self._drain()
+        if self._language:
+            self._lib.segtext_language_release(self._language)
+            self._language = None
 
     def __enter__(self):
         return self
@@ -304,13 +301,28 @@ class Segmenter:
             pass
 
 
-def spans(text, language="en"):
-    """The sentence spans of `text` with a new Segmenter."""
-    with Segmenter(language) as s:
-        return s.spans(text)
+# One Segmenter per language and mode for the functions below, made at the
+# first call and shared by every later one (a Segmenter is safe to share).
+_shared = {}
+_shared_lock = threading.Lock()
 
 
-def segment(text, language="en"):
-    """The sentences of `text` with a new Segmenter."""
-    with Segmenter(language) as s:
-        return s.segment(text)
+def _shared_segmenter(language, line_mode):
+    key = (_code(language), bool(line_mode))
+    found = _shared.get(key)
+    if found is None:
+        with _shared_lock:
+            found = _shared.get(key)
+            if found is None:
+                found = _shared[key] = Segmenter(key[0], line_mode=key[1])
+    return found
+
+
+def spans(text, language="en", line_mode=False):
+    """The sentence spans of `text` with the module's shared Segmenter."""
+    return _shared_segmenter(language, line_mode).spans(text)
+
+
+def segment(text, language="en", line_mode=False):
+    """The sentences of `text` with the module's shared Segmenter."""
+    return _shared_segmenter(language, line_mode).segment(text)

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "segmenter/segmenter.hpp"
+#include "tools/common/host_session.h"
 
 namespace {
 
@@ -47,9 +47,9 @@ TEST(CoreRun, GivesTheWholeTextEndsAndRestartsAtEveryScanStart) {
     SCOPED_TRACE(std::string(c.file) + (c.line_mode ? " line mode" : ""));
     const std::string text = file_bytes(c.file);
     ASSERT_GT(text.size(), 1000u);
-    // The reference: the C++ header's one segmentation call.
-    segmenter::Segmenter reference({c.code, c.line_mode});
-    const std::vector<int32_t> expected = reference.reported_ends(text.c_str(), text.size());
+    // The reference: one segmentation call over the whole text.
+    HostSession reference(c.code, c.line_mode ? 1 : 0);
+    const std::vector<int32_t> expected = reference.segment(text);
     segtext_language* language = open_language(c.language);
     segtext::CoreRunner runner;
     ASSERT_EQ(runner.open(*language, c.line_mode, nullptr), SEGTEXT_OK);
