@@ -82,6 +82,5 @@ seg_relative_path(seg_python_to_lib ${SEG_PYTHON_INSTALL_DIR}/segmenter ${CMAKE_
 seg_python_location(${PROJECT_BINARY_DIR}/python-install/_location.py ${seg_python_to_lib})
 set(seg_built_python_dir ${PROJECT_BINARY_DIR}/python/segmenter)
 install(FILES ${seg_built_python_dir}/__init__.py ${seg_built_python_dir}/_kinds.py
-              ${seg_built_python_dir}/_languages.py
-              ${PROJECT_BINARY_DIR}/python-install/_location.py
+              ${PROJECT_BINARY_DIR}/python-install/_location.py ${seg_python_package_built}
         DESTINATION ${SEG_PYTHON_INSTALL_DIR}/segmenter)

@@ -4,7 +4,11 @@ one after `<!-- readme-test: run -->` runs in bash (after the `setup`
 block), and its standard output must equal the block after the next
 `<!-- readme-test: output -->`.
 
-Usage: readme_examples.py README PREFIX WORK_DIR
+Usage: readme_examples.py README PREFIX WORK_DIR [FAMILY [NAME=VALUE]...]
+
+With FAMILY (e.g. js), only the marks of that family run (`js-file`,
+`js-run`, `js-output`, `js-setup`), with the variables NAME=VALUE beside
+PREFIX; without it, only the marks of no family.
 """
 import os
 import re
@@ -12,13 +16,16 @@ import shutil
 import subprocess
 import sys
 
-MARK = re.compile(r"<!-- readme-test: (\w+)(?: (\S+))? -->\n```[^\n]*\n(.*?)```", re.S)
+MARK = re.compile(r"<!-- readme-test: ([\w-]+)(?: (\S+))? -->\n```[^\n]*\n(.*?)```", re.S)
 
 
 def main():
     readme, prefix, work = (os.path.abspath(arg) for arg in sys.argv[1:4])
+    family = sys.argv[4] + "-" if len(sys.argv) > 4 else ""
+    extra = dict(arg.split("=", 1) for arg in sys.argv[5:])
     with open(readme, encoding="utf-8") as f:
-        blocks = MARK.findall(f.read())
+        blocks = [(kind[len(family):], name, body) for kind, name, body in MARK.findall(f.read())
+                  if kind.startswith(family) and "-" not in kind[len(family):]]
     shutil.rmtree(work, ignore_errors=True)
     setup = "".join(body for kind, _, body in blocks if kind == "setup")
     failures = 0
@@ -38,7 +45,8 @@ def main():
                 section += 1
                 directory = os.path.join(work, "example%d" % section)
                 os.makedirs(directory)
-            env = {"PATH": "/usr/bin:/bin", "PREFIX": prefix, "HOME": work, "LANG": "C.UTF-8"}
+            env = {"PATH": "/usr/bin:/bin", "PREFIX": prefix, "HOME": work, "LANG": "C.UTF-8",
+                   **extra}
             result = subprocess.run(["bash", "-euo", "pipefail", "-c", setup + body], cwd=directory,
                                     env=env, capture_output=True)
             pending = (body, result)

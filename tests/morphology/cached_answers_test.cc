@@ -3,7 +3,6 @@
 // same answer for every word of the German sample and a share of the
 // lists' own words, in their case and in capitals and small letters.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "lang/word_file.h"
 #include "morphology/installed_lists.h"
 #include "morphology/morphology.h"
+#include "tests/support/environment.h"
 
 namespace {
 
@@ -61,18 +61,19 @@ std::string read_all(const std::string& path) {
 }
 
 TEST(CachedMorphology, ReadMappedAndSharedHandlesAnswerAlike) {
-  const std::string folder = testing::TempDir() + "cached_answers_" + std::to_string(getpid());
+  const std::string folder = test_support::make_temp_folder(testing::TempDir() + "cached_answers_");
+  ASSERT_FALSE(folder.empty());
   fs::remove_all(folder);
-  setenv("SEGMENTER_CACHE_DIR", "", 1);
+  test_support::set_env("SEGMENTER_CACHE_DIR", "");
   if (!morph::InstalledLists::load(*lang::language_for(0)))
     GTEST_SKIP() << "no German word lists installed";
   void* read = qal_morph_create(0);
-  setenv("SEGMENTER_CACHE_DIR", folder.c_str(), 1);
+  test_support::set_env("SEGMENTER_CACHE_DIR", folder.c_str());
   void* writing = qal_morph_create(0);
   void* mapped = qal_morph_create(0);
   void* shared = qal_morph_create_shared(mapped);
   void* embedded = qal_morph_create_embedded(0);
-  unsetenv("SEGMENTER_CACHE_DIR");
+  test_support::unset_env("SEGMENTER_CACHE_DIR");
   ASSERT_NE(read, nullptr);
   ASSERT_NE(writing, nullptr);
   ASSERT_NE(mapped, nullptr);

@@ -21,6 +21,7 @@
 #include "morphology/installed_lists.h"
 #include "morphology/lexicon_image.h"
 #include "morphology/runtime_lexicon.h"
+#include "tests/support/environment.h"
 
 namespace {
 
@@ -55,8 +56,7 @@ void expect_found(const morph::Lexicon& lexicon) {
 class Folder {
  public:
   explicit Folder(const char* name) {
-    std::string path = testing::TempDir() + name + "_XXXXXX";
-    if (mkdtemp(path.data()) != nullptr) path_ = path;
+    path_ = test_support::make_temp_folder(testing::TempDir() + name + "_");
     EXPECT_FALSE(path_.empty());
   }
   ~Folder() { fs::remove_all(path_); }

@@ -31,13 +31,14 @@ import re
 import threading
 
 from ._languages import LANGUAGES
+from ._version import __version__
 
 try:
     from . import _location
 except ImportError:  # the module as it stands in the source tree
     _location = None
 
-__all__ = ["Segmenter", "Error", "LibraryNotFound", "spans", "segment"]
+__all__ = ["Segmenter", "Error", "LibraryNotFound", "spans", "segment", "__version__"]
 
 
 class LibraryNotFound(OSError):

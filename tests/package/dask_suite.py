@@ -1,0 +1,119 @@
+"""segmenter.dask on a LocalCluster of worker processes with Debian's Dask:
+every file written by the workers as the tool prints it, in the order given,
+and a bag of texts to a bag of their spans."""
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import dask.bag
+from distributed import Client, LocalCluster
+
+import segmenter
+import segmenter.dask
+
+TOOL = os.path.join(os.environ["SEG_TOOL_DIR"], "segment")
+SAMPLES = os.environ["SEG_TEST_DATA_DIR"]
+
+
+def tool_jsonl(path, language):
+    return subprocess.run([TOOL, "--format", "jsonl", "--language", language, path],
+                          capture_output=True, check=True).stdout
+
+
+class OnACluster(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp()
+        cls.inputs = []
+        # The samples in UTF-8, cut in pieces of several sizes, and a text
+        # with characters outside Windows-1252 and every JSON escape.
+        for name in ("sample-en.txt", "sample-de.txt"):
+            with open(os.path.join(SAMPLES, name), "rb") as f:
+                text = f.read().decode("cp1252")
+            for k, size in enumerate((len(text), 5000, 333)):
+                path = os.path.join(cls.dir, "%s-%d.txt" % (name[:-4], k))
+                with open(path, "w", encoding="utf-8", newline="") as f:
+                    f.write(text[:size])
+                cls.inputs.append(path)
+        odd = os.path.join(cls.dir, "odd.txt")
+        with open(odd, "w", encoding="utf-8", newline="") as f:
+            f.write("Caf\u00e9 \"one\".\tTab\\ \x01 x.\u2028Next \U0001F600 one.\u3002 \u4ed6\u3002\r\n")
+        cls.inputs.insert(2, odd)
+        cls.empty = os.path.join(cls.dir, "empty.txt")
+        open(cls.empty, "wb").close()
+        cls.inputs.append(cls.empty)
+        cls.cluster = LocalCluster(n_workers=3, threads_per_worker=2, processes=True,
+                                   dashboard_address=None)
+        cls.client = Client(cls.cluster)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.client.close()
+        cls.cluster.close()
+        shutil.rmtree(cls.dir)
+
+    def test_each_file_as_the_tool_prints_it(self):
+        for language in ("en", "de"):
+            with self.subTest(language=language):
+                out = os.path.join(self.dir, "out-" + language)
+                written = segmenter.dask.segment_files(self.inputs, out, language=language,
+                                                       client=self.client)
+                self.assertEqual(written, [os.path.join(out, os.path.basename(p) + ".jsonl")
+                                           for p in self.inputs])
+                for path, result in zip(self.inputs, written):
+                    with open(result, "rb") as f:
+                        self.assertEqual(f.read(), tool_jsonl(path, language), path)
+                self.assertEqual(sorted(os.listdir(out)),
+                                 sorted(os.path.basename(p) for p in written))
+
+    def test_the_work_runs_on_the_workers(self):
+        out = os.path.join(self.dir, "out-workers")
+        segmenter.dask.segment_files(self.inputs, out, client=self.client)
+        ran = self.client.run(lambda: "segmenter.dask" in __import__("sys").modules)
+        self.assertEqual(len(ran), 3)
+        self.assertTrue(any(ran.values()))
+
+    def test_faults_come_back_as_exceptions(self):
+        bad = os.path.join(self.dir, "bad.txt")
+        with open(bad, "wb") as f:
+            f.write(b"Fine. Good.\nAnd yes. Not \xff fine.")
+        out = os.path.join(self.dir, "out-bad")
+        with self.assertRaises(segmenter.dask.InvalidText) as caught:
+            segmenter.dask.segment_files([self.inputs[0], bad], out, client=self.client)
+        self.assertEqual((caught.exception.name, caught.exception.offset), (bad, 25))
+        # The file holds what the tool prints before it reports the fault.
+        with open(os.path.join(out, "bad.txt.jsonl"), "rb") as f:
+            tool = subprocess.run([TOOL, "--format", "jsonl", bad], capture_output=True)
+            self.assertEqual(tool.returncode, 1)
+            self.assertEqual(f.read(), tool.stdout)
+        twin = os.path.join(self.dir, "twin")
+        os.makedirs(twin, exist_ok=True)
+        shutil.copy(self.inputs[0], twin)
+        with self.assertRaises(ValueError):  # two files, one output name
+            segmenter.dask.segment_files([self.inputs[0], os.path.join(
+                twin, os.path.basename(self.inputs[0]))], out, client=self.client)
+
+    def test_a_bag_of_texts_to_a_bag_of_spans(self):
+        texts = []
+        for path in self.inputs:
+            with open(path, encoding="utf-8", newline="") as f:
+                texts.append(f.read())
+        for language in ("en", "de"):
+            with self.subTest(language=language):
+                bag = dask.bag.from_sequence(texts, npartitions=3)
+                got = segmenter.dask.spans_bag(bag, language).compute(scheduler=self.client.get)
+                s = segmenter.Segmenter(language)
+                self.assertEqual(got, [s.spans(t) for t in texts])
+
+    def test_the_current_client_by_default(self):
+        out = os.path.join(self.dir, "out-current")
+        written = segmenter.dask.segment_files(self.inputs[:2], out)
+        for path, result in zip(self.inputs[:2], written):
+            with open(result, "rb") as f:
+                self.assertEqual(f.read(), tool_jsonl(path, "en"))
+
+
+if __name__ == "__main__":
+    unittest.main()
