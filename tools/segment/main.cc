@@ -3,11 +3,12 @@
 // or as JSON lines. A regular file is segmented whole (on several threads
 // when it is large); anything else streams.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(_WIN32)
 #include <io.h>
+#else
+#include <sys/mman.h>
 #endif
 
 #include <algorithm>
@@ -96,11 +97,14 @@ class WholeFile {
   bool load(int fd, uint64_t size) {
     size_ = static_cast<size_t>(size);
     if (size_ == 0) return true;
+#if !defined(_WIN32)
+    // Windows has no mmap; the file is read there instead.
     void* mapped = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
     if (mapped != MAP_FAILED) {
       mapped_ = mapped;
       return true;
     }
+#endif
     copy_.resize(size_);
     size_t got = 0;
     while (got < size_) {
@@ -123,7 +127,9 @@ class WholeFile {
     }
   }
   ~WholeFile() {
+#if !defined(_WIN32)
     if (mapped_ != nullptr) munmap(mapped_, size_);
+#endif
   }
   std::string_view text() const {
     return mapped_ != nullptr ? std::string_view(static_cast<const char*>(mapped_), size_)
