@@ -105,13 +105,18 @@ bool WordFile::open(const char* path, std::string* error) {
   // Closed however the reading ends, running out of memory included.
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
       path != nullptr ? std::fopen(path, "rb") : nullptr, &std::fclose);
+  // Windows refuses to open a folder at all, with no word of why.
+  struct stat status {};
+  if (file == nullptr && path != nullptr && stat(path, &status) == 0 && S_ISDIR(status.st_mode)) {
+    *error = std::string(path) + ": is a directory";
+    return false;
+  }
   if (file == nullptr) {
     *error = std::string(path != nullptr ? path : "(null)") + ": " +
              (path != nullptr ? std::strerror(errno) : "no file name");
     return false;
   }
   // A folder opens for reading too, and tells a size no memory holds.
-  struct stat status {};
   if (fstat(fileno(file.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
     *error = std::string(path) + ": is a directory";
     return false;

@@ -250,7 +250,9 @@ TEST_F(CachedLists, AnImageMadeOnceIsMappedAfterwards) {
   ASSERT_TRUE(writing);
   EXPECT_FALSE(writing->from_cache());
   ASSERT_FALSE(image_path().empty());
+#if !defined(_WIN32)  // Windows keeps no such permission bits
   EXPECT_EQ(fs::status(image_path()).permissions() & fs::perms::others_all, fs::perms::none);
+#endif
   const auto mapped = load(cache_.path());
   ASSERT_TRUE(mapped);
   EXPECT_TRUE(mapped->from_cache());
@@ -295,6 +297,11 @@ TEST_F(CachedLists, ChangedListsAreReadAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+#if defined(_WIN32)
+    // Windows tells no file number or change time, so a list rewritten in
+    // place with its size and time kept goes unnoticed there.
+    if (c.same_size) continue;
+#endif
     ASSERT_TRUE(load(cache_.path()));
     ASSERT_TRUE(load(cache_.path())->from_cache());
     const auto size = fs::file_size(ogerman);
@@ -334,27 +341,29 @@ TEST_F(CachedLists, ABadImageFallsBackToTheListsAndIsMadeAnew) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
   };
   const Case cases[] = {
-      {"empty", [&] { write(""); }},
-      {"cut after the header", [&] { write(good.substr(0, 48)); }},
-      {"cut in the pool", [&] { write(good.substr(0, good.size() - 3)); }},
-      {"a byte changed in the tables",
-       [&] {
-         std::string bad = good;
-         bad[good.size() / 2] ^= 0x10;
-         write(bad);
-       }},
-      {"garbage", [&] { write(std::string(good.size(), '\x5a')); }},
-      {"a folder",
-       [&] {
-         fs::remove(path);
-         fs::create_directory(path);
-       },
-       false},
-      {"a link to a device",
-       [&] {
-         fs::remove(path);
-         fs::create_symlink("/dev/zero", path);
-       }},
+    {"empty", [&] { write(""); }},
+    {"cut after the header", [&] { write(good.substr(0, 48)); }},
+    {"cut in the pool", [&] { write(good.substr(0, good.size() - 3)); }},
+    {"a byte changed in the tables",
+     [&] {
+       std::string bad = good;
+       bad[good.size() / 2] ^= 0x10;
+       write(bad);
+     }},
+    {"garbage", [&] { write(std::string(good.size(), '\x5a')); }},
+    {"a folder",
+     [&] {
+       fs::remove(path);
+       fs::create_directory(path);
+     },
+     false},
+#if !defined(_WIN32)  // no device to link to there
+    {"a link to a device",
+     [&] {
+       fs::remove(path);
+       fs::create_symlink("/dev/zero", path);
+     }},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
