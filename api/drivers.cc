@@ -9,6 +9,24 @@ void reset_scanner_input(Segmenter* segmenter) {
   buffer_flush(current_buffer(scanner), scanner);
 }
 
+void begin_plain_text_call(Segmenter* segmenter) {
+  segmenter->input_ended = 0;
+  segmenter->length = 0;
+  scanner_set_reader(read_plain_text, segmenter->scanner);
+  segmenter->user_data = nullptr;
+  segmenter->text_end = nullptr;
+  segmenter->report_origin = 0;
+}
+
+void begin_plain_text_scan(Segmenter* segmenter, const char* text, int32_t start) {
+  segmenter->length = 0;
+  segmenter->text_base = text + start;
+  // A scan that would start past the terminating NUL reads nothing: the
+  // reader is told so instead of being pointed beyond the text.
+  const bool past_end = segmenter->text_end != nullptr && start > segmenter->text_end - text;
+  segmenter->cursor = past_end ? nullptr : segmenter->text_base;
+}
+
 extern "C" SEGMENTER_API int32_t segmentation(const char* text, int32_t position,
                                               Segmenter* segmenter, int32_t* start,
                                               int32_t* end) noexcept {
@@ -18,28 +36,28 @@ extern "C" SEGMENTER_API int32_t segmentation(const char* text, int32_t position
     *start = *end = 0;
     return 0;
   }
-  segmenter->input_ended = 0;
-  segmenter->length = 0;
-  scanner_set_reader(read_plain_text, segmenter->scanner);
-  segmenter->user_data = nullptr;
-  segmenter->text_end = nullptr;
-  segmenter->report_origin = 0;
+  begin_plain_text_call(segmenter);
   *end = 0;
   *start = 0;
   if (*end <= position) {
+    // The scans read the text by themselves, each byte once, and carry what
+    // they learnt about it to the next scan; each starts as after an
+    // emptied buffer, and what the reader would have done is done.
+    Scanner* scanner = segmenter->scanner;
+    carry_text_begin(text, carried_text_delivered, scanner);
     do {
       *start = *end;
-      segmenter->length = 0;
-      segmenter->text_base = text + *start;
-      // A scan that would start past the terminating NUL reads nothing: the
-      // reader is told so instead of being pointed beyond the text.
-      const bool past_end = segmenter->text_end != nullptr && *start > segmenter->text_end - text;
-      segmenter->cursor = past_end ? nullptr : segmenter->text_base;
+      begin_plain_text_scan(segmenter, text, *start);
+      carry_scan_begin(*start, scanner);
       const int32_t result = guarded_scan(segmenter);
-      reset_scanner_input(segmenter);
-      if (result != 0 || segmenter->length == 0) return 0;
+      if (result == 0) carry_scan_end(scanner);
+      if (result != 0 || segmenter->length == 0) {
+        carry_text_end(scanner);
+        return 0;
+      }
       *end = *start + segmenter->length;
     } while (*end <= position);
+    carry_text_end(scanner);
   }
   segmenter->cursor = nullptr;
   reset_scanner_input(segmenter);

@@ -19,6 +19,11 @@ void adopt_scanner(Segmenter* segmenter, Scanner* scanner);
 // scan's result (0), or 99 when a fatal scanner error ended it.
 int32_t guarded_scan(Segmenter* segmenter);
 
+// segmentation's set-up of the run fields for a call, and for each scan
+// from host offset `start` of `text`.
+void begin_plain_text_call(Segmenter* segmenter);
+void begin_plain_text_scan(Segmenter* segmenter, const char* text, int32_t start);
+
 // Empties the scanner's current input buffer so that the next scan starts
 // with a fresh read; bytes read but not consumed are dropped.
 void reset_scanner_input(Segmenter* segmenter);
@@ -27,6 +32,10 @@ void reset_scanner_input(Segmenter* segmenter);
 // FragmentList in `user_data`, one fragment per call.
 int32_t read_plain_text(Scanner* scanner, char* destination, int32_t maximum);
 int32_t read_fragments(Scanner* scanner, char* destination, int32_t maximum);
+
+// What read_plain_text's deliveries do besides placing bytes, for the
+// scans of segmentation, which carry the host's text from scan to scan.
+void carried_text_delivered(Scanner* scanner, int64_t from, int32_t count, bool ended);
 
 // Before a segmentationSH scan: puts a null cursor on `first` and finds
 // where the list left off, so that the scan's first byte is the first one

@@ -10,6 +10,19 @@ namespace {
 Segmenter* owner(Scanner* scanner) { return static_cast<Segmenter*>(scanner_get_extra(scanner)); }
 }  // namespace
 
+// What a delivery of `count` bytes of the plain text from `from` does
+// besides placing them; `ended` when the last of them is the NUL, or when
+// nothing was left of the text at the scan's start.
+static void plain_text_delivered(Segmenter* segmenter, const char* from, size_t count, bool ended) {
+  if (count > 0) segmenter->bracket_depth = 0;
+  if (ended) {
+    segmenter->text_end = count > 0 ? from + count - 1 : from;
+    segmenter->cursor = nullptr;
+  } else {
+    segmenter->cursor = from + count;
+  }
+}
+
 // Delivers the text from `cursor` up to and including its NUL. A null cursor
 // means nothing is left: the NUL went out already, or the driver knows the
 // scan starts past it.
@@ -18,22 +31,21 @@ int32_t read_plain_text(Scanner* scanner, char* destination, int32_t maximum) {
   const char* from = segmenter->cursor;
   if (from == nullptr) return 0;
   if (from == segmenter->text_base && *from == '\0') {
-    segmenter->text_end = from;
-    segmenter->cursor = nullptr;
+    plain_text_delivered(segmenter, from, 0, true);
     return 0;
   }
-  segmenter->bracket_depth = 0;
   const size_t limit = static_cast<size_t>(maximum);
   const size_t rest = strnlen(from, limit);
-  if (rest < limit) {  // the rest fits with its NUL
-    std::memcpy(destination, from, rest + 1);
-    segmenter->text_end = from + rest;
-    segmenter->cursor = nullptr;
-    return static_cast<int32_t>(rest + 1);
-  }
-  std::memcpy(destination, from, limit);
-  segmenter->cursor = from + limit;
-  return maximum;
+  const bool ended = rest < limit;  // the rest fits with its NUL
+  const size_t count = ended ? rest + 1 : limit;
+  std::memcpy(destination, from, count);
+  plain_text_delivered(segmenter, from, count, ended);
+  return static_cast<int32_t>(count);
+}
+
+void carried_text_delivered(Scanner* scanner, int64_t from, int32_t count, bool ended) {
+  plain_text_delivered(owner(scanner), scanner->carried.host + from, static_cast<size_t>(count),
+                       ended);
 }
 
 namespace {

@@ -2,17 +2,22 @@
 // bare table loop (one class lookup and one transition per byte, the limit
 // for any table automaton), our segmenter end to end with our tokenizer and
 // morphology, and ICU's sentence break iterator (on the text converted to
-// UTF-16 once, outside the timing). Then the matching step on the inputs
-// that used to make it quadratic. MB/s are of the Windows-1252 bytes.
+// UTF-16 once, outside the timing). Then the matching step and the whole
+// segmenter on the inputs that used to make them quadratic, and a search for
+// the short repeated units that cost the most. MB/s are of the Windows-1252
+// bytes.
 //   SEG_BENCH_EN=... SEG_BENCH_DE=... seg_benchmarks --benchmark_filter=Compare
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "api/internals.h"
 #include "scanner/rules/actions.h"
@@ -168,20 +173,154 @@ void BM_CompareMatchingOpenBlockProse(benchmark::State& state) {
 }
 BENCHMARK(BM_CompareMatchingOpenBlockProse)->Arg(english)->Arg(german)->ArgName("language");
 
-// The segmenter end to end on the long line and the open blocks. Without a
-// sentence end a scan is cut after about 2 kB, and every new scan reads and
-// walks again as far as the rules read from its start: to the end of the
-// line, or after an open block to the end of the input. So these take time
-// with the square of the line's length, or of the input's.
-void BM_CompareSegmenterLongLine(benchmark::State& state) {
-  run_segmenter(state, english, lower_case_line(static_cast<size_t>(state.range(0))));
-}
-BENCHMARK(BM_CompareSegmenterLongLine)->Arg(1 << 18)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+// The segmenter end to end, through the whole-text call with a callback and
+// our tokenizer and morphology, on texts whose scans each read far past
+// their own end: a line of lower-case words, short lines that each open a
+// marked block that never closes, prose after one block that never closes,
+// a run of initials and "? (." repeated, at 1 and 16 MB; and the prose
+// itself at 16 MB, to set the time per byte of each beside.
+constexpr int64_t one_mb = 1 << 20;
+constexpr int64_t sixteen_mb = 16 << 20;
 
-void BM_CompareSegmenterOpenBlocks(benchmark::State& state) {
-  run_segmenter(state, english,
-                repeated("some words :t. more\n", static_cast<size_t>(state.range(0))));
+enum HardText : int64_t { long_line, open_blocks, prose_after_block, initials, punctuation, prose };
+
+std::string hard_text(int64_t kind, size_t size) {
+  switch (kind) {
+    case long_line:
+      return lower_case_line(size);
+    case open_blocks:
+      return repeated("some words :t. more\n", size);
+    case prose_after_block:
+      return ":t. " + repeated_to(text_of(english), size);
+    case initials:
+      return run_of_initials(size);
+    case punctuation:
+      return repeated("? (.", size);
+    default:
+      return repeated_to(text_of(english), size);
+  }
 }
-BENCHMARK(BM_CompareSegmenterOpenBlocks)->Arg(1 << 18)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_CompareSegmenterHardTexts(benchmark::State& state) {
+  run_segmenter(state, english, hard_text(state.range(0), static_cast<size_t>(state.range(1))));
+}
+BENCHMARK(BM_CompareSegmenterHardTexts)
+    ->ArgsProduct({{long_line, open_blocks, prose_after_block, initials, punctuation, prose},
+                   {one_mb, sixteen_mb}})
+    ->ArgNames({"text", "bytes"})
+    ->Unit(benchmark::kMillisecond);
+
+// The bytes the rules name, one of each class, from which the short units
+// below are made.
+constexpr char rule_bytes[] = "\t\n\v\r !\"'(),-.7:;>ADaet{}\xA0\xC0";
+
+// Short units that the search below found costly, each repeated through
+// the whole-text call. The first ones still grow with the square of their
+// length: a line break before a run of bytes other than letters and digits
+// is a match of the whole run that keeps one byte, so each byte of the run
+// is walked again from every one before it; they run at 16 and 64 kB. The
+// others run at 256 kB and 1 MB: the per-byte time at the larger size over
+// that at the smaller one is what to watch.
+const char* const quadratic_units[] = {"\v", "\r", "\v.", "\v:", "\t\v"};
+const char* const worst_units[] = {"? (.", "A. ", "a:t.", ":t.\n", ". (", "(.?"};
+
+void BM_CompareSegmenterShortUnits(benchmark::State& state) {
+  const bool quadratic = state.range(0) < static_cast<int64_t>(std::size(quadratic_units));
+  const char* unit = quadratic ? quadratic_units[state.range(0)]
+                               : worst_units[state.range(0) - std::size(quadratic_units)];
+  const int64_t size =
+      quadratic ? int64_t{16 << 10} << (2 * state.range(1)) : (256 << 10) << (2 * state.range(1));
+  run_segmenter(state, english, repeated(unit, static_cast<size_t>(size)));
+  state.SetLabel(std::to_string(size >> 10) + " kB");
+}
+BENCHMARK(BM_CompareSegmenterShortUnits)
+    ->ArgsProduct(
+        {benchmark::CreateDenseRange(0, std::size(quadratic_units) + std::size(worst_units) - 1, 1),
+         {0, 1}})
+    ->ArgNames({"unit", "larger"})
+    ->Unit(benchmark::kMillisecond);
+
+// The search: units of one to four of the rules' bytes, drawn with a fixed
+// seed (all units of one and two bytes, a sample of the longer ones), each
+// repeated to 256 kB and to 1 MB and segmented once; the counters give the
+// worst ratio of the per-byte times and the unit it was found for (its
+// index among the candidates; --v=1 lists them).
+std::vector<std::string> candidate_units() {
+  std::vector<std::string> units;
+  const std::string bytes = rule_bytes;
+  for (const char a : bytes) units.emplace_back(1, a);
+  for (const char a : bytes)
+    for (const char b : bytes) units.push_back({a, b});
+  uint32_t seed = 20270103;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int i = 0; i < 400; ++i) {
+    std::string unit;
+    const uint32_t length = 3 + next() % 2;
+    for (uint32_t k = 0; k < length; ++k) unit += bytes[next() % bytes.size()];
+    units.push_back(unit);
+  }
+  for (const char* unit : worst_units) units.emplace_back(unit);
+  for (const char* unit : quadratic_units) units.emplace_back(unit);
+  return units;
+}
+
+std::string escaped(const std::string& unit) {
+  std::string shown;
+  for (const char c : unit) {
+    char cell[8];
+    std::snprintf(cell, sizeof cell, c >= 0x20 && c < 0x7f ? "%c" : "\\x%02X",
+                  static_cast<unsigned char>(c));
+    shown += cell;
+  }
+  return shown;
+}
+
+double seconds_per_byte(HostSession& session, const std::string& text) {
+  const auto start = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(session.segment(text).size());
+  const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+  return taken.count() / static_cast<double>(text.size());
+}
+
+void BM_SearchWorstShortUnits(benchmark::State& state) {
+  const std::vector<std::string> units = candidate_units();
+  HostSession session(english, 0);
+  double worst = 0;
+  size_t worst_at = 0;
+  // A unit already slow at 16 kB would take minutes at 1 MB: its ratio is
+  // taken between 16 and 64 kB instead, and it is named on the standard
+  // error stream with the others that miss the mark.
+  constexpr double slow = 200e-9;
+  for (auto _ : state) {
+    for (size_t i = 0; i < units.size(); ++i) {
+      const char* unit = units[i].c_str();
+      double small = seconds_per_byte(session, repeated(unit, 16 << 10));
+      double large = 0;
+      if (small > slow) {
+        large = seconds_per_byte(session, repeated(unit, 64 << 10));
+      } else {
+        small = seconds_per_byte(session, repeated(unit, 256 << 10));
+        large = seconds_per_byte(session, repeated(unit, one_mb));
+      }
+      const double ratio = large / small;
+      if (ratio > worst) {
+        worst = ratio;
+        worst_at = i;
+      }
+      if (ratio > 1.5 || large > slow) {
+        std::fprintf(stderr, "unit \"%s\": %.2f times, %.1f ns a byte at %s\n",
+                     escaped(units[i]).c_str(), ratio, large * 1e9,
+                     small > slow ? "64 kB" : "1 MB");
+      }
+    }
+  }
+  state.counters["worst_ratio"] = worst;
+  state.counters["worst_unit"] = static_cast<double>(worst_at);
+  state.SetLabel("worst: \"" + escaped(units[worst_at]) + "\"");
+}
+BENCHMARK(BM_SearchWorstShortUnits)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -84,13 +84,18 @@ int count_span(void* data, int64_t, int64_t) {
   return 0;
 }
 
+// The library's default (the refinement with auto line breaks), or `exact`:
+// the six functions' result.
 void BM_TextLibraryUtf8(benchmark::State& state) {
   const auto language = static_cast<int32_t>(state.range(0));
   const std::string& text = texts_of(language).utf8;
+  segtext_options options;
+  segtext_options_init(&options);
+  options.exact = static_cast<int32_t>(state.range(1));
   segtext_language* opened = nullptr;
   segtext_segmenter* segmenter = nullptr;
   if (segtext_language_open(language == german ? "de" : "en", nullptr, &opened, nullptr) != 0 ||
-      segtext_segmenter_create(opened, nullptr, &segmenter, nullptr) != 0) {
+      segtext_segmenter_create(opened, &options, &segmenter, nullptr) != 0) {
     state.SkipWithError("no text library handle");
     return;
   }
@@ -107,7 +112,9 @@ void BM_TextLibraryUtf8(benchmark::State& state) {
   segtext_language_release(opened);
   set_figures(state, language, spans);
 }
-BENCHMARK(BM_TextLibraryUtf8)->Arg(english)->Arg(german)->ArgName("language");
+BENCHMARK(BM_TextLibraryUtf8)
+    ->ArgsProduct({{english, german}, {1, 0}})
+    ->ArgNames({"language", "exact"});
 
 // The six functions as a host calls them: one segmentation call with a
 // callback over the NUL-terminated Windows-1252 text.

@@ -55,6 +55,8 @@ constexpr Slots<N> make_slots(const Abbreviation* entries, size_t count) {
            language_##name::lower_starter_count,                                         \
            language_##name::coordinators,                                                \
            language_##name::coordinator_count,                                           \
+           language_##name::ordinal_leads,                                               \
+           language_##name::ordinal_lead_count,                                          \
            language_##name::word_lists,                                                  \
            language_##name::word_list_count,                                             \
            language_##name::installed_capitals,                                          \
@@ -65,7 +67,10 @@ constexpr Slots<N> make_slots(const Abbreviation* entries, size_t count) {
            language_##name::only_closing_quotes,                                         \
            language_##name::comma_quotes,                                                \
            language_##name::ordinal_indicators,                                          \
-           language_##name::elision},
+           language_##name::elision,                                                     \
+           language_##name::opening_quotes,                                              \
+           language_##name::list_bullets,                                                \
+           language_##name::small_words_continue},
 constexpr Language languages[] = {
 #include "language_list.inc"  // SEG_LANGUAGE(code, name) of every language
 };

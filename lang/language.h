@@ -192,6 +192,10 @@ struct Language {
   // you? or what"), sorted.
   const char* const* coordinators;
   size_t coordinator_count;
+  // Words besides articles after which a number with a full stop is an
+  // ordinal ("zum 100. Geburtstag"), sorted.
+  const char* const* ordinal_leads;
+  size_t ordinal_lead_count;
   // File names of installed word lists that the morphology reads at run
   // time from the build's word-list folder, if they are there.
   const char* const* word_lists;
@@ -221,6 +225,15 @@ struct Language {
   // abbreviation may stand after an apostrophe ("dall'art. 1002"), where
   // English and German have contractions after one instead ("you'll.").
   bool elision;
+  // The quotation marks that open a quotation, and the marks that may stand
+  // before the label of a list item at a line start ("\x95 9. Ninth"), as
+  // Windows-1252 bytes; empty when the language names none.
+  const char* opening_quotes;
+  const char* list_bullets;
+  // Whether a small word after a full stop goes on with the sentence, as
+  // where sentences begin with a capital even in informal writing ("resp.
+  // für"); English web text begins them small ("party. max and jen").
+  bool small_words_continue;
 };
 
 // The descriptor of a language code, or null for a language we do not know.

@@ -26,7 +26,13 @@
 //                          labels an article), hunspell-suffixes
 //                          (the stems of a .dic list also give the forms
 //                          of their suffixes), elision (articles and
-//                          prepositions are elided: "dall'art.")
+//                          prepositions are elided: "dall'art."),
+//                          opening-quotes CHARS (the quotation marks that
+//                          open a quotation), list-bullets CHARS (the marks
+//                          that start a list item: "\x95 1. The first"),
+//                          small-words-continue (a small word after a full
+//                          stop goes on with the sentence: sentences begin
+//                          with a capital)
 //   @source derived        the file is derived from an outside source
 //                          (WordNet): for a form and lemma that a
 //                          hand-written file also lists, the hand-written
@@ -42,7 +48,9 @@
 // a sentence when capitalised, and with starter:lower also after a full stop
 // or question mark when written small ("... the following weekend. i will");
 // the class coordinating lists the conjunctions that go on with a sentence
-// after a question mark ("you? or"). An abbreviation with inner spaces
+// after a question mark ("you? or"); the class ordinal-lead lists the words
+// besides articles after which a number with a full stop is an ordinal
+// ("zum 100. Geburtstag"). An abbreviation with inner spaces
 // ("z. B.") is one of several parts; one that begins with "-" ("-str.") is
 // an ending that makes every longer word ending in it an abbreviation.
 #include <cstdint>
@@ -96,6 +104,11 @@ class Builder {
     while (std::getline(list, name, ',')) {
       if (name == "coordinating") {
         coordinating_.insert(folded(form));
+        starter = true;
+        continue;
+      }
+      if (name == "ordinal-lead") {
+        ordinal_leads_.insert(folded(form));
         starter = true;
         continue;
       }
@@ -213,11 +226,13 @@ class Builder {
     } else if (name == "capitals-are" && (value == "nouns" || value == "names")) {
       options_[name] = value;
     } else if ((name == "ordinal-numbers" || name == "comma-quotes" ||
-                name == "hunspell-suffixes" || name == "elision") &&
+                name == "hunspell-suffixes" || name == "elision" ||
+                name == "small-words-continue") &&
                value.empty()) {
       options_[name] = value;
     } else if ((name == "only-opening-quotes" || name == "only-closing-quotes" ||
-                name == "ordinal-indicators") &&
+                name == "ordinal-indicators" || name == "opening-quotes" ||
+                name == "list-bullets") &&
                !value.empty()) {
       options_[name] += value;
     } else {
@@ -239,6 +254,7 @@ class Builder {
     write_words(out, "starters", starters_);
     write_words(out, "lower_starters", lower_starters_);
     write_words(out, "coordinators", coordinating_);
+    write_words(out, "ordinal_leads", ordinal_leads_);
     write_words(out, "word_lists", word_lists_);
     const auto capitals = options_.find("capitals-are");
     std::fprintf(out,
@@ -248,11 +264,12 @@ class Builder {
     const auto inflection = options_.find("inflection");
     std::fprintf(out, "constexpr lang::Inflection inflection = lang::Inflection::%s;\n",
                  inflection != options_.end() ? inflection->second.c_str() : "none");
-    for (const char* option : {"ordinal-numbers", "comma-quotes", "hunspell-suffixes", "elision"})
+    for (const char* option : {"ordinal-numbers", "comma-quotes", "hunspell-suffixes", "elision",
+                               "small-words-continue"})
       std::fprintf(out, "constexpr bool %s = %s;\n", field_name(option).c_str(),
                    options_.count(option) != 0 ? "true" : "false");
-    for (const char* option :
-         {"only-opening-quotes", "only-closing-quotes", "ordinal-indicators"}) {
+    for (const char* option : {"only-opening-quotes", "only-closing-quotes", "ordinal-indicators",
+                               "opening-quotes", "list-bullets"}) {
       const auto found = options_.find(option);
       std::fprintf(out, "constexpr const char* %s = ", field_name(option).c_str());
       write_literal(out, found != options_.end() ? found->second : std::string());
@@ -333,6 +350,7 @@ class Builder {
   std::set<std::string> starters_;
   std::set<std::string> lower_starters_;
   std::set<std::string> coordinating_;
+  std::set<std::string> ordinal_leads_;
   std::set<std::string> word_lists_;  // installed lists read at run time
   std::map<std::string, std::string> options_;
   std::string pool_;

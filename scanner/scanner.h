@@ -38,16 +38,26 @@ enum RefillOutcome : int32_t {
 };
 
 struct InputBuffer {
-  char* storage;  // owned; size + 2 bytes: text area and two NUL sentinels
-  // Owned, size + 2 entries, null when it could not be allocated: per byte
-  // of the storage, a state from which the matching step has seen that no
-  // longer match can start there (0: nothing known). Only ever a shortcut.
+  char* storage;  // owned; capacity + 2 bytes: text area and two NUL sentinels
+  // Owned, capacity + 2 entries, null when it could not be allocated: per
+  // byte of the storage, a state from which the matching step has seen that
+  // no longer match can start there (0: nothing known). Only ever a shortcut.
   uint16_t* memo;
+  // Owned, capacity + 2 entries, null when it could not be allocated (the
+  // memo then goes unused): per memo entry, the offset of the last byte its
+  // failed walk read, or walk_runs_to_end. A text carried from scan to scan
+  // keeps its memo, and a walk that stops on an entry must still see the
+  // reads that the walk it stands for would have made.
+  int32_t* stops;
   // Every memo entry from here on is 0: emptying the memo for new bytes
   // then costs what the walks marked, not the size of a delivery.
   int32_t memo_marked_end;
   char* position;  // where scanning resumes when the buffer becomes current
-  int32_t size;    // bytes of text area, sentinels not counted
+  // Bytes of text area, sentinels not counted: what the refill's requests
+  // and enlargements go by. The storage has at least this much room, more
+  // where a carried text needs it (`capacity`).
+  int32_t size;
+  int32_t capacity;
   int32_t count;   // text bytes held, saved while the buffer is not current
   int32_t owned;   // always 1: the scanner may enlarge and frees the storage
   int32_t status;  // BufferStatus
@@ -55,13 +65,22 @@ struct InputBuffer {
 
 // A run of bytes on which one loop state of the automaton stays, as offsets
 // in the current buffer's storage: the state stays from `from` up to `to`,
-// where the byte leaves it. Valid while `epoch` is the scanner's.
+// where the byte leaves it. Valid while `epoch` is the scanner's. Where a
+// failed walk crossed it, the state fails at each of its bytes: the walk
+// from any of them goes on from `to` as that one did, the last byte it
+// reads being `stop`, to the end of the text if `fails_to_end`.
 struct LoopRun {
   int32_t from;
   int32_t to;
   uint32_t epoch;
+  bool fails;
+  bool fails_to_end;
+  int32_t stop;
 };
 inline constexpr int32_t max_loop_states = 64;
+
+// A stop for a failed walk that ran on to the end of the text.
+inline constexpr int32_t walk_runs_to_end = INT32_MAX;
 
 // For a loop state whose failure at one byte holds at every later byte: the
 // earliest offset in the current buffer's storage from which it is known
@@ -86,8 +105,41 @@ struct QuietRun {
   // some in the tail (those in the stretch's last word, where it joins).
   bool runs_on;
   int32_t tail;
+  // The last byte read by the walk that showed the run (or walk_runs_to_end).
+  int32_t stop;
 };
 
+// Told of each delivery that a carried text stands for, as the reader would
+// have made it: `count` bytes from host offset `from`, the last of them the
+// text's NUL when `ended`. Its owner keeps whatever a read changes there.
+using CarriedDelivery = void (*)(Scanner* scanner, int64_t from, int32_t count, bool ended);
+
+// A NUL-terminated host text that the scanner reads by itself for all the
+// scans of one driver call, in place of its reader: each byte is copied once,
+// and what the matching step learnt stays from one scan to the next. The
+// deliveries that a reader would have made (their sizes, the buffer's
+// enlargements, the end of the input) are worked out, not made, and told to
+// `delivered`. Offsets are into the host text unless they say otherwise.
+struct CarriedText {
+  const char* host;  // null while the scanner reads through its reader
+  CarriedDelivery delivered;
+  int64_t window_at;    // the host offset of the storage's first byte
+  int64_t filled;       // the storage holds the host's bytes up to here
+  int64_t text_length;  // where the host's NUL stands, -1 until copied
+  int64_t scan_at;      // the current scan's first byte
+  // Storage offset: no stop or run end that earlier scans left lies beyond
+  // it (or walk_runs_to_end once one reached the end of the text), so while
+  // the delivered bytes end at or before it, a stop must be looked at.
+  int32_t horizon;
+  // Storage offset: the furthest stop, or end of a loop run, noted so far.
+  int32_t reach;
+  bool check_stops;
+  bool ended;  // the NUL has been delivered in this scan
+  // Storage offsets of what actions rewrote in this scan (from > to: none).
+  int32_t changed_from;
+  int32_t changed_to;
+  char under_sentinels[2];  // the bytes the two sentinels cover
+};
 struct Scanner {
   void* extra;                 // the owner: the context of the two below
   InputReader reader;          // where the refill pulls bytes from
@@ -108,6 +160,7 @@ struct Scanner {
   // their places moves the epoch on, which forgets them all.
   uint32_t loop_epoch;
   LoopRun loop_runs[max_loop_states];
+  uint64_t runs_noted;  // bit i: loop_runs[i] written since the epoch last moved
   // Moved on only where the buffered bytes move or are replaced: a failure
   // at a byte depends on that byte and the ones after it alone, so where an
   // action rewrites its match, what it knew still holds after the match.
@@ -115,11 +168,13 @@ struct Scanner {
   int32_t changed_end;  // the end of what actions rewrote since then
   LoopFailure loop_failures[max_loop_states];
   QuietRun quiet_run;
-  // Once the end of the input is known, the offset of the latest match start
-  // from which the faithful step would have walked on to the end of the text
-  // and so moved the pending bytes to the start of the storage; 0 while there
-  // is none. Rule 15's backward walk does not go before it.
-  int32_t silent_refill_at;
+  // The offset in the storage where the buffer of the reference scanner
+  // starts: the match start of its latest refill, with or without a read
+  // (once the end of the input is known, a walk that runs on to the end of
+  // the text refills without one). Rule 15's backward walk does not go
+  // before it.
+  int32_t buffer_start_at;
+  CarriedText carried;
   // Whether the matching step's scans may read sixteen bytes at a time: set
   // from the processor at creation; tests clear it to check the plain scans.
   bool wide_scan;
@@ -182,3 +237,29 @@ inline void shorten_match(Scanner* scanner, int32_t n) {
 void match_text_changing(Scanner* scanner);
 
 #endif  // SEGMENTER_SCANNER_SCANNER_H_
+
+// The scans of one driver call over the NUL-terminated `text`, which the
+// scanner then reads by itself; `delivered` is told of each delivery that a
+// reader would have made. Ends with carry_text_end.
+void carry_text_begin(const char* text, CarriedDelivery delivered, Scanner* scanner);
+
+// The next scan starts at host offset `at`, as after an emptied buffer. The
+// scan itself sets up the buffer (carry_scan_setup, from yy_run), where a
+// fatal error can be recovered from.
+void carry_scan_begin(int64_t at, Scanner* scanner);
+void carry_scan_setup(Scanner* scanner);
+
+// After a scan that returned: the bytes the scan rewrote become the host's
+// again, and what was learnt stays for the next scan.
+void carry_scan_end(Scanner* scanner);
+
+// After the call's last scan or a fatal error: the buffer is left emptied,
+// as the reader's scans leave it, and the scanner reads through its reader
+// again.
+void carry_text_end(Scanner* scanner);
+
+// Inside a carried scan: the deliveries the reference scanner would make
+// while the walk of the match at scanner->match_start reads on through the
+// byte at storage offset `stop` (walk_runs_to_end: to the end of the text).
+// The storage may move; the match start and position move with it.
+void carry_reads_through(int32_t stop, Scanner* scanner);

@@ -90,6 +90,9 @@ class CoreRunner {
   uint32_t memory_failures() const noexcept;
 
   ::Segmenter* handle() const { return handle_; }
+  // The handle's tokenizer and morphology (null for a language without one).
+  void* tokenizer() const { return lexicon_.tokenizer(); }
+  void* morph() const { return lexicon_.morph(); }
 
  private:
   LexiconHandles lexicon_;

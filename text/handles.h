@@ -29,6 +29,10 @@ int32_t create_handle(segtext_language* language, const segtext_options* options
     delete handle;
     return status == SEGTEXT_NO_MEMORY ? fail(error, status) : status;
   }
+  // The refinement over the core's result, with the core's tokenizer and
+  // morphology (making it allocates nothing).
+  if (!settings.exact)
+    handle->refiner.emplace(language->code, handle->runner.tokenizer(), handle->runner.morph());
   if constexpr (requires { handle->clear(); }) handle->clear();
   handle->language = segtext_language_retain(language);
   *out = handle;

@@ -19,13 +19,20 @@ int32_t read_options(const segtext_options* options, Settings* settings,
       options->unit != SEGTEXT_UTF16)
     return fail(error, SEGTEXT_INVALID_ARGUMENT, "unknown unit");
   if (options->line_breaks != SEGTEXT_LINE_BREAKS_NEVER &&
-      options->line_breaks != SEGTEXT_LINE_BREAKS_ALWAYS)
+      options->line_breaks != SEGTEXT_LINE_BREAKS_ALWAYS &&
+      options->line_breaks != SEGTEXT_LINE_BREAKS_AUTO)
     return fail(error, SEGTEXT_INVALID_ARGUMENT, "unknown line_breaks");
   settings->decode.utf8 = options->encoding == SEGTEXT_UTF8;
   settings->decode.replace_invalid = options->invalid == SEGTEXT_INVALID_REPLACE;
   settings->unit = options->unit;
-  settings->line_mode = options->line_breaks == SEGTEXT_LINE_BREAKS_ALWAYS;
   settings->exact = options->exact != 0;
+  // The refinement runs over the six functions' result without line mode
+  // and decides line breaks itself.
+  settings->line_mode = settings->exact && options->line_breaks == SEGTEXT_LINE_BREAKS_ALWAYS;
+  settings->line_breaks =
+      options->line_breaks == SEGTEXT_LINE_BREAKS_ALWAYS  ? refine::LineBreaks::always
+      : options->line_breaks == SEGTEXT_LINE_BREAKS_NEVER ? refine::LineBreaks::never
+                                                          : refine::LineBreaks::automatic;
   return SEGTEXT_OK;
 }
 
@@ -35,4 +42,5 @@ extern "C" SEGTEXT_API void segtext_options_init(segtext_options* options) noexc
   if (options == nullptr) return;
   *options = segtext_options{};
   options->struct_size = sizeof(segtext_options);
+  options->line_breaks = SEGTEXT_LINE_BREAKS_AUTO;
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "refine/refine.h"
 #include "text/decode.h"
 #include "text/text.h"
 
@@ -13,8 +14,9 @@ namespace segtext {
 struct Settings {
   DecodeOptions decode;
   int32_t unit = SEGTEXT_BYTES;
-  bool line_mode = false;
+  bool line_mode = false;  // of the six functions: only with `exact`
   bool exact = false;
+  refine::LineBreaks line_breaks = refine::LineBreaks::automatic;  // of the refinement
 };
 
 // SEGTEXT_OK with `settings` filled in, or SEGTEXT_INVALID_ARGUMENT.

@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "text/core_run.h"
 
@@ -43,6 +44,31 @@ class EndSink {
 
  protected:
   ~EndSink() = default;
+};
+
+// Appends `value` to `to`; false, with `failed` set, when memory runs out.
+template <typename T>
+bool append_noting(std::vector<T>* to, const T& value, bool* failed) noexcept {
+  try {
+    to->push_back(value);
+    return true;
+  } catch (...) {
+    *failed = true;
+    return false;
+  }
+}
+
+// Gathers ends into a vector, each moved by `base`; a failure to grow is
+// noted and stops the walk.
+class GatherEnds : public EndSink {
+ public:
+  GatherEnds(std::vector<int64_t>* ends, int64_t base) : ends_(ends), base_(base) {}
+  bool take(int64_t end) override { return append_noting(ends_, base_ + end, &failed); }
+  bool failed = false;
+
+ private:
+  std::vector<int64_t>* ends_;
+  int64_t base_;
 };
 
 struct SettledRun {

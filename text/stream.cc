@@ -5,8 +5,12 @@
 // (run_settled) and delivers the settled ends; the latest scan start known
 // to be the whole run's becomes the new restart, and the bytes before it
 // go once they are many. A NUL ends a text: what is before it is complete.
+#include "refine/stream.h"
+
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +29,10 @@ namespace {
 
 // A held stretch longer than this is cut at the latest scan start before its
 // last mebibyte, settled or not; the header says so.
-constexpr int64_t hold_limit = int64_t{16} << 20;
+constexpr int64_t hold_limit = int64_t{4} << 20;
 constexpr int64_t forced_keep = int64_t{1} << 20;
+// The refinement takes the settled ends in slices of this much text.
+constexpr int64_t refine_slice = int64_t{1} << 20;
 // Bytes are fed to the decoder and the scans in pieces of at most this.
 constexpr size_t feed_piece = size_t{1} << 20;
 // Held bytes before the restart are dropped once there are this many.
@@ -76,6 +82,13 @@ struct segtext_stream {
   int64_t restart = 0;    // a scan start of the whole run; the walks start here
   int64_t last_walk = 0;  // the held end at the last walk
   bool failed = false;
+  // The refinement over the core's ends (none with `exact`): the ends the
+  // walks settle go through it, and the held bytes from its start on stay.
+  std::optional<refine::Refiner> refiner;
+  std::optional<refine::Stream> refining;
+  int64_t core_settled = 0;  // the last settled core end
+  std::vector<int64_t> core_ends;
+  std::vector<refine::StreamEnd> refined;
 
   int64_t held_end() const { return held_base + static_cast<int64_t>(held.size()); }
   const char* at(int64_t offset) const { return held.data() + (offset - held_base); }
@@ -85,6 +98,7 @@ struct segtext_stream {
   int32_t run_through(int64_t to) noexcept;
   bool worth_a_walk() const;
   void drop_old() noexcept;
+  int32_t deliver(int64_t settled, bool complete, int64_t clamp) noexcept;
 };
 
 using namespace segtext;
@@ -100,6 +114,57 @@ void segtext_stream::clear() {
   cutter = SentenceCutter(&mapper, settings.unit, &forward);
   cutter.begin(held.data(), 0, 0);
   failed = false;
+  core_settled = 0;
+  core_ends.clear();
+  if (refiner) refining.emplace(*refiner, settings.line_breaks);
+}
+
+// Cuts the sentences of the core ends in `core_ends` (absolute, settled up
+// to `settled`, clamped to `clamp`), through the refinement when there is
+// one, and empties `core_ends`.
+int32_t segtext_stream::deliver(int64_t settled, bool complete, int64_t clamp) noexcept {
+  size_t first = 0;  // the first core end not handed over yet
+  for (;;) {
+    // The refinement gets the ends in slices of about a mebibyte of text, so
+    // that what it gives back is cut before the next slice (a forced cut
+    // can settle a great many at once).
+    size_t last = core_ends.size();
+    int64_t until = settled;
+    bool whole = true;
+    if (refining) {
+      const int64_t bound = refining->start() + refine_slice;
+      if (bound < settled) {
+        last = first;
+        while (last < core_ends.size() && core_ends[last] <= bound) ++last;
+        until = bound;
+        whole = false;
+      }
+      try {
+        refined.clear();
+        refining->advance(std::string_view(held.data(), held.size()), held_base,
+                          std::span<const int64_t>(core_ends.data() + first, last - first), until,
+                          complete && whole, &refined);
+      } catch (...) {
+        core_ends.clear();
+        return SEGTEXT_NO_MEMORY;
+      }
+      for (const refine::StreamEnd& end : refined)
+        if (!cutter.cut(end.offset < clamp ? end.offset : clamp)) {
+          core_ends.clear();
+          return SEGTEXT_STOPPED;
+        }
+    } else {
+      for (const int64_t end : core_ends)
+        if (!cutter.cut(end < clamp ? end : clamp)) {
+          core_ends.clear();
+          return SEGTEXT_STOPPED;
+        }
+    }
+    first = last;
+    if (whole) break;
+  }
+  core_ends.clear();
+  return SEGTEXT_OK;
 }
 
 // Decodes a piece into the held text; a character cut by the piece's end
@@ -164,18 +229,27 @@ int32_t segtext_stream::run_through(int64_t to) noexcept {
   int32_t status = runner.run(at(restart), static_cast<size_t>(to - restart), 0, SIZE_MAX, ends);
   if (ends.failed) status = SEGTEXT_NO_MEMORY;
   if (status != SEGTEXT_OK) return status;
-  for (const int64_t end : ends.ends)
-    if (!cutter.cut(restart + end < to ? restart + end : to)) return SEGTEXT_STOPPED;
+  try {
+    for (const int64_t end : ends.ends) core_ends.push_back(restart + end);
+  } catch (...) {
+    return SEGTEXT_NO_MEMORY;
+  }
+  if (const int32_t delivered = deliver(to, true, to); delivered != SEGTEXT_OK) return delivered;
+  // The next text starts after the NUL.
+  core_settled = to + 1;
+  if (refining) refining->reset(to + 1);
   return cutter.cut(to) ? SEGTEXT_OK : SEGTEXT_STOPPED;
 }
 
 void segtext_stream::drop_old() noexcept {
-  const int64_t drop = restart - held_base;
+  // The refinement may still need bytes before the restart.
+  const int64_t keep = refining ? std::min(restart, refining->start()) : restart;
+  const int64_t drop = keep - held_base;
   if (drop < drop_at && drop * 2 < static_cast<int64_t>(held.size())) return;
   if (drop <= 0) return;
-  cutter.drop_before(restart);
+  cutter.drop_before(keep);
   held.drop_front(static_cast<size_t>(drop));
-  held_base = restart;
+  held_base = keep;
   cutter.rebase(held.data());
   // The entries behind the walk go too: the walk keeps the place after them.
   const size_t gone = mapper.walked();
@@ -204,18 +278,14 @@ int32_t segtext_stream::update(bool final) noexcept {
   if (final) return run_through(end);
   if (!worth_a_walk()) return SEGTEXT_OK;
   last_walk = end;
-  class CutFrom : public EndSink {
-   public:
-    CutFrom(SentenceCutter* cutter, int64_t base) : cutter_(cutter), base_(base) {}
-    bool take(int64_t e) override { return cutter_->cut(base_ + e); }
-
-   private:
-    SentenceCutter* cutter_;
-    int64_t base_;
-  } sink(&cutter, restart);
+  GatherEnds sink(&core_ends, restart);
   const SettledRun walked =
       run_settled(runner, at(restart), static_cast<size_t>(end - restart), 0, sink);
+  if (sink.failed) return SEGTEXT_NO_MEMORY;
   if (walked.status != SEGTEXT_OK) return walked.status;
+  if (!core_ends.empty()) core_settled = core_ends.back();
+  if (const int32_t delivered = deliver(core_settled, false, end); delivered != SEGTEXT_OK)
+    return delivered;
   restart += static_cast<int64_t>(walked.restart);
   if (end - restart > hold_limit) {
     // Too long to hold: cut at the latest scan start before the last
@@ -226,9 +296,16 @@ int32_t segtext_stream::update(bool final) noexcept {
                                 static_cast<size_t>(end - restart - forced_keep), ends, &next);
     if (ends.failed) status = SEGTEXT_NO_MEMORY;
     if (status != SEGTEXT_OK) return status;
-    for (const int64_t e : ends.ends)
-      if (restart + e < end && !cutter.cut(restart + e)) return SEGTEXT_STOPPED;
+    try {
+      for (const int64_t e : ends.ends)
+        if (restart + e < end) core_ends.push_back(restart + e);
+    } catch (...) {
+      return SEGTEXT_NO_MEMORY;
+    }
     restart += static_cast<int64_t>(next);
+    core_settled = restart;
+    if (const int32_t delivered = deliver(core_settled, false, end); delivered != SEGTEXT_OK)
+      return delivered;
   }
   drop_old();
   return SEGTEXT_OK;

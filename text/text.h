@@ -11,7 +11,10 @@
  *   segtext_segmenter_destroy(segmenter);
  *
  * It is built on the six functions of <segmenter/segmenter.h>, whose result
- * it reproduces exactly when `exact` is set; it decodes the input once, hands
+ * it reproduces exactly when `exact` is set; otherwise a refinement layer
+ * over their result mends what their fixed rules get wrong (list labels,
+ * abbreviations that end a sentence, initials, German ordinals) and decides
+ * line breaks as `line_breaks` says. It decodes the input once, hands
  * characters that Windows-1252 lacks to the segmenter as stand-ins of their
  * kind (so that they neither make nor hide a sentence end), and maps every
  * end back to the input. A NUL byte ends one text and starts the next;
@@ -101,8 +104,11 @@ typedef enum segtext_unit {
   SEGTEXT_UTF16 = 2        /* UTF-16 code units, as JavaScript, Java and ICU count them */
 } segtext_unit;
 typedef enum segtext_line_breaks {
-  SEGTEXT_LINE_BREAKS_NEVER = 0, /* a single line break never ends a sentence */
-  SEGTEXT_LINE_BREAKS_ALWAYS = 1 /* every line break ends a sentence (line mode) */
+  SEGTEXT_LINE_BREAKS_NEVER = 0,  /* a single line break never ends a sentence */
+  SEGTEXT_LINE_BREAKS_ALWAYS = 1, /* every line break ends a sentence (line mode) */
+  SEGTEXT_LINE_BREAKS_AUTO = 2    /* per paragraph: where its lines each hold a unit (headings,
+                                     lists, short lines), not in hard-wrapped prose; with
+                                     `exact`, as NEVER */
 } segtext_line_breaks;
 
 typedef struct segtext_options {
@@ -110,8 +116,9 @@ typedef struct segtext_options {
   int32_t encoding;     /* segtext_encoding; SEGTEXT_UTF8 */
   int32_t invalid;      /* segtext_invalid; SEGTEXT_INVALID_ERROR */
   int32_t unit;         /* segtext_unit of the spans; SEGTEXT_BYTES */
-  int32_t line_breaks;  /* segtext_line_breaks; SEGTEXT_LINE_BREAKS_NEVER */
-  int32_t exact;        /* non-zero: exactly the six functions' result */
+  int32_t line_breaks;  /* segtext_line_breaks; SEGTEXT_LINE_BREAKS_AUTO */
+  int32_t exact;        /* non-zero: exactly the six functions' result, byte for byte (ALWAYS
+                           their line mode); 0 */
 } segtext_options;
 
 /* Sets the defaults above. A NULL options pointer anywhere means them too. */
@@ -206,10 +213,14 @@ typedef struct segtext_stream segtext_stream;
  * What settles a sentence is the rules' own look-ahead: usually the next
  * word after it. Until a line break, or a capital D, E, G, N or S, comes
  * after it, a marked block (":t." ... ":et.") could still open and take it
- * in, so a line of prose without those may be held to its end.
+ * in, so a line of prose without those may be held to its end. Without
+ * `exact` the refinement looks one word further, and with
+ * SEGTEXT_LINE_BREAKS_AUTO a line break where no sentence ends otherwise
+ * waits for the end of its paragraph (an empty line, or 8 KiB), as does what
+ * follows it; so does a list label until the next label may show.
  *
  * Memory: the stream holds the text from the start of the last stretch the
- * rules have not settled. A held stretch longer than 16 MiB is cut at the
+ * rules have not settled. A held stretch longer than 4 MiB is cut at the
  * latest place where the segmenter starts a fresh scan before its last MiB
  * (never inside a sentence's bytes: the spans still run across the cut).
  * The spans are exactly those of one whole call while no stretch that the

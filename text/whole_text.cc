@@ -38,6 +38,25 @@ constexpr size_t kept_buffer_limit = size_t{64} << 20;
 
 namespace {
 
+// Puts the refinement's ends in place of the core's in segmenter.ends, for
+// the text of `size` bytes at `text` whose core ends these are, up to
+// `settled` (the text's size when `complete`, else its last settled end).
+int32_t refine_ends(segtext_segmenter& segmenter, const char* text, size_t size, int64_t settled,
+                    bool complete) {
+  if (!segmenter.refiner) return SEGTEXT_OK;
+  try {
+    refine::Stream stream(*segmenter.refiner, segmenter.settings.line_breaks);
+    segmenter.refined.clear();
+    stream.advance(std::string_view(text, size), 0, segmenter.ends, settled, complete,
+                   &segmenter.refined);
+    segmenter.ends.clear();
+    for (const refine::StreamEnd& end : segmenter.refined) segmenter.ends.push_back(end.offset);
+  } catch (...) {
+    return SEGTEXT_NO_MEMORY;
+  }
+  return SEGTEXT_OK;
+}
+
 // The run of a whole text from its start: through `whole_run` when given.
 int32_t run_from_start(segtext_segmenter& segmenter, WholeRun* whole_run, const char* text,
                        size_t length, size_t stop, CoreObserver& observer, size_t* next) {
@@ -54,6 +73,8 @@ int32_t run_complete(segtext_segmenter& segmenter, WholeRun* whole_run, const ch
   int32_t status =
       run_from_start(segmenter, whole_run, data + from, to - from, SIZE_MAX, collector, nullptr);
   if (collector.failed) status = SEGTEXT_NO_MEMORY;
+  if (status == SEGTEXT_OK)
+    status = refine_ends(segmenter, data + from, to - from, static_cast<int64_t>(to - from), true);
   if (status != SEGTEXT_OK) return status;
   if (whole_run != nullptr) {
     const CutText text{data, from, to, &segmenter.ends, &segmenter.map, segmenter.settings.unit};
@@ -68,17 +89,6 @@ int32_t run_complete(segtext_segmenter& segmenter, WholeRun* whole_run, const ch
   return cutter.cut(last) ? SEGTEXT_OK : SEGTEXT_STOPPED;
 }
 
-// Hands settled ends of a text that starts at `base` to the cutter.
-class CutAt : public EndSink {
- public:
-  CutAt(SentenceCutter* cutter, int64_t base) : cutter_(cutter), base_(base) {}
-  bool take(int64_t end) override { return cutter_->cut(base_ + end); }
-
- private:
-  SentenceCutter* cutter_;
-  int64_t base_;
-};
-
 // Settled ends are looked for in the last stretch of this size of a long
 // text; the scans before it are taken as they come.
 constexpr size_t settle_stretch = size_t{1} << 20;
@@ -88,21 +98,30 @@ constexpr size_t settle_stretch = size_t{1} << 20;
 int32_t run_settled_part(segtext_segmenter& segmenter, WholeRun* whole_run, const char* data,
                          size_t from, size_t to, SentenceCutter& cutter) {
   cutter.begin(data, 0, static_cast<int64_t>(from));
-  size_t at = from;
+  segmenter.ends.clear();
+  size_t at = 0;
   if (to - from > 2 * settle_stretch) {
-    segmenter.ends.clear();
     EndCollector collector(&segmenter.ends);
     size_t next = 0;
     int32_t status = run_from_start(segmenter, whole_run, data + from, to - from,
                                     to - from - settle_stretch, collector, &next);
     if (collector.failed) status = SEGTEXT_NO_MEMORY;
     if (status != SEGTEXT_OK) return status;
-    for (const int64_t end : segmenter.ends)
-      if (!cutter.cut(static_cast<int64_t>(from) + end)) return SEGTEXT_STOPPED;
-    at = from + next;
+    at = next;
   }
-  CutAt sink(&cutter, static_cast<int64_t>(at));
-  return run_settled(segmenter.runner, data + at, to - at, 0, sink).status;
+  GatherEnds sink(&segmenter.ends, static_cast<int64_t>(at));
+  const int32_t status =
+      run_settled(segmenter.runner, data + from + at, to - from - at, 0, sink).status;
+  if (sink.failed) return SEGTEXT_NO_MEMORY;
+  if (status != SEGTEXT_OK) return status;
+  // The refinement settles what lies before the last settled end.
+  const int64_t settled = segmenter.ends.empty() ? 0 : segmenter.ends.back();
+  if (const int32_t refined = refine_ends(segmenter, data + from, to - from, settled, false);
+      refined != SEGTEXT_OK)
+    return refined;
+  for (const int64_t end : segmenter.ends)
+    if (!cutter.cut(static_cast<int64_t>(from) + end)) return SEGTEXT_STOPPED;
+  return SEGTEXT_OK;
 }
 
 }  // namespace
@@ -189,13 +208,7 @@ class VectorSink : public SpanSink {
  public:
   explicit VectorSink(std::vector<segtext_span>* spans) : spans_(spans) {}
   bool take(int64_t start, int64_t end) override {
-    try {
-      spans_->push_back({start, end});
-      return true;
-    } catch (...) {
-      failed = true;
-      return false;
-    }
+    return append_noting(spans_, segtext_span{start, end}, &failed);
   }
   bool failed = false;
 

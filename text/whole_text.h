@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "refine/stream.h"
 #include "text/buffer.h"
 #include "text/core_run.h"
 #include "text/decode.h"
@@ -23,6 +25,8 @@ struct segtext_segmenter {
   segtext::Buffer converted;
   std::vector<segtext::MapEntry> map;
   std::vector<int64_t> ends;
+  std::optional<refine::Refiner> refiner;  // none with `exact`
+  std::vector<refine::StreamEnd> refined;
   std::vector<segtext_span> owned;  // segtext_segment_all's result
 };
 

@@ -99,14 +99,27 @@ constexpr Alone alone_before(uint32_t second) {
 struct Buffered {
   char* storage;
   uint16_t* memo;
+  int32_t* stops;       // the memo entries' stops
   int32_t* marked_end;  // the buffer's memo_marked_end
+  int32_t* reach;       // the furthest stop noted (the carried text's)
   const char* limit;
   bool wide;
+  // Whether a stop that earlier scans of a carried text left may lie at or
+  // after the end of the bytes delivered so far.
+  bool check_stops;
 };
 
-inline Buffered buffered(const Scanner* scanner, InputBuffer* buffer) {
-  return {buffer->storage, buffer->memo, &buffer->memo_marked_end,
-          buffer->storage + buffer->size + 2, scanner->wide_scan};
+inline Buffered buffered(Scanner* scanner, InputBuffer* buffer) {
+  return {buffer->storage,         buffer->memo,
+          buffer->stops,           &buffer->memo_marked_end,
+          &scanner->carried.reach, buffer->storage + buffer->capacity + 2,
+          scanner->wide_scan,      scanner->carried.check_stops};
+}
+
+// Whether the reference scanner's walk that read through `stop` needed no
+// delivery beyond those made so far.
+inline bool reads_done(const Scanner* scanner, const Buffered& bytes, int32_t stop) {
+  return !bytes.check_stops || (stop != walk_runs_to_end && stop < scanner->byte_count);
 }
 
 // A memo entry is a state, with this bit set where the failed walk from it
@@ -122,17 +135,20 @@ constexpr uint32_t memo_state(uint16_t entry) { return entry & ~uint32_t{reaches
 
 // Notes in the memo that `state` fails at the offsets from `from` to `to`,
 // its walk dying before the end of the text or, with `at_end`, running on to
-// it. Every write to the memo comes here, so that the buffer knows how far
-// entries other than 0 reach.
+// it, the last byte it read being `stop`. Every write to the memo comes here,
+// so that the buffer knows how far entries other than 0 reach.
 inline void mark_failing(const Buffered& bytes, int32_t from, int32_t to, uint32_t state,
-                         bool at_end = false) {
+                         int32_t stop, bool at_end = false) {
   const auto entry = static_cast<uint16_t>(state | (at_end ? reaches_end_bit : 0u));
   if (from == to) {
     bytes.memo[from] = entry;  // mostly: a state passed on one byte
+    bytes.stops[from] = stop;
   } else {
     std::fill(bytes.memo + from, bytes.memo + to + 1, entry);
+    std::fill(bytes.stops + from, bytes.stops + to + 1, stop);
   }
   if (to >= *bytes.marked_end) *bytes.marked_end = to + 1;
+  if (stop > *bytes.reach) *bytes.reach = stop;
 }
 
 // Whether the memo entry at `p` says that its failed walk ran on to the end.
@@ -145,7 +161,7 @@ inline bool ran_to_end(const Buffered& bytes, const char* p) {
 // the end of the text once the end of the input is known.
 inline void note_silent_refill(Scanner* scanner, const char* match_start, const char* storage) {
   if (current_buffer(scanner)->status == buffer_eof_pending)
-    scanner->silent_refill_at = static_cast<int32_t>(match_start - storage);
+    scanner->buffer_start_at = static_cast<int32_t>(match_start - storage);
 }
 
 // Whether loop state number `index` moves elsewhere on byte `b`.
@@ -187,15 +203,30 @@ inline char* end_of_loop(Scanner* scanner, const Buffered& bytes, uint32_t state
   if (run.epoch == scanner->loop_epoch && run.from <= at && at <= run.to)
     return bytes.storage + run.to;
   char* q = loop_exit(bytes, state, p);
-  run = {at, static_cast<int32_t>(q - bytes.storage), scanner->loop_epoch};
+  run = {at, static_cast<int32_t>(q - bytes.storage), scanner->loop_epoch, false, false, 0};
+  if (run.to > *bytes.reach) *bytes.reach = run.to;
+  scanner->runs_noted |= uint64_t{1} << rule_loop_index[state];
   return q;
 }
 
+// The run of a loop state that a failed walk crossed, where `p` lies in it;
+// null if none.
+inline const LoopRun* failing_run(const Scanner* scanner, const Buffered& bytes, uint32_t state,
+                                  const char* p) {
+  if ((rule_state_kind[state] & kind_loop) == 0) return nullptr;
+  const LoopRun& run = scanner->loop_runs[rule_loop_index[state]];
+  const ptrdiff_t at = p - bytes.storage;
+  return run.fails && run.epoch == scanner->loop_epoch && run.from <= at && at <= run.to ? &run
+                                                                                         : nullptr;
+}
+
 // Whether a walk in `state` at `p` is known to reach no accepting state
-// after `p`: an earlier walk went on from the same state at the same byte
-// and found none.
-inline bool known_to_fail(const Buffered& bytes, uint32_t state, const char* p) {
-  return bytes.memo != nullptr && memo_state(bytes.memo[p - bytes.storage]) == state;
+// after `p`: an earlier walk went on from the same state at the same byte,
+// or crossed the same run of a loop state, and found none.
+inline bool known_to_fail(const Scanner* scanner, const Buffered& bytes, uint32_t state,
+                          const char* p) {
+  return bytes.memo != nullptr && (memo_state(bytes.memo[p - bytes.storage]) == state ||
+                                   failing_run(scanner, bytes, state, p) != nullptr);
 }
 
 // The same for a state whose failure lasts, where a failure at any earlier
@@ -215,6 +246,7 @@ inline bool failure_lasted(const Scanner* scanner, const Buffered& bytes, uint32
 inline bool failure_known(const Scanner* scanner, const Buffered& bytes, uint32_t state,
                           uint8_t kind, const char* p) {
   return memo_state(bytes.memo[p - bytes.storage]) == state ||
+         ((kind & kind_loop) != 0 && failing_run(scanner, bytes, state, p) != nullptr) ||
          ((kind & kind_failure_lasts) != 0 && failure_lasted(scanner, bytes, state, p));
 }
 
@@ -250,7 +282,39 @@ static_assert(lasting_failures_run_to_end());
 inline bool known_to_run_to_end(const Scanner* scanner, const Buffered& bytes, uint32_t state,
                                 uint8_t kind, const char* p) {
   if (memo_state(bytes.memo[p - bytes.storage]) == state) return ran_to_end(bytes, p);
+  if (const LoopRun* run = failing_run(scanner, bytes, state, p)) return run->fails_to_end;
   return (kind & kind_failure_lasts) != 0 && failure_lasted(scanner, bytes, state, p);
+}
+
+// The stop of the walk that failure_known found on `state` at `p`: a memo
+// entry's or a run's own, or for a failure that lasts the end of the text.
+inline int32_t known_stop(const Scanner* scanner, const Buffered& bytes, uint32_t state,
+                          const char* p) {
+  const ptrdiff_t at = p - bytes.storage;
+  if (memo_state(bytes.memo[at]) == state) return bytes.stops[at];
+  if (const LoopRun* run = failing_run(scanner, bytes, state, p)) return run->stop;
+  return walk_runs_to_end;
+}
+
+// Notes that `state` fails at the offsets from `from` to `to`, a run of it
+// when `to` is past `from`. A long run is noted in the run itself, which
+// answers for every byte of it: filling the memo over it again and again,
+// where other states' marks overwrite it, would cost the run each time.
+constexpr int32_t longest_marked_run = 256;
+
+inline void mark_failing_run(Scanner* scanner, const Buffered& bytes, int32_t from, int32_t to,
+                             uint32_t state, int32_t stop, bool at_end) {
+  if (to - from <= longest_marked_run) {
+    mark_failing(bytes, from, to, state, stop, at_end);
+    return;
+  }
+  mark_failing(bytes, from, from, state, stop, at_end);
+  LoopRun& run = scanner->loop_runs[rule_loop_index[state]];
+  if (run.epoch == scanner->loop_epoch && run.from <= from && run.to == to) {
+    run.fails = true;
+    run.fails_to_end = at_end;
+    run.stop = stop;
+  }
 }
 
 // Notes that a state whose failure lasts fails from offset `at` on.
@@ -263,10 +327,10 @@ inline void note_lasting_failure(Scanner* scanner, uint32_t state, int32_t at) {
 // Notes every state on a cycle that a failed walk passed after its last
 // accepting state, by walking that stretch again from there: a later walk
 // that meets one of them at the same byte can stop at once. The marks say
-// whether the walk died or ran on to the end of the text, which shows only
-// where the walk stops; so where it ran on (only once the end of the input
-// is known) the marks are written again to say so: the first few from a
-// list, the rest by a second walk over the same bytes to the same stop.
+// where the walk stopped and whether it died or ran on to the end of the
+// text (only once the end of the input is known), which shows only at the
+// stop; so they are written after it: the first few from a list, or all by
+// a second walk over the same bytes to the same stop.
 void remember_failure(Scanner* scanner, uint32_t state, char* p) {
   const Buffered bytes = buffered(scanner, current_buffer(scanner));
   if (bytes.memo == nullptr) return;
@@ -282,18 +346,25 @@ void remember_failure(Scanner* scanner, uint32_t state, char* p) {
   Mark marks[listed];
   int count = 0;
   uint32_t stop_state = rule_dead_state;
-  const char* stop = nullptr;
-  const auto walk = [&](uint32_t state, char* p, bool at_end) {
+  const char* stop_at = nullptr;
+  bool at_end = false;
+  int32_t stop = 0;
+  // The first walk lists the marks and finds the stop; the second
+  // (`again`), where the list was too short, writes them all.
+  const auto walk = [&](uint32_t state, char* p, bool again) {
     for (;;) {
       const uint8_t kind = rule_state_kind[state];
       if ((kind & kind_cycle) != 0) {
         const auto at = static_cast<int32_t>(p - bytes.storage);
-        if (at_end ? state == stop_state && p == stop
-                   : failure_known(scanner, bytes, state, kind, p)) {
-          // Known from here on.
-          stop_state = state;
-          stop = p;
-          return known_to_run_to_end(scanner, bytes, state, kind, p);
+        if (again ? state == stop_state && p == stop_at
+                  : failure_known(scanner, bytes, state, kind, p)) {
+          if (!again) {  // known from here on
+            stop_state = state;
+            stop_at = p;
+            at_end = known_to_run_to_end(scanner, bytes, state, kind, p);
+            stop = known_stop(scanner, bytes, state, p);
+          }
+          return;
         }
         if ((kind & kind_failure_lasts) != 0) note_lasting_failure(scanner, state, at);
         int32_t to = at;
@@ -302,29 +373,40 @@ void remember_failure(Scanner* scanner, uint32_t state, char* p) {
           p = end_of_loop(scanner, bytes, state, p);
           to = static_cast<int32_t>(p - bytes.storage);
         }
-        mark_failing(bytes, at, to, state, at_end);
-        if (may_run_on) {
+        if (again) {
+          mark_failing_run(scanner, bytes, at, to, state, stop, at_end);
+        } else {
           if (count < listed) marks[count] = {at, to, state};
           ++count;
         }
       } else if ((kind & kind_loop) != 0) {
         p = end_of_loop(scanner, bytes, state, p);
       }
-      if (p >= end) return true;  // the walk ran into the end of the input
+      if (p >= end) {  // the walk ran into the end of the input
+        if (!again) {
+          at_end = true;
+          stop = walk_runs_to_end;
+        }
+        return;
+      }
       uint32_t next = move(state, column_of(*p));
       if (next == rule_dead_state && *p == '\0') next = move(state, rule_nul_column);
-      if (next == rule_dead_state || next >= first_final) return false;
+      if (next == rule_dead_state || next >= first_final) {
+        if (!again) stop = static_cast<int32_t>(p - bytes.storage);
+        return;
+      }
       state = next;
       ++p;
     }
   };
-  if (!walk(state, p, false) || !may_run_on) return;
+  walk(state, p, false);
+  at_end = at_end && may_run_on;
   if (count > listed) {
     walk(state, p, true);
     return;
   }
   for (int i = 0; i < count; ++i)
-    mark_failing(bytes, marks[i].from, marks[i].to, marks[i].state, true);
+    mark_failing_run(scanner, bytes, marks[i].from, marks[i].to, marks[i].state, stop, at_end);
 }
 
 }  // namespace
@@ -347,9 +429,40 @@ void remember_failure(Scanner* scanner, uint32_t state, char* p) {
 // marked block, whose failure lasts, at any earlier byte). Both see exactly the
 // bytes the one-byte walk would, so the refill comes at the same moments.
 //
+// In a carried text, a shortcut may stand for a walk that reads past the
+// bytes delivered so far: the deliveries it implies are made first
+// (read_through), as the walk would have made them.
+//
 // yy_run has the step written into it: a step returned through memory and
 // read back at once waits for the stores to land, on every match.
 namespace {
+
+// The static start state is no cycle or loop: a shortcut always stands for a
+// walk that has read at least one byte of its match.
+static_assert((rule_state_kind[rule_start_state] & (kind_loop | kind_cycle)) == 0);
+
+// The deliveries of a carried text through the byte at `stop`, for the
+// match being walked; the walk's pointers move with the storage.
+[[gnu::noinline]] void read_through(Scanner* scanner, int32_t stop, char*& p,
+                                    char*& last_position) {
+  const char* storage = current_buffer(scanner)->storage;
+  const ptrdiff_t at = p - storage;
+  const ptrdiff_t accepted = last_position - storage;
+  carry_reads_through(stop, scanner);
+  char* moved = current_buffer(scanner)->storage;
+  p = moved + at;
+  last_position = moved + accepted;
+}
+
+// Whether a loop run known from an earlier scan of a carried text ends past
+// the bytes delivered so far.
+inline bool run_reads_on(const Scanner* scanner, const Buffered& bytes, uint32_t state,
+                         const char* p) {
+  const LoopRun& run = scanner->loop_runs[rule_loop_index[state]];
+  const auto at = static_cast<int32_t>(p - bytes.storage);
+  return run.epoch == scanner->loop_epoch && run.from <= at && at <= run.to &&
+         !reads_done(scanner, bytes, run.to);
+}
 [[gnu::always_inline]] inline MatchStep match_step(Scanner* scanner) {
   char* p = scanner->position;
   *p = scanner->held_byte;
@@ -358,7 +471,9 @@ namespace {
   uint32_t last_state = rule_dead_state;
   char* last_position = p;
   bool failed = false;
-  bool runs_on = false;  // the walk stopped on a failure that runs on to the end
+  bool runs_on = false;       // the walk stopped on a failure that runs on to the end
+  bool ran_into_end = false;  // the walk met the end of the input
+  int32_t failed_stop = 0;    // where the walk that a failure stands for stops
   InputBuffer* buffer = current_buffer(scanner);  // the same buffer after a refill
   Buffered bytes = buffered(scanner, buffer);
 
@@ -389,7 +504,7 @@ namespace {
           last_position = p;
         }
         const bool cycle = (flags & kind_cycle) != 0;
-        if (cycle && known_to_fail(bytes, state, p)) {
+        if (cycle && known_to_fail(scanner, bytes, state, p)) {
           failed = true;
           break;
         }
@@ -399,10 +514,14 @@ namespace {
             failed = true;
             break;
           }
+          if (bytes.check_stops && run_reads_on(scanner, bytes, state, p)) [[unlikely]] {
+            read_through(scanner, scanner->loop_runs[rule_loop_index[state]].to, p, last_position);
+            bytes = buffered(scanner, buffer);
+          }
           char* run_end = end_of_loop(scanner, bytes, state, p);
           if (accepts) last_position = run_end;
           p = run_end;
-          if (cycle && known_to_fail(bytes, state, p)) {
+          if (cycle && known_to_fail(scanner, bytes, state, p)) {
             failed = true;
             break;
           }
@@ -416,6 +535,11 @@ namespace {
     if (failed) {
       // The faithful walk would have gone on, to the end of the text where the
       // failure known says so, and refilled there.
+      failed_stop = known_stop(scanner, bytes, state, p);
+      if (!reads_done(scanner, bytes, failed_stop)) {
+        read_through(scanner, failed_stop, p, last_position);
+        bytes = buffered(scanner, buffer);
+      }
       runs_on = known_to_run_to_end(scanner, bytes, state, rule_state_kind[state], p);
       if (runs_on) note_silent_refill(scanner, scanner->match_start, bytes.storage);
       state = rule_dead_state;
@@ -452,6 +576,7 @@ namespace {
     // The last match: the longest accepting prefix of the pending bytes.
     if (outcome == refill_last_match) {
       state = rule_dead_state;
+      ran_into_end = true;
       break;
     }
   }
@@ -466,8 +591,9 @@ namespace {
       // the blank after a word: all remember_failure would note is that
       // state there.
       const auto at = static_cast<int32_t>(last_position - bytes.storage);
+      const int32_t stop = failed ? failed_stop : ran_into_end ? walk_runs_to_end : at;
       if ((step_flags.of[last_state] & kind_cycle) != 0 && bytes.memo != nullptr)
-        mark_failing(bytes, at, at, last_state, runs_on);
+        mark_failing(bytes, at, at, last_state, stop, runs_on);
     } else {
       remember_failure(scanner, last_state, last_position);
     }
@@ -599,8 +725,11 @@ static_assert(unsure_pairs_start_the_byte_rule());
 // need no read: within a few states the automaton dies on a byte of the
 // text, or goes on in a state that the memo knows to fail there, without
 // accepting. The states passed on the way are then known to fail too.
-// `*at_end` tells whether the walk runs on to the end of the text.
-bool walk_fails(Scanner* scanner, const Buffered& bytes, uint32_t state, char* r, bool* at_end) {
+// `*at_end` tells whether the walk runs on to the end of the text, `*stop`
+// the last byte it reads. A walk that would read past the bytes delivered
+// so far is no question for this test: the matching step makes its reads.
+bool walk_fails(Scanner* scanner, const Buffered& bytes, uint32_t state, char* r, bool* at_end,
+                int32_t* stop) {
   char* const storage = bytes.storage;
   uint16_t* const memo = bytes.memo;
   constexpr int most_states = 8;
@@ -612,22 +741,32 @@ bool walk_fails(Scanner* scanner, const Buffered& bytes, uint32_t state, char* r
   } passed[most_states];
   int count = 0;
   bool runs_on = false;
+  int32_t last = 0;
   for (int step = 0;; ++step) {
     if (step == most_states) return false;
     const uint8_t kind = rule_state_kind[state];
     const auto at = static_cast<int32_t>(r - storage);
     if ((kind & kind_loop) != 0 && (kind & kind_cycle) != 0 &&
         failure_known(scanner, bytes, state, kind, r)) {
+      last = known_stop(scanner, bytes, state, r);
+      if (!reads_done(scanner, bytes, last)) return false;
       runs_on = known_to_run_to_end(scanner, bytes, state, kind, r);
       break;
     }
-    // A short run mostly, seen once: no use asking the run cache.
-    if ((kind & kind_loop) != 0) r = loop_exit(bytes, state, r);
+    // Mostly a short run, but where one runs on and on (the leading part of
+    // the marked-block rule over a line without its end), the walks from its
+    // bytes cross it once.
+    if ((kind & kind_loop) != 0) {
+      if (bytes.check_stops && run_reads_on(scanner, bytes, state, r)) return false;
+      r = end_of_loop(scanner, bytes, state, r);
+    }
     if ((kind & kind_cycle) != 0) {
       const auto to = static_cast<int32_t>(r - storage);
-      if (memo_state(memo[to]) == state) {
+      if (memo_state(memo[to]) == state || failing_run(scanner, bytes, state, r) != nullptr) {
+        last = known_stop(scanner, bytes, state, r);
+        if (!reads_done(scanner, bytes, last)) return false;
         if (to > at) passed[count++] = {static_cast<uint16_t>(state), kind, at, to};
-        runs_on = ran_to_end(bytes, r);
+        runs_on = known_to_run_to_end(scanner, bytes, state, kind, r);
         break;
       }
       passed[count++] = {static_cast<uint16_t>(state), kind, at, to};
@@ -635,6 +774,7 @@ bool walk_fails(Scanner* scanner, const Buffered& bytes, uint32_t state, char* r
     const uint32_t next = move(state, column_of(*r));
     if (next == rule_dead_state) {
       if (*r == '\0') return false;  // the end of the buffered bytes, or a NUL in them
+      last = static_cast<int32_t>(r - storage);
       break;
     }
     if ((step_flags.of[next] & flag_accepts) != 0) return false;
@@ -642,8 +782,9 @@ bool walk_fails(Scanner* scanner, const Buffered& bytes, uint32_t state, char* r
     ++r;
   }
   *at_end = runs_on;
+  *stop = last;
   for (int i = 0; i < count; ++i) {
-    mark_failing(bytes, passed[i].from, passed[i].to, passed[i].state, runs_on);
+    mark_failing(bytes, passed[i].from, passed[i].to, passed[i].state, last, runs_on);
     if ((passed[i].kind & kind_failure_lasts) != 0)
       note_lasting_failure(scanner, passed[i].state, passed[i].from);
   }
@@ -656,7 +797,8 @@ bool walk_fails(Scanner* scanner, const Buffered& bytes, uint32_t state, char* r
 // state, so the answer is whether the walk on from there fails.
 [[gnu::noinline]] bool confirm_single_byte(Scanner* scanner, const Buffered& bytes, char* q) {
   bool at_end = false;
-  if (!walk_fails(scanner, bytes, move(rule_start_state, column_of(q[0])), q + 1, &at_end))
+  int32_t stop = 0;
+  if (!walk_fails(scanner, bytes, move(rule_start_state, column_of(q[0])), q + 1, &at_end, &stop))
     return false;
   if (at_end) note_silent_refill(scanner, q, bytes.storage);
   return true;
@@ -855,7 +997,7 @@ void look_at_quiet_stretch(Scanner* scanner, const Buffered& bytes, char* q) {
                                            [](unsigned char b) { return is_loud(b); }));
   const auto from = static_cast<int32_t>(q - storage);
   const auto end = static_cast<int32_t>(r - storage);
-  scanner->quiet_run = {from, from, end, scanner->loop_epoch, false, end};
+  scanner->quiet_run = {from, from, end, scanner->loop_epoch, false, end, end};
   const bool ends_in_gap = quiet_bytes.kind[static_cast<unsigned char>(r[-1])] == quiet_gap;
   const bool tail_joins = tail_join.joins[ends_in_gap ? 1 : 0][static_cast<unsigned char>(*r)];
   // Unless the tail joins, the stretch's last word after a blank, mostly a
@@ -869,13 +1011,15 @@ void look_at_quiet_stretch(Scanner* scanner, const Buffered& bytes, char* q) {
   // Mostly the stretch ends at a line feed, where the quiet loop state dies
   // at once: the walk would only note that.
   bool runs_on = false;
+  int32_t stop = end;
   if (move(quiet.loop_state, column_of(*r)) == rule_dead_state && *r != '\0') {
-    mark_failing(bytes, end, end, quiet.loop_state);
-  } else if (!walk_fails(scanner, bytes, quiet.loop_state, r, &runs_on)) {
+    mark_failing(bytes, end, end, quiet.loop_state, end);
+  } else if (!walk_fails(scanner, bytes, quiet.loop_state, r, &runs_on, &stop)) {
     return;
   }
   scanner->quiet_run.to = static_cast<int32_t>(word - storage);
   scanner->quiet_run.runs_on = runs_on;
+  scanner->quiet_run.stop = stop;
   // Where the quiet loop state's walk runs on to the end of the text, so do
   // the walks from the positions before the last word; of those in a joining
   // tail, the ones that join it there.
@@ -910,6 +1054,9 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most, int32_t line_feed_
         look_at_quiet_stretch(scanner, bytes, q);
     }
     if (run.epoch == scanner->loop_epoch && run.from <= at && at < run.to) {
+      // A run whose walks read past the bytes delivered so far goes to the
+      // matching step, which makes those reads.
+      if (!reads_done(scanner, bytes, run.stop)) break;
       q = std::min(storage + run.to, stop);
       if (run.runs_on) note_quiet_run_refill(scanner, bytes, run, at, q);
       here = column_of(q[0]);
@@ -920,8 +1067,12 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most, int32_t line_feed_
     // One test for the sure cases: an entry of the memo is a state or 0. An
     // entry whose walk runs on to the end of the text is neither, so that
     // byte goes to the matching step, which notes the refill it implies.
-    if ((verdict == pair_single) | (verdict == memo[q + 2 - storage]) |
+    const bool memo_knows = verdict == memo[q + 2 - storage];
+    if ((verdict == pair_single) | memo_knows |
         ((verdict == pair_line_feed) & (q < line_feed_stop))) {
+      if (bytes.check_stops && memo_knows &&
+          !reads_done(scanner, bytes, bytes.stops[q + 2 - storage]))
+        break;
       here = next;
       ++q;
       continue;
@@ -956,6 +1107,7 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most, int32_t line_feed_
 
 int32_t yy_run(Scanner* scanner, Segmenter* segmenter) {
   yy_prepare_scan(scanner);
+  if (scanner->carried.host != nullptr) carry_scan_setup(scanner);
 #if defined(SEGMENTER_TRACE)
   const bool each_match = segmenter->trace != nullptr;  // the trace shows every one
 #else

@@ -93,10 +93,9 @@ ActionResult split_undecided(Scanner* scanner, Segmenter* segmenter, const CutMa
 int32_t word_length(const Scanner* scanner, const char* final_byte) {
   if (in_set(*final_byte, rule_set_blank)) return 0;
   const InputBuffer* buffer = current_buffer(scanner);
-  // Where the faithful step's buffer would start: after a refill without a
-  // read that the matching step had no need to make (see silent_refill_at).
+  // Where the reference scanner's buffer starts (see buffer_start_at).
   const char* const first_buffered =
-      buffer != nullptr ? buffer->storage + scanner->silent_refill_at : scanner->match_start;
+      buffer != nullptr ? buffer->storage + scanner->buffer_start_at : scanner->match_start;
   const int32_t enough =
       (word_size > scanner->match_length ? word_size : scanner->match_length) + 1;
   const char* word_start = final_byte;

@@ -132,8 +132,10 @@ TEST(SegmentCli, OptionsFormatsFilesAndExitCodes) {
       {__LINE__, "-h", "", 0, "*Exit status: 0 done", ""},
       {__LINE__, "--version", "", 0, "*segment ", ""},
       // Bytes in and out as they are, on every platform: a Ctrl-Z byte ends
-      // nothing and CR LF stays two bytes, so the offset counts both.
-      {__LINE__, "--format offsets", "He left.\x1a\r\nThen she came. And", 0, "26\n", ""},
+      // nothing and CR LF stays two bytes, so the offsets count both (the
+      // line break ends the first line's sentence under the default auto
+      // line breaks).
+      {__LINE__, "--format offsets", "He left.\x1a\r\nThen she came. And", 0, "11\n26\n", ""},
       {__LINE__, "--bogus", "", 2, "", "unknown option '--bogus'"},
       {__LINE__, "-x", "", 2, "", "unknown option '-x'"},
       {__LINE__, "--language", "", 2, "", "option '--language' needs a value"},
@@ -144,7 +146,7 @@ TEST(SegmentCli, OptionsFormatsFilesAndExitCodes) {
       {__LINE__, "-l fr", "Selon M. Parent. Il part.", 0, "Selon M. Parent.\nIl part.\n", ""},
       {__LINE__, "--language=dutch", "Volgens dhr. Jansen. Hij", 0, "Volgens dhr. Jansen.\nHij\n",
        ""},
-      {__LINE__, "-l 2", "Selon M. Parent. Il part.", 0, "Selon M.\nParent.\nIl part.\n", ""},
+      {__LINE__, "-l 2", "Volgens dhr. Jansen. Hij", 0, "Volgens dhr.\nJansen.\nHij\n", ""},
       {__LINE__, "--format xml", "", 2, "", "invalid value 'xml' for --format"},
       {__LINE__, "--units=words", "", 2, "", "invalid value 'words' for --units"},
       {__LINE__, "--encoding=latin9", "", 2, "", "invalid value 'latin9' for --encoding"},
@@ -371,8 +373,8 @@ TEST(SegmentCli, MemoryStaysBoundedOnALongInput) {
   // Holding the text would take twice 12 MiB and more (the input and its
   // converted copy); the stream holds a paragraph. After a marked block
   // that never closes nothing is settled: the text library holds up to its
-  // bound of 16 MiB, with its copies and the scanner's buffers, then cuts.
-  for (const auto& [path, limit_kb] : {std::pair{large, 6 * 1024}, std::pair{marked, 160 * 1024}}) {
+  // bound of 4 MiB, with its copies and the scanner's buffers, then cuts.
+  for (const auto& [path, limit_kb] : {std::pair{large, 6 * 1024}, std::pair{marked, 64 * 1024}}) {
     const Outcome outcome = piped(path);
     ASSERT_EQ(outcome.status, 0);
     EXPECT_LT(outcome.max_rss_kb - baseline.max_rss_kb, limit_kb)

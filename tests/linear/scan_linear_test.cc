@@ -18,15 +18,11 @@
 #include "morphology/morphology.h"
 #include "scanner/rules/match.h"
 #include "scanner/scanner.h"
+#include "tests/linear/our_libraries.h"
 #include "tests/support/faithful_match.h"
 #include "tokenizer/tokenizer.h"
 
 namespace {
-
-std::string sample(const char* name) {
-  std::ifstream file(std::string(SEG_SAMPLE_DIR) + "/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 std::string lower_case_line(size_t size) {
   std::string text;
@@ -71,33 +67,6 @@ void log_report(void*, int32_t end) { current_log->reports.push_back(end); }
 
 void run_library(Segmenter* segmenter, void*) { yy_run(segmenter->scanner, segmenter); }
 void run_faithful(Segmenter* segmenter, void*) { faithful_run(segmenter->scanner, segmenter); }
-
-// Our tokenizer and morphology for German (0) and English (1), made once
-// for all the scans of a test.
-class Libraries {
- public:
-  Libraries() {
-    for (int32_t language = 0; language < 2; ++language) {
-      tokenizer_[language] = qa_tokenizer_create(language);
-      morph_[language] = qal_morph_create(language);
-    }
-  }
-  ~Libraries() {
-    for (int32_t language = 0; language < 2; ++language) {
-      qal_morph_destroy(morph_[language]);
-      qa_tokenizer_destroy(tokenizer_[language]);
-    }
-  }
-  Libraries(const Libraries&) = delete;
-  Libraries& operator=(const Libraries&) = delete;
-
-  void* tokenizer(int32_t language) const { return tokenizer_[language]; }
-  void* morph(int32_t language) const { return morph_[language]; }
-
- private:
-  void* tokenizer_[2];
-  void* morph_[2];
-};
 
 ScanLog scan_all(const std::string& text, const Libraries& libraries, int32_t language,
                  int32_t piece, int32_t line_mode, bool faithful) {

@@ -43,6 +43,13 @@ inline segtext_options options(int32_t encoding = SEGTEXT_UTF8, int32_t unit = S
   return o;
 }
 
+// The same options with `exact`: the six functions' result, for a test that
+// compares with them.
+inline segtext_options exact(segtext_options o) {
+  o.exact = 1;
+  return o;
+}
+
 // One opened language for a test; languages are shared by the handles.
 class Language {
  public:

@@ -140,8 +140,9 @@ TEST(Threads, ACallFromItsOwnCallbackIsRefused) {
       SEGTEXT_OK);
   EXPECT_EQ(into_stream.feed_status, SEGTEXT_BUSY);
   EXPECT_EQ(into_stream.finish_status, SEGTEXT_BUSY);
-  // Another handle may be used from the callback.
-  const text_test::Segmenter other(english.get(), text_test::options());
+  // Another handle may be used from the callback (an exact one, whose
+  // sentences of "A. B." are the six functions').
+  const text_test::Segmenter other(english.get(), text_test::exact(text_test::options()));
   Reentry into_other(other.get(), nullptr);
   EXPECT_EQ(
       segtext_segment(segmenter.get(), "He left. Then.", 14, call_back_in, &into_other, nullptr),

@@ -44,10 +44,12 @@ TEST(WholeText, GivesTheCppHeadersSpansInEveryUnit) {
     for (const auto* language : {&english, &german}) {
       const int32_t code = segtext_language_code(language->get());
       ReferenceSpans reference(code, line_mode);
-      const text_test::Segmenter bytes(language->get(),
-                                       text_test::options(SEGTEXT_UTF8, SEGTEXT_BYTES, line_mode));
+      const text_test::Segmenter bytes(
+          language->get(),
+          text_test::exact(text_test::options(SEGTEXT_UTF8, SEGTEXT_BYTES, line_mode)));
       const text_test::Segmenter code_points(
-          language->get(), text_test::options(SEGTEXT_UTF8, SEGTEXT_CODE_POINTS, line_mode));
+          language->get(),
+          text_test::exact(text_test::options(SEGTEXT_UTF8, SEGTEXT_CODE_POINTS, line_mode)));
       for (const auto& [name, utf8] : all) {
         ASSERT_GT(utf8.size(), 500u) << name;
         SCOPED_TRACE(name + " " + segtext_language_name(language->get()) +
@@ -66,7 +68,8 @@ TEST(WholeText, Cp1252InputGivesTheHeadersSpans) {
   const Spans expected = header_spans(reference, text, false);
   ASSERT_GT(expected.size(), 100u);
   for (const int32_t unit : {SEGTEXT_BYTES, SEGTEXT_CODE_POINTS, SEGTEXT_UTF16})
-    EXPECT_EQ(text_test::segment(english.get(), text, text_test::options(SEGTEXT_CP1252, unit)),
+    EXPECT_EQ(text_test::segment(english.get(), text,
+                                 text_test::exact(text_test::options(SEGTEXT_CP1252, unit))),
               expected)
         << unit;
 }

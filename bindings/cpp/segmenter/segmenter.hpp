@@ -124,7 +124,7 @@ inline segtext_options c_options(const Options& options, Unit unit) {
   out.encoding = static_cast<int32_t>(options.encoding);
   out.invalid = static_cast<int32_t>(options.invalid);
   out.unit = static_cast<int32_t>(unit);
-  out.line_breaks = options.line_mode ? SEGTEXT_LINE_BREAKS_ALWAYS : SEGTEXT_LINE_BREAKS_NEVER;
+  out.line_breaks = options.line_mode ? SEGTEXT_LINE_BREAKS_ALWAYS : SEGTEXT_LINE_BREAKS_AUTO;
   return out;
 }
 

@@ -55,7 +55,8 @@ class ByteSegmenter:
         options.encoding = _ENCODINGS[encoding]
         options.invalid = _INVALID[invalid]
         options.unit = _UNITS[units]
-        options.line_breaks = 1 if line_mode else 0
+        if line_mode:  # else the library's default, as the tool and the Segmenter take it
+            options.line_breaks = 1
         handle = ctypes.c_void_p()
         if lib.segtext_segmenter_create(opened, ctypes.byref(options), ctypes.byref(handle),
                                         ctypes.byref(error)) != _OK:
