@@ -262,6 +262,39 @@ TEST(SegmentCli, OptionsFormatsFilesAndExitCodes) {
   std::remove(b.c_str());
 }
 
+// The refined sentences are the default; --exact gives the C interface's
+// ends, and --line-breaks chooses how a single line break is read. Here a
+// heading and a list of short lines end at their line breaks under auto, an
+// abbreviation ends a sentence before "How", and a hard wrap inside the last
+// sentence ends nothing but under always.
+TEST(SegmentCli, ExactAndLineBreaksChooseTheEnds) {
+  const std::string text =
+      "Contents\nThe first part\nThe second part\n\n"
+      "I live in the U.S. How about you? We met\nat noon.\n";
+  const struct {
+    const char* options;
+    const char* spans;
+  } cases[] = {
+      {"", "0 8\n9 23\n24 39\n41 59\n60 74\n75 90\n"},
+      {"--line-breaks=auto", "0 8\n9 23\n24 39\n41 59\n60 74\n75 90\n"},
+      {"--line-breaks=never", "0 39\n41 59\n60 74\n75 90\n"},
+      {"--line-breaks=always", "0 8\n9 23\n24 39\n41 59\n60 74\n75 81\n82 90\n"},
+      {"--exact", "0 39\n41 74\n75 90\n"},
+      {"--exact --line-breaks=never", "0 39\n41 74\n75 90\n"},
+      {"--exact --line-mode", "0 8\n9 23\n24 39\n41 74\n75 81\n82 90\n"},
+      {"--exact --line-breaks=always", "0 8\n9 23\n24 39\n41 74\n75 81\n82 90\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const Outcome outcome = run_segment(std::string("-f spans ") + c.options, text);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, c.spans);
+  }
+  const Outcome bad = run_segment("--line-breaks=sometimes", text);
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("invalid value 'sometimes' for --line-breaks"), std::string::npos);
+}
+
 TEST(SegmentCli, TraceShowsMatchesAndReportsOnStandardError) {
   const Outcome outcome = run_segment("--trace --format offsets", "He left. Then she came.");
   EXPECT_EQ(outcome.status, 0);

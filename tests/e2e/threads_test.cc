@@ -19,6 +19,7 @@
 
 #include "api/segmenter.h"
 #include "morphology/morphology.h"
+#include "tests/support/environment.h"
 #include "tokenizer/tokenizer.h"
 
 namespace {
@@ -192,7 +193,10 @@ TEST(Threads, PairsMadeFromOnePairGetTheirOwnResults) {
   ASSERT_GT(text.size(), 10000u);
   std::vector<std::string> texts;
   for (int i = 0; i < thread_count; ++i) texts.push_back(text.substr(static_cast<size_t>(i) * 997));
-  const std::string dir = testing::TempDir();
+  // A folder of its own: another run of this test may be writing the same names.
+  const std::string dir =
+      test_support::make_temp_folder(testing::TempDir() + "threads_pairs_") + "/";
+  ASSERT_NE(dir, "/");
   const std::string words = dir + "threads_shared_words.txt";
   const std::string abbreviations = dir + "threads_shared_abbreviations.txt";
   const std::string more_words = dir + "threads_more_words.txt";
@@ -247,6 +251,7 @@ TEST(Threads, PairsMadeFromOnePairGetTheirOwnResults) {
   }
   for (const std::string& path : {words, abbreviations, more_words, more_abbreviations})
     std::remove(path.c_str());
+  std::remove(dir.c_str());
 }
 
 }  // namespace

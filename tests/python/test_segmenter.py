@@ -117,6 +117,28 @@ def cxx_spans(text, language):
     return [tuple(map(int, line.split())) for line in out.decode().splitlines()]
 
 
+class Policies(unittest.TestCase):
+    TEXT = ("Contents\nThe first part\nThe second part\n\n"
+            "I live in the U.S. How about you? We met\nat noon.\n")
+
+    def test_refined_by_default_and_exact_on_request(self):
+        cases = [
+            ({}, [(0, 8), (9, 23), (24, 39), (41, 59), (60, 74), (75, 90)]),
+            ({"line_breaks": "never"}, [(0, 39), (41, 59), (60, 74), (75, 90)]),
+            ({"line_breaks": "always"},
+             [(0, 8), (9, 23), (24, 39), (41, 59), (60, 74), (75, 81), (82, 90)]),
+            ({"exact": True}, [(0, 39), (41, 74), (75, 90)]),
+            ({"exact": True, "line_mode": True},
+             [(0, 8), (9, 23), (24, 39), (41, 74), (75, 81), (82, 90)]),
+        ]
+        for options, want in cases:
+            with self.subTest(**options):
+                with segmenter.Segmenter("en", **options) as s:
+                    self.assertEqual(s.spans(self.TEXT), want)
+        with self.assertRaises(ValueError):
+            segmenter.Segmenter("en", line_breaks="sometimes")
+
+
 class WordLists(unittest.TestCase):
     def test_users_lists_change_the_splits_and_bad_ones_raise(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -13,6 +13,8 @@ namespace {
 // Options without a short form take ids from here on.
 enum LongOnly {
   opt_line_mode = 256,
+  opt_line_breaks,
+  opt_exact,
   opt_output_encoding,
   opt_utf8,
   opt_invalid,
@@ -34,7 +36,14 @@ constexpr OptionRow option_table[] = {
     {"language", 'l', "LANG",
      "en (default), de, es, fr, it, nl or pt, an English name (french)\n"
      "or a code; any other number: no language-specific word lists"},
-    {"line-mode", opt_line_mode, nullptr, "a line break ends a sentence"},
+    {"line-breaks", opt_line_breaks, "WHEN",
+     "whether a single line break ends a sentence: auto (default: where the\n"
+     "lines of a paragraph each hold a sentence, a heading or an item, not in\n"
+     "hard-wrapped prose), never, or always"},
+    {"line-mode", opt_line_mode, nullptr, "a line break ends a sentence (--line-breaks=always)"},
+    {"exact", opt_exact, nullptr,
+     "exactly the sentence ends of the library's C interface: no refinements,\n"
+     "line breaks never (or always, with --line-mode)"},
     {"format", 'f', "FORMAT",
      "lines: each sentence on a line, white space folded (default);\n"
      "spans: START END of each sentence, END exclusive;\n"
@@ -147,6 +156,20 @@ int apply_option(int id, const char* value, Options* options) {
       break;
     case opt_line_mode:
       options->segmenter.line_mode = true;
+      break;
+    case opt_line_breaks:
+      if (std::strcmp(value, "auto") == 0) {
+        options->segmenter.line_breaks = segmenter::LineBreaks::automatic;
+      } else if (std::strcmp(value, "never") == 0) {
+        options->segmenter.line_breaks = segmenter::LineBreaks::never;
+      } else if (std::strcmp(value, "always") == 0) {
+        options->segmenter.line_breaks = segmenter::LineBreaks::always;
+      } else {
+        return bad_value("line-breaks", value, "auto, never or always");
+      }
+      break;
+    case opt_exact:
+      options->segmenter.exact = true;
       break;
     case 'f':
       if (std::strcmp(value, "lines") == 0) {

@@ -63,11 +63,19 @@ struct Span {
   friend bool operator==(const Span&, const Span&) = default;
 };
 
+// How a single line break is read: automatic tells, paragraph by paragraph,
+// text of one sentence or item a line from hard-wrapped prose.
+enum class LineBreaks { automatic, never, always };
+
 struct Options {
   int32_t language = 1;    // a code of languages.h; other values: no word lists
-  bool line_mode = false;  // a line break ends a sentence
+  bool line_mode = false;  // a line break ends a sentence: line_breaks always
   Encoding encoding = Encoding::utf8;
   InvalidUtf8 invalid = InvalidUtf8::error;
+  LineBreaks line_breaks = LineBreaks::automatic;
+  // Exactly the C interface's result: no refinements, and a line break ends
+  // a sentence only with line_mode (or line_breaks always).
+  bool exact = false;
 };
 
 // What the library refused, with its status (a segtext_status) and message.
@@ -124,7 +132,11 @@ inline segtext_options c_options(const Options& options, Unit unit) {
   out.encoding = static_cast<int32_t>(options.encoding);
   out.invalid = static_cast<int32_t>(options.invalid);
   out.unit = static_cast<int32_t>(unit);
-  out.line_breaks = options.line_mode ? SEGTEXT_LINE_BREAKS_ALWAYS : SEGTEXT_LINE_BREAKS_AUTO;
+  const LineBreaks breaks = options.line_mode ? LineBreaks::always : options.line_breaks;
+  out.line_breaks = breaks == LineBreaks::always  ? SEGTEXT_LINE_BREAKS_ALWAYS
+                    : breaks == LineBreaks::never ? SEGTEXT_LINE_BREAKS_NEVER
+                                                  : SEGTEXT_LINE_BREAKS_AUTO;
+  out.exact = options.exact ? 1 : 0;
   return out;
 }
 

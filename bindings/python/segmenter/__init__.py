@@ -59,7 +59,7 @@ class Error(Exception):
 # The library's statuses and records, as <segmenter/text.h> has them.
 _OK, _NO_MEMORY = 0, 2
 _CODE_POINTS = 1
-_LINE_BREAKS_ALWAYS = 1
+_LINE_BREAKS = {"never": 0, "always": 1, "auto": 2}
 
 
 class _Error(ctypes.Structure):
@@ -191,12 +191,21 @@ class Segmenter:
     `language`: a name of LANGUAGES ("en", the default, "de", "fr", "es",
     "it", "nl", "pt" or their English names), or a language code (others:
     no language-specific word lists). `line_mode`: a line
-    break ends a sentence. `abbreviations` and `words`: lists of paths of
-    the user's word lists (formats in the manual page of segment), added to
-    the language's own."""
+    break ends a sentence (the same as line_breaks="always"). `line_breaks`:
+    "auto" (a line break ends a sentence where the lines of a paragraph each
+    hold one, a heading or an item, not in hard-wrapped prose), "never" or
+    "always". `exact`: exactly the sentence ends of the library's C
+    interface, without the refinements (line breaks "never", or "always"
+    with line_mode). `abbreviations` and `words`: lists of paths of the
+    user's word lists (formats in the manual page of segment), added to the
+    language's own."""
 
-    def __init__(self, language="en", line_mode=False, abbreviations=(), words=()):
+    def __init__(self, language="en", line_mode=False, abbreviations=(), words=(),
+                 line_breaks="auto", exact=False):
         code = _code(language)
+        if line_breaks not in _LINE_BREAKS:
+            raise ValueError("line_breaks must be 'auto', 'never' or 'always', not %r"
+                             % (line_breaks,))
         abbreviation_paths = _paths(abbreviations, "abbreviations")
         word_paths = _paths(words, "words")
         lib = _load()
@@ -223,8 +232,8 @@ class Segmenter:
         self._options = _Options()
         lib.segtext_options_init(ctypes.byref(self._options))
         self._options.unit = _CODE_POINTS
-        if line_mode:
-            self._options.line_breaks = _LINE_BREAKS_ALWAYS
+        self._options.line_breaks = _LINE_BREAKS["always" if line_mode else line_breaks]
+        self._options.exact = 1 if exact else 0
         # The first handle now, so that a Segmenter that cannot work fails here.
         self._free.append(self._new_handle())
 

@@ -1,6 +1,6 @@
 import ctypes
 import os
-from typing import Dict, List, NoReturn, Sequence, Tuple, Union
+from typing import Dict, List, Literal, NoReturn, Sequence, Tuple, Union
 
 __version__: str
 __all__ = ["Segmenter", "Error", "LibraryNotFound", "spans", "segment", "__version__"]
@@ -17,7 +17,9 @@ class Error(Exception):
 
 class Segmenter:
     def __init__(self, language: Union[str, int] = ..., line_mode: bool = ...,
-                 abbreviations: Sequence[_Path] = ..., words: Sequence[_Path] = ...) -> None: ...
+                 abbreviations: Sequence[_Path] = ..., words: Sequence[_Path] = ...,
+                 line_breaks: Literal["auto", "never", "always"] = ...,
+                 exact: bool = ...) -> None: ...
     def spans(self, text: str) -> List[Tuple[int, int]]: ...
     def segment(self, text: str) -> List[str]: ...
     def close(self) -> None: ...
