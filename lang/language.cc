@@ -59,8 +59,15 @@ constexpr Slots<N> make_slots(const Abbreviation* entries, size_t count) {
            language_##name::ordinal_lead_count,                                          \
            language_##name::word_lists,                                                  \
            language_##name::word_list_count,                                             \
+           language_##name::installed_capitals,                                          \
+           language_##name::hunspell_suffixes,                                           \
            language_##name::inflection,                                                  \
            language_##name::ordinal_numbers,                                             \
+           language_##name::only_opening_quotes,                                         \
+           language_##name::only_closing_quotes,                                         \
+           language_##name::comma_quotes,                                                \
+           language_##name::ordinal_indicators,                                          \
+           language_##name::elision,                                                     \
            language_##name::opening_quotes,                                              \
            language_##name::list_bullets,                                                \
            language_##name::small_words_continue},

@@ -165,6 +165,10 @@ constexpr uint32_t abbreviation_hash(const char* text) {
 // Which endings the morphology tries on words that it does not list.
 enum class Inflection : uint8_t { none, english, german };
 
+// What a word with a capital in an installed word list is: a noun where
+// every noun has one (German), a name where only names have one.
+enum class InstalledCapitals : uint8_t { nouns, names };
+
 struct Language {
   int32_t code;
   // Single words with their full stop: "etc.", "z.B.".
@@ -196,11 +200,31 @@ struct Language {
   // time from the build's word-list folder, if they are there.
   const char* const* word_lists;
   size_t word_list_count;
+  InstalledCapitals installed_capitals;
+  // Whether the stems of an installed Hunspell list also give the forms of
+  // their suffixes ("prochain" "prochains" "prochaine"), where the
+  // morphology has no endings of its own for the language.
+  bool hunspell_suffixes;
   Inflection inflection;
   // Whether a number of one or two digits with a full stop is an ordinal or
   // the number of a list item ("3. Oktober", "1. Das erste"), never the end
   // of a sentence on its own.
   bool ordinal_numbers;
+  // The quotation marks that in this language only ever open a quotation
+  // and those that only ever close one, as Windows-1252 bytes ("\xab" and
+  // "\xbb" in French, where "\xbb" closes even with a blank before it);
+  // empty where a mark may do either (German quotes either way round).
+  const char* only_opening_quotes;
+  const char* only_closing_quotes;
+  // Whether two commas open a quotation (Dutch ",,Dit is").
+  bool comma_quotes;
+  // The bytes that make a number an ordinal ("\xba" of "Art. 3\xba."): such a
+  // number with a full stop labels an article or item and ends nothing.
+  const char* ordinal_indicators;
+  // Whether articles and prepositions are elided before a word, so that an
+  // abbreviation may stand after an apostrophe ("dall'art. 1002"), where
+  // English and German have contractions after one instead ("you'll.").
+  bool elision;
   // The quotation marks that open a quotation, and the marks that may stand
   // before the label of a list item at a line start ("\x95 9. Ninth"), as
   // Windows-1252 bytes; empty when the language names none.

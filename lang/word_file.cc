@@ -170,7 +170,17 @@ bool WordFile::next(std::string_view* line) {
   return false;
 }
 
-std::string_view hunspell_word(std::string_view line, std::string_view skip) {
+// Whether one of the flags is among those to skip, each of one byte or, for
+// `pairs`, of two.
+static bool has_flag_of(std::string_view flags, std::string_view skip, bool pairs) {
+  if (!pairs) return flags.find_first_of(skip) != std::string_view::npos;
+  for (size_t i = 0; i + 1 < flags.size(); i += 2)
+    for (size_t k = 0; k + 1 < skip.size(); k += 2)
+      if (flags[i] == skip[k] && flags[i + 1] == skip[k + 1]) return true;
+  return false;
+}
+
+std::string_view hunspell_word(std::string_view line, std::string_view skip, bool pairs) {
   const size_t blank = std::min(line.find(' '), line.find('\t'));
   const size_t slash = line.find('/');
   if (blank != std::string_view::npos && (slash == std::string_view::npos || slash > blank))
@@ -179,29 +189,141 @@ std::string_view hunspell_word(std::string_view line, std::string_view skip) {
   if (word.find_first_not_of("0123456789") == std::string_view::npos) return {};
   if (slash != std::string_view::npos) {
     const std::string_view flags = line.substr(slash + 1, blank - std::min(blank, slash + 1));
-    if (flags.find_first_of(skip) != std::string_view::npos) return {};
+    if (has_flag_of(flags, skip, pairs)) return {};
   }
   return word;
 }
 
-bool hunspell_skip_flags(const char* aff_path, std::string* skip) {
+namespace {
+
+// The blank-separated fields of a line.
+std::vector<std::string_view> fields_of(std::string_view line) {
+  std::vector<std::string_view> fields;
+  size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    const size_t from = at;
+    while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
+    if (at > from) fields.push_back(line.substr(from, at - from));
+  }
+  return fields;
+}
+
+// Whether `stem` ends in what `condition` describes.
+bool meets(std::string_view stem, std::string_view condition) {
+  std::vector<std::string_view> elements;  // each a byte, "." or a [set]
+  for (size_t i = 0; i < condition.size();) {
+    size_t end = i + 1;
+    if (condition[i] == '[') {
+      end = condition.find(']', i);
+      if (end == std::string_view::npos) return false;
+      ++end;
+    }
+    elements.push_back(condition.substr(i, end - i));
+    i = end;
+  }
+  if (elements.size() > stem.size()) return false;
+  const size_t start = stem.size() - elements.size();
+  for (size_t k = 0; k < elements.size(); ++k) {
+    const std::string_view e = elements[k];
+    const char c = stem[start + k];
+    if (e == ".") continue;
+    if (e.size() == 1) {
+      if (e[0] != c) return false;
+      continue;
+    }
+    const bool negated = e.size() > 2 && e[1] == '^';
+    const std::string_view set = e.substr(negated ? 2 : 1, e.size() - (negated ? 3 : 2));
+    if ((set.find(c) != std::string_view::npos) == negated) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_hunspell_suffixes(const char* aff_path, HunspellSuffixes* suffixes) {
   WordFile file;
   std::string ignored;
   if (!file.open(aff_path, &ignored)) return false;
-  skip->clear();
+  *suffixes = HunspellSuffixes();
   std::string line;
   while (file.next(&line)) {
-    const size_t blank = line.find_first_of(" \t");
-    if (blank == std::string::npos) continue;
-    const std::string name = line.substr(0, blank);
-    const size_t value = line.find_first_not_of(" \t", blank);
-    if (name == "FLAG") return false;
-    if ((name == "ONLYINCOMPOUND" || name == "NEEDAFFIX" || name == "PSEUDOROOT" ||
-         name == "FORBIDDENWORD") &&
-        value != std::string::npos)
-      skip->push_back(line[value]);
+    const std::vector<std::string_view> fields = fields_of(line);
+    if (fields.size() < 2) continue;
+    const std::string_view name = fields[0];
+    const std::string_view value = fields[1];
+    if (name == "FLAG") {
+      // UTF-8 flags are single bytes once the lines are Windows-1252, as
+      // the stem list's are when read.
+      if (value == "long")
+        suffixes->pairs = true;
+      else if (value != "UTF-8")
+        return false;
+    }
+    const size_t flag_size = suffixes->pairs ? 2 : 1;
+    const std::string_view flag = value.substr(0, flag_size);
+    if (name == "ONLYINCOMPOUND" || name == "FORBIDDENWORD") suffixes->skip.append(flag);
+    if (name == "NEEDAFFIX" || name == "PSEUDOROOT") suffixes->need_affix.append(flag);
+    if (name == "ONLYINCOMPOUND" || name == "FORBIDDENWORD" || name == "NEEDAFFIX" ||
+        name == "PSEUDOROOT")
+      suffixes->no_stem.append(flag);
+    // "SFX flag strip add[/flags] condition ...", after its header line
+    // "SFX flag cross count".
+    const bool header = fields.size() >= 4 && (fields[2] == "Y" || fields[2] == "N") &&
+                        fields[3].find_first_not_of("0123456789") == std::string_view::npos;
+    if (name == "SFX" && fields.size() >= 5 && !header) {
+      const std::string_view add = fields[3].substr(0, fields[3].find('/'));
+      // The entries of one flag stand together, after its header.
+      auto& by_flag = suffixes->by_flag;
+      if (by_flag.empty() || by_flag.back().first != value)
+        by_flag.push_back({std::string(value), {}});
+      by_flag.back().second.push_back({fields[2] == "0" ? "" : std::string(fields[2]),
+                                       add == "0" ? "" : std::string(add), std::string(fields[4])});
+    }
   }
+  // No std::map here: a symbol that it leaves in the library would keep the
+  // library from ever being unloaded.
+  std::stable_sort(suffixes->by_flag.begin(), suffixes->by_flag.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   return true;
+}
+
+bool hunspell_skip_flags(const char* aff_path, std::string* skip, bool* pairs) {
+  HunspellSuffixes suffixes;
+  if (!read_hunspell_suffixes(aff_path, &suffixes)) return false;
+  *skip = suffixes.no_stem;
+  *pairs = suffixes.pairs;
+  return true;
+}
+
+void hunspell_forms(std::string_view line, const HunspellSuffixes& suffixes, size_t limit,
+                    std::vector<std::string>* forms) {
+  forms->clear();
+  const std::string_view stem = hunspell_word(line, suffixes.skip, suffixes.pairs);
+  if (stem.empty()) return;
+  const size_t slash = line.find('/');
+  const std::string_view flags = slash == std::string_view::npos
+                                     ? std::string_view()
+                                     : line.substr(slash + 1, line.find_first_of(" \t", slash) -
+                                                                  std::min(line.size(), slash + 1));
+  if (!has_flag_of(flags, suffixes.need_affix, suffixes.pairs)) forms->emplace_back(stem);
+  const size_t step = suffixes.pairs ? 2 : 1;
+  for (size_t i = 0; i + step <= flags.size() && forms->size() < limit; i += step) {
+    const std::string_view flag = flags.substr(i, step);
+    const auto found =
+        std::lower_bound(suffixes.by_flag.begin(), suffixes.by_flag.end(), flag,
+                         [](const auto& entry, std::string_view f) { return entry.first < f; });
+    if (found == suffixes.by_flag.end() || found->first != flag) continue;
+    for (const HunspellSuffixes::Suffix& suffix : found->second) {
+      if (forms->size() >= limit) break;
+      if (suffix.strip.size() > stem.size() || !meets(stem, suffix.condition) ||
+          stem.substr(stem.size() - suffix.strip.size()) != suffix.strip)
+        continue;
+      std::string form(stem.substr(0, stem.size() - suffix.strip.size()));
+      form += suffix.add;
+      if (!form.empty()) forms->push_back(std::move(form));
+    }
+  }
 }
 
 std::string decimal(long long value) {

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace lang {
 
@@ -46,18 +48,46 @@ class WordFile {
 };
 
 // The word of a line of a Hunspell dictionary (the stem list of a .dic
-// file: "Platte/Nm", a word and its affix flags of one byte each), or an
-// empty view when the line holds none: the count on its first line, a
-// comment (text with blanks and no flags), or a word with one of the flags
-// in `skip` (in the dictionary's .aff: a stem that stands only inside
-// compounds or only with an affix, or a forbidden word).
-std::string_view hunspell_word(std::string_view line, std::string_view skip);
+// file: "Platte/Nm", a word and its affix flags of one byte each, or of two
+// with `pairs`: "maison/S."), or an empty view when the line holds none: the
+// count on its first line, a comment (text with blanks and no flags), or a
+// word with one of the flags in `skip` (in the dictionary's .aff: a stem
+// that stands only inside compounds or only with an affix, or a forbidden
+// word).
+std::string_view hunspell_word(std::string_view line, std::string_view skip, bool pairs = false);
 
 // The flags of a Hunspell affix file (.aff) whose words are no words on
-// their own: ONLYINCOMPOUND, NEEDAFFIX (PSEUDOROOT) and FORBIDDENWORD.
-// False when the file cannot be read or gives its flags in another form
-// than one byte each (a FLAG line), which the stem list then is not read in.
-bool hunspell_skip_flags(const char* aff_path, std::string* skip);
+// their own: ONLYINCOMPOUND, NEEDAFFIX (PSEUDOROOT) and FORBIDDENWORD, one
+// byte each, or two each where its FLAG line says "long" (then `*pairs`).
+// False when the file cannot be read or gives its flags as numbers (FLAG
+// num), which the stem list then is not read in.
+bool hunspell_skip_flags(const char* aff_path, std::string* skip, bool* pairs);
+
+// The suffixes of a Hunspell affix file (its SFX lines), by flag, and the
+// flags that its stems are read by.
+struct HunspellSuffixes {
+  struct Suffix {
+    std::string strip;      // taken off the stem's end ("" for 0)
+    std::string add;        // put on instead, without its own flags
+    std::string condition;  // what the stem must end in: letters, ".", [set], [^set]
+  };
+  std::string skip;        // flags of stems that are no words at all
+  std::string need_affix;  // flags of stems that are words only with a suffix
+  std::string no_stem;     // the flags of both, in the order of the file
+  bool pairs = false;      // flags of two bytes each (FLAG long)
+  std::vector<std::pair<std::string, std::vector<Suffix>>> by_flag;  // sorted by flag
+};
+
+// Reads the suffixes of a Hunspell affix file; false as hunspell_skip_flags.
+bool read_hunspell_suffixes(const char* aff_path, HunspellSuffixes* suffixes);
+
+// The forms of a line of a Hunspell stem list: the stem itself, unless a
+// flag says it is none on its own, and the stem with each suffix that its
+// flags name and whose condition it meets ("prochain/F." gives "prochain",
+// "prochains", "prochaine", ...), at most `limit` of them, into `forms`
+// (cleared first). None for a line that holds no word.
+void hunspell_forms(std::string_view line, const HunspellSuffixes& suffixes, size_t limit,
+                    std::vector<std::string>* forms);
 
 // "PATH:LINE: message", the form of every complaint about a line.
 std::string line_message(const char* path, int64_t line, const std::string& message);

@@ -33,6 +33,13 @@
 namespace morph {
 namespace {
 
+// The class of a capitalised word of the installed lists: a noun where
+// every noun has a capital, a personal name where only names have one.
+int capital_class(const lang::Language& language) {
+  return language.installed_capitals == lang::InstalledCapitals::names ? QAL_MORPH_NAME
+                                                                       : QAL_MORPH_NOUN;
+}
+
 bool is_hunspell(const std::string& name) {
   return name.size() > 4 && name.compare(name.size() - 4, 4, ".dic") == 0;
 }
@@ -228,8 +235,13 @@ lang::Shared<InstalledLists> InstalledLists::load(const lang::Language& language
   // The image's key: the library, the language and every file read (a
   // Hunspell list's affix file too); its file name comes from the paths
   // alone, so that new lists replace the image of the old ones.
-  std::string key = "segmenter " SEG_LIBRARY_VERSION " image " + lang::decimal(image_version) +
-                    " language " + lang::decimal(language.code) + "\n";
+  // The descriptor's reading of the lists is part of it too.
+  std::string key =
+      "segmenter " SEG_LIBRARY_VERSION " image " + lang::decimal(image_version) + " language " +
+      lang::decimal(language.code) + " capitals " + lang::decimal(capital_class(language)) +
+      " suffixes " +
+      lang::decimal(language.hunspell_suffixes ? RuntimeLexicon::hunspell_forms_per_stem : 0) +
+      "\n";
   std::string paths = key;
   bool any = false;
   for (size_t i = 0; i < language.word_list_count; ++i) {
@@ -251,12 +263,15 @@ lang::Shared<InstalledLists> InstalledLists::load(const lang::Language& language
   RuntimeLexicon& lexicon = lists.parsed_;
   std::string ignored;  // a list that is missing or unreadable is left out
   int64_t line = 0;
+  const int capitals = capital_class(language);
   for (size_t i = 0; i < language.word_list_count; ++i) {
     const std::string name = language.word_lists[i];
     if (is_hunspell(name)) {
-      lexicon.add_hunspell_file((hunspell + "/" + name).c_str(), QAL_MORPH_WORD, true);
+      lexicon.add_hunspell_file((hunspell + "/" + name).c_str(), QAL_MORPH_WORD, capitals,
+                                language.hunspell_suffixes);
     } else {
-      lexicon.add_file((word_lists + "/" + name).c_str(), QAL_MORPH_WORD, true, &ignored, &line);
+      lexicon.add_file((word_lists + "/" + name).c_str(), QAL_MORPH_WORD, capitals, &ignored,
+                       &line);
     }
   }
   lexicon.build();

@@ -14,12 +14,25 @@
 //                          word-list FILE (an installed list read at run
 //                          time from the build's word-list folder; a .dic
 //                          file is a Hunspell stem list, read from the
-//                          build's Hunspell folder), opening-quotes CHARS
-//                          (the quotation marks that open a quotation),
-//                          list-bullets CHARS (the marks that start a list
-//                          item: "\x95 1. The first"), small-words-continue
-//                          (a small word after a full stop goes on with the
-//                          sentence: sentences begin with a capital)
+//                          build's Hunspell folder), capitals-are
+//                          nouns|names (what a capitalised word of those
+//                          lists is; nouns by default),
+//                          only-opening-quotes CHARS and
+//                          only-closing-quotes CHARS (the quotation marks
+//                          that in the language only open or only close
+//                          a quotation), comma-quotes (two commas open a
+//                          quotation, as in Dutch), ordinal-indicators
+//                          CHARS (the marks after an ordinal's digits: "3º."
+//                          labels an article), hunspell-suffixes
+//                          (the stems of a .dic list also give the forms
+//                          of their suffixes), elision (articles and
+//                          prepositions are elided: "dall'art."),
+//                          opening-quotes CHARS (the quotation marks that
+//                          open a quotation), list-bullets CHARS (the marks
+//                          that start a list item: "\x95 1. The first"),
+//                          small-words-continue (a small word after a full
+//                          stop goes on with the sentence: sentences begin
+//                          with a capital)
 //   @source derived        the file is derived from an outside source
 //                          (WordNet): for a form and lemma that a
 //                          hand-written file also lists, the hand-written
@@ -210,9 +223,17 @@ class Builder {
       word_lists_.insert(value);
     } else if (name == "inflection" && (value == "english" || value == "german")) {
       options_[name] = value;
-    } else if ((name == "ordinal-numbers" || name == "small-words-continue") && value.empty()) {
+    } else if (name == "capitals-are" && (value == "nouns" || value == "names")) {
       options_[name] = value;
-    } else if ((name == "opening-quotes" || name == "list-bullets") && !value.empty()) {
+    } else if ((name == "ordinal-numbers" || name == "comma-quotes" ||
+                name == "hunspell-suffixes" || name == "elision" ||
+                name == "small-words-continue") &&
+               value.empty()) {
+      options_[name] = value;
+    } else if ((name == "only-opening-quotes" || name == "only-closing-quotes" ||
+                name == "ordinal-indicators" || name == "opening-quotes" ||
+                name == "list-bullets") &&
+               !value.empty()) {
       options_[name] += value;
     } else {
       std::fprintf(stderr, "%s: unknown option '%s'\n", where.c_str(), option.c_str());
@@ -235,18 +256,22 @@ class Builder {
     write_words(out, "coordinators", coordinating_);
     write_words(out, "ordinal_leads", ordinal_leads_);
     write_words(out, "word_lists", word_lists_);
+    const auto capitals = options_.find("capitals-are");
+    std::fprintf(out,
+                 "constexpr lang::InstalledCapitals installed_capitals = "
+                 "lang::InstalledCapitals::%s;\n",
+                 capitals != options_.end() ? capitals->second.c_str() : "nouns");
     const auto inflection = options_.find("inflection");
     std::fprintf(out, "constexpr lang::Inflection inflection = lang::Inflection::%s;\n",
                  inflection != options_.end() ? inflection->second.c_str() : "none");
-    std::fprintf(out, "constexpr bool ordinal_numbers = %s;\n",
-                 options_.count("ordinal-numbers") != 0 ? "true" : "false");
-    std::fprintf(out, "constexpr bool small_words_continue = %s;\n",
-                 options_.count("small-words-continue") != 0 ? "true" : "false");
-    for (const char* option : {"opening-quotes", "list-bullets"}) {
+    for (const char* option : {"ordinal-numbers", "comma-quotes", "hunspell-suffixes", "elision",
+                               "small-words-continue"})
+      std::fprintf(out, "constexpr bool %s = %s;\n", field_name(option).c_str(),
+                   options_.count(option) != 0 ? "true" : "false");
+    for (const char* option : {"only-opening-quotes", "only-closing-quotes", "ordinal-indicators",
+                               "opening-quotes", "list-bullets"}) {
       const auto found = options_.find(option);
-      std::string field(option);
-      field[field.find('-')] = '_';
-      std::fprintf(out, "constexpr const char* %s = ", field.c_str());
+      std::fprintf(out, "constexpr const char* %s = ", field_name(option).c_str());
       write_literal(out, found != options_.end() ? found->second : std::string());
       std::fprintf(out, ";\n");
     }
@@ -255,6 +280,13 @@ class Builder {
   }
 
  private:
+  // The descriptor field of an option: "comma-quotes" is comma_quotes.
+  static std::string field_name(std::string option) {
+    for (char& c : option)
+      if (c == '-') c = '_';
+    return option;
+  }
+
   static void write_words(std::FILE* out, const char* table, const std::set<std::string>& words) {
     std::fprintf(out, "constexpr const char* %s[] = {\n", table);
     for (const std::string& word : words) {

@@ -848,7 +848,7 @@ EXPORT int32_t qal_morph_load_words(void* morph, const char* path, char* message
     if (handle.user) words.add_words_of(*handle.user);
     std::string error;
     int64_t bad_line = 0;
-    const bool ok = words.add_file(path, QAL_MORPH_WORD, false, &error, &bad_line);
+    const bool ok = words.add_file(path, QAL_MORPH_WORD, QAL_MORPH_WORD, &error, &bad_line);
     words.build();
     handle.user = std::move(made);
     handle.order();

@@ -77,12 +77,16 @@ extern "C" {
 #define QAL_MORPH_API __attribute__((visibility("default")))
 #endif
 
-/* Creates a morphology handle for a language code (0 German, 1 English).
- * NULL when memory is exhausted or the language has no lexicon. For German
- * it also reads the installed word lists of new and traditional spelling
- * (ngerman and ogerman in the folder the build names, /usr/share/dict by
- * default) and the stem list of the German Hunspell dictionary (de_DE.dic,
- * /usr/share/hunspell by default) when they are there; the words of the
+/* Creates a morphology handle for a language code (those of
+ * lang/languages.inc: 0 German, 1 English, 25971 Spanish, 26226 French, 26996
+ * Italian, 28268 Dutch, 28788 Portuguese). NULL when memory is exhausted or
+ * the language has no lexicon. For German it also reads the installed word
+ * lists of new and traditional spelling (ngerman and ogerman in the folder
+ * the build names, /usr/share/dict by default) and the stem list of the
+ * German Hunspell dictionary (de_DE.dic, /usr/share/hunspell by default),
+ * for the others the stem lists of their Hunspell dictionaries (fr.dic,
+ * es_ES.dic, it_IT.dic, nl.dic, pt_PT.dic and pt_BR.dic), when they are
+ * there; the words of the
  * compiled-in lexicon come first, and without the lists the compiled-in
  * lexicon answers alone.
  *

@@ -69,7 +69,7 @@ uint32_t RuntimeLexicon::add_string(std::string_view text) {
   return offset;
 }
 
-bool RuntimeLexicon::add_file(const char* path, int default_code, bool capitals_are_nouns,
+bool RuntimeLexicon::add_file(const char* path, int default_code, int capital_code,
                               std::string* error, int64_t* bad_line) {
   *bad_line = 0;
   lang::WordFile file;
@@ -93,8 +93,7 @@ bool RuntimeLexicon::add_file(const char* path, int default_code, bool capitals_
       return fail("a word of more than " + lang::decimal(longest_word) + " bytes");
     uint32_t classes = 0;
     if (class_list.empty()) {
-      classes =
-          1u << (capitals_are_nouns && lang::is_upper(form[0]) ? QAL_MORPH_NOUN : default_code);
+      classes = 1u << (lang::is_upper(form[0]) ? capital_code : default_code);
     } else {
       std::string bad;
       if (!parse_classes(class_list, &classes, &bad)) return fail("unknown class '" + bad + "'");
@@ -135,24 +134,34 @@ void RuntimeLexicon::add_word(std::string_view form, std::string_view lemma, uin
   entries_.push_back({key_offset, lemma_offset, classes});
 }
 
-bool RuntimeLexicon::add_hunspell_file(const char* dic_path, int default_code,
-                                       bool capitals_are_nouns) {
+bool RuntimeLexicon::add_hunspell_file(const char* dic_path, int default_code, int capital_code,
+                                       bool suffixes) {
   std::string aff(dic_path);
   if (aff.size() < 4 || aff.compare(aff.size() - 4, 4, ".dic") != 0) return false;
   aff.replace(aff.size() - 4, 4, ".aff");
-  std::string skip;
-  if (!lang::hunspell_skip_flags(aff.c_str(), &skip)) return false;
+  lang::HunspellSuffixes affixes;
+  if (!lang::read_hunspell_suffixes(aff.c_str(), &affixes)) return false;
+  if (!suffixes) {
+    // The stems alone, as they stand: a stem that needs a suffix is none.
+    affixes.skip = affixes.no_stem;
+    affixes.need_affix.clear();
+    affixes.by_flag.clear();
+  }
   lang::WordFile file;
   std::string ignored;
   if (!file.open(dic_path, &ignored)) return false;
   reserve_for(file);
+  std::vector<std::string> forms;
   std::string_view line;
   while (file.next(&line)) {
     if (file.unencodable()) continue;
-    const std::string_view form = lang::hunspell_word(line, skip);
-    if (form.empty() || form.size() > longest_word) continue;
-    const int code = capitals_are_nouns && lang::is_upper(form[0]) ? QAL_MORPH_NOUN : default_code;
-    add_word(form, form, 1u << code);
+    lang::hunspell_forms(line, affixes, hunspell_forms_per_stem, &forms);
+    if (forms.empty()) continue;
+    const std::string_view stem = lang::hunspell_word(line, affixes.skip, affixes.pairs);
+    if (stem.size() > longest_word) continue;
+    const int code = lang::is_upper(stem[0]) ? capital_code : default_code;
+    for (const std::string& form : forms)
+      if (form.size() <= longest_word) add_word(form, stem, 1u << code);
   }
   return true;
 }

@@ -16,24 +16,30 @@ namespace morph {
 
 class RuntimeLexicon {
  public:
+  // The forms that add_hunspell_file makes of one stem at most: enough for
+  // the plural and gender forms of a noun or adjective and the forms of a
+  // verb, not for every enclitic combination.
+  static constexpr size_t hunspell_forms_per_stem = 64;
+
   // Adds the entries of a word list, one a line: "form", "form classes" or
   // "form classes lemma", separated by blanks, classes a comma-separated
   // list of the class names of lexicon files (noun, verb, name, ...). A form
-  // without classes is of class `default_code`, or a noun when it begins
-  // with a capital and `capitals_are_nouns` is set. Words longer than the
+  // without classes is of class `default_code`, or of class `capital_code`
+  // when it begins with a capital. Words longer than the
   // morphology looks up are refused. Returns false with the message (and
   // the file and line) in `error` and the number of the bad line in
   // `bad_line` (0 when the file could not be read); the entries of the
   // lines before a bad line are kept.
-  bool add_file(const char* path, int default_code, bool capitals_are_nouns, std::string* error,
+  bool add_file(const char* path, int default_code, int capital_code, std::string* error,
                 int64_t* bad_line);
   // Adds the words of a Hunspell dictionary's stem list (a .dic file, its
-  // .aff beside it), as they stand, without its affixes: a word with a
-  // capital as a noun when `capitals_are_nouns` is set, the others of class
-  // `default_code`. Stems that are no words on their own and lines that
-  // Windows-1252 cannot write are left out. False when either file cannot
-  // be read.
-  bool add_hunspell_file(const char* dic_path, int default_code, bool capitals_are_nouns);
+  // .aff beside it), as they stand: a word with a capital of class
+  // `capital_code`, the others of class `default_code`. With `suffixes`,
+  // each stem also gives the forms that the suffixes of its flags make,
+  // with the stem as their base form. Stems that are no words on their own
+  // and lines that Windows-1252 cannot write are left out. False when
+  // either file cannot be read.
+  bool add_hunspell_file(const char* dic_path, int default_code, int capital_code, bool suffixes);
   // Adds the words of `other` (to be built again with the rest).
   void add_words_of(const RuntimeLexicon& other);
   // Builds the search tables from everything added so far; when memory runs

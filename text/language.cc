@@ -116,7 +116,8 @@ extern "C" SEGTEXT_API int32_t segtext_language_open(const char* name,
   if (language == nullptr) return fail(error, SEGTEXT_NO_MEMORY);
   try {
     language->code = code;
-    language->name = code == 1 ? "en" : code == 0 ? "de" : std::to_string(code);
+    const segmenter::LanguageName* named = segmenter::language_of_code(code);
+    language->name = named != nullptr ? std::string(named->name) : std::to_string(code);
     if (options != nullptr) {
       language->embedded_only = options->embedded_only != 0;
       for (size_t k = 0; k < options->abbreviation_file_count; ++k) {

@@ -152,10 +152,11 @@ typedef struct segtext_language_options {
 
 SEGTEXT_API void segtext_language_options_init(segtext_language_options* options) SEGTEXT_NOEXCEPT;
 
-/* Opens a language by name ("en", "english", "de", "german"; a number is a
- * code of the six functions, any other number meaning no word lists), with
- * its installed and its users' word lists, read once here and shared
- * read-only by every handle made from it. The result has one reference. */
+/* Opens a language by name ("en", "english", "fr", "french", ...: those of
+ * languages.h; a number is a code of the six functions, any other number
+ * meaning no word lists), with its installed and its users' word lists,
+ * read once here and shared read-only by every handle made from it. The
+ * result has one reference. */
 SEGTEXT_API int32_t segtext_language_open(const char* name, const segtext_language_options* options,
                                           segtext_language** out,
                                           segtext_error* error) SEGTEXT_NOEXCEPT;

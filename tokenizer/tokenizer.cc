@@ -341,6 +341,14 @@ Abbrev listed_abbreviation(const Knowledge& knowledge, const char* word, size_t 
     kind = find_ending(table_of(knowledge.user->endings), word, length);
   if (kind == AbbreviationKind(0) && knowledge.language != nullptr)
     kind = find_ending(knowledge.language->endings, word, length);
+  // After an elided article or preposition the abbreviation is the part
+  // after the apostrophe ("dall'art. 1002", "l'av. J.-C."), where the
+  // language elides them.
+  if (kind == AbbreviationKind(0) && knowledge.language != nullptr && knowledge.language->elision) {
+    for (size_t i = length; i-- > 1;)
+      if (is_apostrophe(word[i - 1]))
+        return listed_abbreviation(knowledge, word + i, length - i, after_stop);
+  }
   // Only a "number" abbreviation asks what follows its full stop.
   bool digit_follows = false;
   if (kind == AbbreviationKind::number) {
@@ -578,6 +586,16 @@ bool is_small_number(const char* word, size_t length) {
   return true;
 }
 
+// Digits and one of the language's ordinal indicators ("3\xba", "1\xaa").
+bool is_indicated_ordinal(const char* word, size_t length, const lang::Language& language) {
+  if (length < 2 || length > 4 || *language.ordinal_indicators == '\0' ||
+      std::strchr(language.ordinal_indicators, word[length - 1]) == nullptr)
+    return false;
+  for (size_t i = 0; i + 1 < length; ++i)
+    if (!is_digit(word[i])) return false;
+  return true;
+}
+
 // Whether the word [start, end) takes the full stop at `end` into its
 // token, and as what. Kept out of line: most pieces never come here, and
 // inlined it would make every call of next_piece save and restore what it
@@ -597,6 +615,8 @@ bool is_small_number(const char* word, size_t length) {
   if (length == 1 && lang::is_lower(word[0])) return Abbrev::letter;
   const bool ordinals = knowledge.language != nullptr && knowledge.language->ordinal_numbers;
   if (ordinals && is_small_number(word, length)) return Abbrev::item;
+  if (knowledge.language != nullptr && is_indicated_ordinal(word, length, *knowledge.language))
+    return Abbrev::item;
   if (ordinals && is_german_ordinal(word, length)) return Abbrev::ordinal;
   if (dotted && is_acronym(word, length)) return Abbrev::acronym;
   return Abbrev::none;
@@ -770,12 +790,29 @@ class Marker {
   bool adjacent(size_t a, size_t b) const { return r_[a].token.end == r_[b].token.start; }
   uint8_t first_byte(size_t i) const { return byte(r_[i].token.text[0]); }
 
+  // Whether the language names the first byte of the token at i among
+  // `marks`, one of its descriptor's lists of quotation marks.
+  bool among(const char* lang::Language::*marks, size_t i) const {
+    return language_ != nullptr && std::strchr(language_->*marks, first_byte(i)) != nullptr;
+  }
+
+  // Two commas that open a quotation, where the language writes them so.
+  bool is_comma_quote(size_t i) const {
+    return language_ != nullptr && language_->comma_quotes && type(i) == punctuation &&
+           std::strcmp(r_[i].token.text, ",,") == 0;
+  }
+
   // A quotation mark closes when it hangs on the token before it and not on
-  // the one after; the low German quotes always open. Between two tokens it
+  // the one after; the low German quotes always open, and so do the marks
+  // that the language only opens with, while those it only closes with
+  // always close ("humaine \xbb. C'est"). Between two tokens it
   // closes before anything but a word ("gefährdet''."), and before a word
   // after a sentence mark or closer (a line feed removed before the word).
   QuoteRole quote_role(size_t i) const {
-    if (first_byte(i) == 0x84 || first_byte(i) == 0x82) return QuoteRole::opening;
+    if (first_byte(i) == 0x84 || first_byte(i) == 0x82 ||
+        among(&lang::Language::only_opening_quotes, i))
+      return QuoteRole::opening;
+    if (among(&lang::Language::only_closing_quotes, i)) return QuoteRole::closing;
     const bool before = i > 0 && adjacent(i - 1, i) && type(i - 1) != opening_bracket &&
                         r_[i - 1].role != QuoteRole::opening;
     const bool after = i + 1 < n_ && adjacent(i, i + 1);
@@ -790,12 +827,6 @@ class Marker {
         r_[i - 1].role == QuoteRole::closing)
       return QuoteRole::closing;
     return QuoteRole::opening;
-  }
-
-  // Whether the token at i has blanks (or the end of the text) after it and
-  // a blank before it.
-  bool stands_alone(size_t i) const {
-    return i > 0 && !adjacent(i - 1, i) && (i + 1 == n_ || !adjacent(i, i + 1));
   }
 
   // A sentence mark after another one and a blank, glued to the word after
@@ -820,7 +851,7 @@ class Marker {
   }
   bool is_opener(size_t i) const {
     return type(i) == opening_bracket ||
-           (type(i) == quotation_mark && r_[i].role != QuoteRole::closing);
+           (type(i) == quotation_mark && r_[i].role != QuoteRole::closing) || is_comma_quote(i);
   }
 
   // What the token at k, the first after a mark and its closers, says about
@@ -832,9 +863,11 @@ class Marker {
     // it: what follows the mark is that word.
     if (is_leading_mark(k)) return follow_at(k + 1, straight_quote);
     if (type(k) == sentence_mark) return Follow::no_end;
-    if (type(k) == punctuation &&
+    if (type(k) == punctuation && !is_comma_quote(k) &&
         (first_byte(k) == ',' || first_byte(k) == ';' || first_byte(k) == ':'))
       return Follow::no_end;
+    // Nor does a slash, which goes on with a unit ("288 hab. / km\xb2").
+    if (type(k) == symbol && first_byte(k) == '/') return Follow::no_end;
     size_t w = k;
     if (is_opener(k)) {
       *straight_quote =
@@ -879,13 +912,22 @@ class Marker {
     while (j < n_ && adjacent(j - 1, j) && is_closer(j)) ++j;
     // A closing bracket or a quotation mark standing alone after a blank
     // still closes what the mark ends ("(We fly next day. ) Hop", "the
-    // phrase. ' And"), so the end comes after it.
+    // phrase. ' And"), so the end comes after it; so do quotation marks
+    // glued into one ("te houden. '' Veertig", the closing quote of Dutch
+    // and typewritten text).
     bool lone_closer = false;
-    if (type(i) == sentence_mark && j == i + 1 && j < n_ && stands_alone(j) &&
-        (type(j) == closing_bracket ||
-         (type(j) == quotation_mark && r_[j].role == QuoteRole::none))) {
-      ++j;
-      lone_closer = true;
+    if (type(i) == sentence_mark && j == i + 1 && j < n_) {
+      size_t last = j;
+      while (type(j) == quotation_mark && last + 1 < n_ && adjacent(last, last + 1) &&
+             type(last + 1) == quotation_mark)
+        ++last;
+      const bool alone = !adjacent(i, j) && (last + 1 == n_ || !adjacent(last, last + 1));
+      if (alone &&
+          (type(j) == closing_bracket ||
+           (type(j) == quotation_mark && (last > j || r_[j].role != QuoteRole::opening)))) {
+        j = last + 1;
+        lone_closer = true;
+      }
     }
     // A bracket after the mark and a quotation mark glued to the next word
     // at the end of the run: the line feed that the segmenter removed stood

@@ -109,8 +109,10 @@ extern "C" {
 #define QA_TOKENIZER_API __attribute__((visibility("default")))
 #endif
 
-/* Creates a tokenizer handle for a language code (0 German, 1 English, other
- * values: no language-specific lists). NULL when memory is exhausted. The
+/* Creates a tokenizer handle for a language code (0 German, 1 English,
+ * 25971 Spanish, 26226 French, 26996 Italian, 28268 Dutch, 28788
+ * Portuguese: the list of lang/languages.inc; other values: no
+ * language-specific lists). NULL when memory is exhausted. The
  * morphology slot (byte offset QA_TOKENIZER_MORPH_SLOT_OFFSET) starts null;
  * the host's segmenter writes its morphology handle there. */
 QA_TOKENIZER_API void* qa_tokenizer_create(int32_t language);

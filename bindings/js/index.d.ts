@@ -30,7 +30,7 @@ export interface SentenceRecord {
 }
 
 export class Segmenter {
-  /** @param language 'en' (default), 'de', 'english' or 'german' */
+  /** @param language 'en' (default), 'de', 'fr', 'es', 'it', 'nl', 'pt' or an English name */
   constructor(language?: string, options?: SegmenterOptions);
   /** The sentences of `text`; the blanks between them belong to none. */
   segment(text: string): SentenceRecord[];

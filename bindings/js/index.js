@@ -102,7 +102,8 @@ export class Segmenter {
   #state;
 
   /**
-   * @param {string} [language] 'en' (default), 'de', 'english', 'german'
+   * @param {string} [language] 'en' (default), 'de', 'fr', 'es', 'it', 'nl', 'pt' or an English
+   *     name ('french'), as the list of languages names them
    * @param {{lineMode?: boolean, abbreviations?: string|string[], words?: string|string[]}} [options]
    */
   constructor(language = 'en', options = {}) {

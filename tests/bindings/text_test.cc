@@ -351,7 +351,17 @@ TEST(Handle, MovesAndNamesItsLanguages) {
   EXPECT_EQ(code, 1);
   EXPECT_TRUE(segmenter::parse_language("7", &code));
   EXPECT_EQ(code, 7);
-  for (const char* bad : {"", "fr", "1x", "-", "99999999999"})
+  // Every language of the list by both its names, to its one code.
+  for (const segmenter::LanguageName& language : segmenter::language_names) {
+    for (const std::string_view name : {language.name, language.english_name}) {
+      code = -1;
+      EXPECT_TRUE(segmenter::parse_language(name, &code)) << name;
+      EXPECT_EQ(code, language.code) << name;
+    }
+  }
+  EXPECT_TRUE(segmenter::parse_language("fr", &code));
+  EXPECT_EQ(code, 26226);
+  for (const char* bad : {"", "xx", "French", "1x", "-", "99999999999"})
     EXPECT_FALSE(segmenter::parse_language(bad, &code)) << bad;
 }
 

@@ -64,8 +64,15 @@ class SegmentAndSpans(unittest.TestCase):
             self.assertEqual(segmenter.Segmenter(language).segment("Er ging. Dann kam sie."),
                              ["Er ging.", "Dann kam sie."])
         self.assertEqual(segmenter.segment("One. Two.", language=5), ["One.", "Two."])
-        with self.assertRaisesRegex(ValueError, "unknown language 'fr'"):
-            segmenter.Segmenter("fr")
+        # The new languages by name: a title keeps its name, a closing
+        # guillemet before the full stop does not hide the end.
+        for language in ("fr", "french", 26226):
+            self.assertEqual(
+                segmenter.Segmenter(language).segment(
+                    "Selon M. Parent, c'est \u00ab formel \u00bb. Il part."),
+                ["Selon M. Parent, c'est \u00ab formel \u00bb.", "Il part."])
+        with self.assertRaisesRegex(ValueError, "unknown language 'xx'"):
+            segmenter.Segmenter("xx")
         with self.assertRaises(TypeError):
             segmenter.Segmenter(1.5)
 

@@ -37,6 +37,8 @@ TEST(Language, NamesAndCodes) {
                {"german", SEGTEXT_OK, 0, "de"},
                {"1", SEGTEXT_OK, 1, "en"},
                {"7", SEGTEXT_OK, 7, "7"},
+               {"french", SEGTEXT_OK, 26226, "fr"},
+               {"28268", SEGTEXT_OK, 28268, "nl"},
                {"-3", SEGTEXT_OK, -3, "-3"},
                {"English", SEGTEXT_UNKNOWN_LANGUAGE, -1, ""},
                {"", SEGTEXT_UNKNOWN_LANGUAGE, -1, ""},

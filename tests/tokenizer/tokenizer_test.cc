@@ -314,6 +314,56 @@ const Snippet snippets[] = {
         "day[0,3) t1 m0 f0 a0 c0 k1", ".[3,4) t4 m0 f0 a0 c1 k4", ")[5,6) t8 m1 f0 a0 c0 k7"}},
     {__LINE__, 1, "phrase. '", {
         "phrase[0,6) t1 m0 f0 a0 c0 k1", ".[6,7) t4 m0 f0 a0 c1 k4", "'[8,9) t5 m1 f0 a0 c0 k5"}},
+    {__LINE__, 1, "houden. ''", {
+        "houden[0,6) t1 m0 f0 a0 c0 k1", ".[6,7) t4 m0 f0 a0 c1 k4", "'[8,9) t5 m0 f0 a0 c0 k5",
+        "'[9,10) t5 m1 f0 a0 c0 k5"}},
+    // Quotation marks that the language only closes or only opens with: a
+    // closing one before the full stop, an opening one after it, Dutch
+    // commas that open a quotation.
+    {__LINE__, 26226, "humaine \xbb. C'est", {
+        "humaine[0,7) t1 m0 f0 a0 c1 k1", "\xbb[8,9) t5 m0 f0 a0 c0 k5", ".[9,10) t4 m1 f0 a0 c1 k4",
+        "C'est[11,16) t2 m0 f0 a0 c0 k1"}},
+    {__LINE__, 26226, "acier. \xab Tu", {
+        "acier[0,5) t1 m0 f0 a0 c0 k1", ".[5,6) t4 m1 f0 a0 c1 k4", "\xab[7,8) t5 m0 f0 a0 c1 k5",
+        "Tu[9,11) t2 m0 f0 a0 c0 k1"}},
+    {__LINE__, 28268, "wedstrijd. ,, Mijn", {
+        "wedstrijd[0,9) t1 m0 f0 a0 c0 k1", ".[9,10) t4 m1 f0 a0 c1 k4", ",,[11,13) t9 m0 f0 a0 c1 k8",
+        "Mijn[14,18) t2 m0 f0 a0 c0 k1"}},
+    // Without the language's knowledge the same marks decide nothing.
+    {__LINE__, 2, "humaine \xbb. C'est", {
+        "humaine[0,7) t1 m0 f0 a0 c1 k1", "\xbb[8,9) t5 m0 f0 a0 c0 k5", ".[9,10) t4 m0 f0 a0 c1 k4",
+        "C'est[11,16) t2 m0 f0 a0 c0 k1"}},
+    {__LINE__, 2, "wedstrijd. ,, Mijn", {
+        "wedstrijd[0,9) t1 m0 f0 a0 c0 k1", ".[9,10) t4 m0 f0 a0 c1 k4", ",,[11,13) t9 m0 f0 a0 c1 k8",
+        "Mijn[14,18) t2 m0 f0 a0 c0 k1"}},
+    // The abbreviations of the other languages by their kinds (codes of
+    // lang/languages.inc): titles, numbers, and one that closes before a
+    // sentence starter.
+    {__LINE__, 26226, "M. Enzo", {"M.[0,2) t6 m0 f0 a0 c1 k6", "Enzo[3,7) t2 m0 f0 a0 c0 k1"}},
+    {__LINE__, 25971, "Sra. Silva", {"Sra.[0,4) t6 m0 f0 a0 c1 k6", "Silva[5,10) t2 m0 f0 a0 c0 k1"}},
+    {__LINE__, 28268, "dhr. Jansen", {"dhr.[0,4) t6 m0 f0 a0 c1 k6", "Jansen[5,11) t2 m0 f0 a0 c0 k1"}},
+    {__LINE__, 28788, "p\xe1g. 51", {"p\xe1g.[0,4) t6 m0 f0 a0 c1 k2", "51[5,7) t3 m0 f0 a0 c0 k3"}},
+    {__LINE__, 26996, "ecc. Il", {"ecc.[0,4) t6 m1 f0 a0 c1 k2", "Il[5,7) t2 m0 f0 a0 c0 k1"}},
+    // An ordinal with its indicator labels an article.
+    {__LINE__, 28788, "Art. 3\xba. Fica", {
+        "Art.[0,4) t6 m0 f0 a0 c1 k2", "3\xba.[5,8) t6 m0 f0 a0 c1 k2", "Fica[9,13) t2 m0 f0 a0 c0 k1"}},
+    // A slash after a full stop goes on with a unit; after a listed
+    // abbreviation the word procedure judges it.
+    {__LINE__, 25971, "hab. / km", {
+        "hab.[0,4) t6 m-1 f1 a0 c1 k2", "/[5,6) t10 m0 f0 a0 c1 k9", "km[7,9) t1 m0 f0 a0 c0 k1"}},
+    {__LINE__, 2, "hab. / km", {
+        "hab[0,3) t1 m0 f0 a0 c0 k1", ".[3,4) t4 m0 f0 a0 c1 k4", "/[5,6) t10 m0 f0 a0 c1 k9",
+        "km[7,9) t1 m0 f0 a0 c0 k1"}},
+    // After an elided article or preposition.
+    {__LINE__, 26996, "dall'art. 1002", {
+        "dall'art.[0,9) t6 m0 f0 a0 c1 k2", "1002[10,14) t3 m0 f0 a0 c0 k3"}},
+    {__LINE__, 26226, "l'av. 493", {"l'av.[0,5) t6 m0 f0 a0 c1 k2", "493[6,9) t3 m0 f0 a0 c0 k3"}},
+    // Where contractions stand after the apostrophe, the word is no
+    // abbreviation of its last letters ("s." and "ll." are listed).
+    {__LINE__, 0, "geht's. Dann", {
+        "geht's[0,6) t1 m0 f0 a0 c0 k1", ".[6,7) t4 m1 f0 a0 c1 k4", "Dann[8,12) t2 m0 f0 a0 c0 k1"}},
+    {__LINE__, 1, "you'll. Then", {
+        "you'll[0,6) t1 m0 f0 a0 c0 k1", ".[6,7) t4 m1 f0 a0 c1 k4", "Then[8,12) t2 m0 f0 a0 c0 k1"}},
     // Abbreviations written in capitals are the listed ones.
     {__LINE__, 1, "GASES PVT. LTD.,", {
         "GASES[0,5) t2 m0 f0 a0 c1 k1", "PVT.[6,10) t6 m0 f0 a0 c1 k6", "LTD.[11,15) t6 m-1 f1 a0 c0 k2",

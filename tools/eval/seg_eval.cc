@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "refine/refine.h"
+#include "segmenter/language_names.hpp"
 #include "tools/common/host_session.h"
 
 namespace {
@@ -35,7 +36,7 @@ int32_t trim_back(const std::string& text, int32_t end) {
 
 void usage() {
   std::fputs(
-      "Usage: seg_eval [--language N] [--line-mode | --refine never|always|auto]\n"
+      "Usage: seg_eval [--language LANG] [--line-mode | --refine never|always|auto]\n"
       "                [--show-errors] [--show-decisions] [--min-precision P]\n"
       "                [--min-recall R] TEXT GOLD\n"
       "       seg_eval --refine POLICY --against POLICY [...] TEXT\n"
@@ -74,7 +75,10 @@ int main(int argc, char** argv) {
   std::vector<const char*> paths;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--language") == 0 && i + 1 < argc) {
-      language = std::atoi(argv[++i]);
+      if (!segmenter::parse_language(argv[++i], &language)) {
+        usage();
+        return 2;
+      }
     } else if (std::strcmp(argv[i], "--line-mode") == 0) {
       line_mode = 1;
     } else if (std::strcmp(argv[i], "--refine") == 0 && i + 1 < argc) {

@@ -34,8 +34,8 @@ struct OptionRow {
 // To add an option: a row here and a case in apply_option.
 constexpr OptionRow option_table[] = {
     {"language", 'l', "LANG",
-     "en or 1: English (default); de or 0: German;\n"
-     "any other number: no language-specific word lists"},
+     "en (default), de, es, fr, it, nl or pt, an English name (french)\n"
+     "or a code; any other number: no language-specific word lists"},
     {"line-breaks", opt_line_breaks, "WHEN",
      "whether a single line break ends a sentence: auto (default: where the\n"
      "lines of a paragraph each hold a sentence, a heading or an item, not in\n"
@@ -152,7 +152,7 @@ int apply_option(int id, const char* value, Options* options) {
   switch (id) {
     case 'l':
       if (!segmenter::parse_language(value, &options->segmenter.language))
-        return bad_value("language", value, "en, de or a number");
+        return bad_value("language", value, "a language name or a number");
       break;
     case opt_line_mode:
       options->segmenter.line_mode = true;

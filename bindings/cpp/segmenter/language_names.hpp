@@ -6,13 +6,20 @@
 #include <cstdint>
 #include <string_view>
 
+// The one list of names: beside this header where it is installed, in
+// lang/ in the source tree.
+#if __has_include("languages.h")
+#include "languages.h"
+#else
+#include "lang/languages.h"
+#endif
+
 namespace segmenter {
 
-// The language code of a name: "en", "english" or "1"; "de", "german" or
-// "0"; any other number as it is. False for anything else.
+// The language code of a name of the list ("en" or "english", "fr" or
+// "french", ...); any other number as it is. False for anything else.
 inline bool parse_language(std::string_view name, int32_t* code) {
-  if (name == "en" || name == "english") return *code = 1, true;
-  if (name == "de" || name == "german") return *code = 0, true;
+  if (const LanguageName* language = language_named(name)) return *code = language->code, true;
   if (name.empty() || name.size() > 10) return false;
   int64_t value = 0;
   size_t k = name[0] == '-' ? 1 : 0;

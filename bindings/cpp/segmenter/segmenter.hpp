@@ -68,7 +68,7 @@ struct Span {
 enum class LineBreaks { automatic, never, always };
 
 struct Options {
-  int32_t language = 1;    // 0 German, 1 English, other values: no word lists
+  int32_t language = 1;    // a code of languages.h; other values: no word lists
   bool line_mode = false;  // a line break ends a sentence: line_breaks always
   Encoding encoding = Encoding::utf8;
   InvalidUtf8 invalid = InvalidUtf8::error;

@@ -30,6 +30,7 @@ import os
 import re
 import threading
 
+from ._languages import LANGUAGES
 from ._version import __version__
 
 try:
@@ -38,8 +39,6 @@ except ImportError:  # the module as it stands in the source tree
     _location = None
 
 __all__ = ["Segmenter", "Error", "LibraryNotFound", "spans", "segment", "__version__"]
-
-LANGUAGES = {"en": 1, "english": 1, "de": 0, "german": 0}
 
 
 class LibraryNotFound(OSError):
@@ -160,7 +159,8 @@ def _raise(error):
 def _code(language):
     if isinstance(language, str):
         if language.lower() not in LANGUAGES:
-            raise ValueError("unknown language %r (en, de or a number)" % language)
+            names = ", ".join(LANGUAGES)
+            raise ValueError("unknown language %r (%s or a number)" % (language, names))
         return LANGUAGES[language.lower()]
     if isinstance(language, int) and not isinstance(language, bool):
         return language
@@ -188,8 +188,9 @@ def _utf8(text):
 class Segmenter:
     """Sentences of any Python string.
 
-    `language`: "en" (default) or "de", or a language code (1 English,
-    0 German, others: no language-specific word lists). `line_mode`: a line
+    `language`: a name of LANGUAGES ("en", the default, "de", "fr", "es",
+    "it", "nl", "pt" or their English names), or a language code (others:
+    no language-specific word lists). `line_mode`: a line
     break ends a sentence (the same as line_breaks="always"). `line_breaks`:
     "auto" (a line break ends a sentence where the lines of a paragraph each
     hold one, a heading or an item, not in hard-wrapped prose), "never" or

@@ -43,8 +43,8 @@ def _parser() -> argparse.ArgumentParser:
                 description="Split texts into sentences and print them. With no FILE, or when "
                 "FILE is -, read standard input.")
     p.add_argument("-l", "--language", default="en",
-                   help="en or 1: English (default); de or 0: German; any other number: no "
-                   "language-specific word lists")
+                   help="en (default), de, es, fr, it, nl or pt, an English name (french) "
+                   "or a code; any other number: no language-specific word lists")
     p.add_argument("--line-mode", action="store_true", help="a line break ends a sentence")
     p.add_argument("-f", "--format", default="lines",
                    help="lines (default), spans (START END, END exclusive) or jsonl")
@@ -84,7 +84,8 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
         segmenter = ByteSegmenter(_language(args.language), args.line_mode, encoding,
                                   args.invalid, args.units)
     except (ValueError, TypeError):
-        _usage_error("invalid value '%s' for --language (en, de or a number)" % args.language)
+        _usage_error("invalid value '%s' for --language (a language name or a number)"
+                     % args.language)
     files: List[str] = args.files or ["-"]
     labelled = len(files) > 1
     out = sys.stdout.buffer

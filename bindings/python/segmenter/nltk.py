@@ -36,8 +36,9 @@ except ImportError:  # NLTK is optional
 class SentenceTokenizer(_Base):
     """Splits text into sentences as NLTK's sentence tokenizers do.
 
-    `language`: "english"/"en" (default) or "german"/"de", as NLTK names
-    them or as the segmenter does. `line_mode`: a line break ends a
+    `language`: "english"/"en" (default), "german"/"de", "french"/"fr",
+    "spanish"/"es", "italian"/"it", "dutch"/"nl" or "portuguese"/"pt", as
+    NLTK names them or as the segmenter does. `line_mode`: a line break ends a
     sentence. `realign_boundaries` is taken and ignored: the segmenter's
     sentences already take their closing quotes and brackets along.
     Spans are [start, end) character offsets of the string; the white space
