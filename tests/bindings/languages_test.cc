@@ -93,8 +93,9 @@ TEST(Languages, EachClassByItsDescriptor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     int32_t code = 2;
-    if (std::string_view(c.language) != "xx")
+    if (std::string_view(c.language) != "xx") {
       ASSERT_TRUE(segmenter::parse_language(c.language, &code));
+    }
     EXPECT_EQ(sentences_of(code, c.text), c.sentences);
   }
 }
