@@ -31,8 +31,17 @@ bool changed_by_upper_casing(unsigned char b);  // of the normalised byte
 int lemma_lookup(Segmenter* segmenter, const char* word, char* lemma, int32_t lemma_size,
                  int32_t* part_of_speech, int32_t* extra);
 
-// Word tests: 1 capitalised with a lower-case base form, 2 known, 10 not a
-// known word of class 21, 11 a known word of class 21. Returns 1 pass, 0 fail.
-int word_test(const char* word, Segmenter* segmenter, int test);
+// The questions that the verification and the rule actions ask of one word,
+// by the numbers that the trace reports them under.
+enum class WordTest : int {
+  capitalised_over_lower_lemma = 1,  // a capital initial over a lower-case base form
+  known = 2,                         // the morphology knows the word
+  not_a_name = 10,                   // not a known word of class QAL_MORPH_NAME
+  a_name = 11,                       // a known word of class QAL_MORPH_NAME
+};
+
+// Asks `test` of `word`. Returns 1 pass, 0 fail (0 too for a number that
+// names no test).
+int word_test(const char* word, Segmenter* segmenter, WordTest test);
 
 #endif  // SEGMENTER_VERIFY_VERIFY_H_

@@ -105,10 +105,10 @@ int32_t word_length(const Scanner* scanner, const char* final_byte) {
   return static_cast<int32_t>(final_byte - word_start) + 1;
 }
 
-// Whether the capitalised word of rule 15 is a known word outside class 21.
-bool known_word_outside_class_21(const char* word, Segmenter* segmenter) {
-  if (word_test(word, segmenter, 11) != 0) return false;
-  return word_test(word, segmenter, 2) != 0;
+// Whether the capitalised word of rule 15 is a known word that is no name.
+bool known_word_but_no_name(const char* word, Segmenter* segmenter) {
+  if (word_test(word, segmenter, WordTest::a_name) != 0) return false;
+  return word_test(word, segmenter, WordTest::known) != 0;
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ ActionResult rule_15(Scanner* scanner, Segmenter* segmenter) {
     char word[word_size] = {};
     std::strncpy(word, word_start, static_cast<size_t>(l));
     if (!in_set(*final_byte, word_final_bytes)) word[l - 1] = '\0';
-    passed = known_word_outside_class_21(word, segmenter);
+    passed = known_word_but_no_name(word, segmenter);
   }
   // Before a sentence mark the word goes back with the mark, to be matched
   // again: the sentence, if any, ends before it.
