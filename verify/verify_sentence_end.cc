@@ -16,7 +16,7 @@ namespace {
 
 constexpr int part_size = 1024;  // a part keeps part_size - 1 bytes and a NUL
 
-constexpr ByteSet final_marks("!?.");
+constexpr ByteSet final_marks(rule_set_final);
 constexpr ByteSet quotes(rule_set_quote);
 constexpr ByteSet marks(rule_set_mark);
 constexpr ByteSet marks_or_comma = marks | ByteSet(",");
