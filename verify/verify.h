@@ -11,10 +11,10 @@ struct Segmenter;
 // line feeds are removed in place for the tokenizer). Returns 1 accepted
 // (segmenter->length increased by the accepted token's end plus the line
 // feeds removed, and the text restored byte for byte, whatever its length),
-// -1 rejected on a token whose info kind is 2 or 6, 0 otherwise (the text
-// then stays without its line feeds). A null text or segmenter gives 0 and
-// changes nothing. *word_known is written only on some paths; word_known
-// may be null.
+// -1 rejected on an abbreviation or a title (info kind QA_KIND_ABBREVIATION
+// or QA_KIND_TITLE), 0 otherwise (the text then stays without its line
+// feeds). A null text or segmenter gives 0 and changes nothing. *word_known
+// is written only on some paths; word_known may be null.
 int verify_sentence_end(char* text, Segmenter* segmenter, int* word_known);
 
 extern const unsigned char lower_case_table[256];

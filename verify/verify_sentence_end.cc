@@ -278,9 +278,9 @@ int verify_sentence_end(char* text, Segmenter* segmenter, int* word_known) {
   if (list.get() == nullptr || list.get()->first == nullptr) return 0;
   SEGMENTER_TRACE_EVENT(segmenter, tokens, text, list.get());
 
-  // Each token is judged in turn. A mark-0 token whose info kind is 2 or 6
-  // makes the result -1 if the walk runs past the end on it; every other
-  // token leaves 0 behind when the walk goes on.
+  // Each token is judged in turn. An unmarked abbreviation or title makes
+  // the result -1 if the walk runs past the end on it; every other token
+  // leaves 0 behind when the walk goes on.
   Walk walk(text, segmenter, word_known);
   TokenList* tokens = list.get();
   int provisional = 0;
