@@ -42,11 +42,11 @@ struct Want {
 struct VerifiedCase {
   int line;
   int32_t rule;
-  std::string before;  // buffered text ahead of the match
+  std::string before = {};  // buffered text ahead of the match
   std::string match;
   std::string after;
   // The verification's text and the tokens it gets; no call when unset.
-  std::optional<std::pair<std::string, Tokens>> tokenized;
+  std::optional<std::pair<std::string, Tokens>> tokenized = std::nullopt;
   Want want;
   std::optional<Words> lookups = std::nullopt;
   int32_t line_mode = 0;
