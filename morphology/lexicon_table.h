@@ -29,6 +29,10 @@ struct LexiconSense {
 // A slot is 0 when empty, else the key's index plus one above eight bits of
 // its hash, which rule out most other keys before their text is compared.
 // Collisions go on to the next slot (linear probing).
+// The tables of a lexicon mapped from a file are not checked entry by entry
+// when mapped (that would read every page): find_key checks each offset it
+// follows against the sizes here, and gives only entries whose senses and
+// base forms lie inside the tables.
 struct Lexicon {
   const char* pool;
   const LexiconKey* keys;
@@ -36,6 +40,8 @@ struct Lexicon {
   const LexiconSense* senses;
   const uint32_t* slots;  // slot_mask + 1 of them; null: binary search only
   uint32_t slot_mask;
+  uint32_t pool_size;    // every string that starts below it ends inside the pool
+  uint32_t sense_count;  // of `senses`
 };
 
 constexpr uint32_t slot_tag_bits = 8;
@@ -92,9 +98,21 @@ inline void fill_slots(const char* pool, const LexiconKey* keys, size_t key_coun
   }
 }
 
+// Whether the senses of `entry` and their base forms lie inside the tables.
+inline bool senses_inside(const Lexicon& lexicon, const LexiconKey& entry) {
+  const uint32_t first = entry.senses >> 4;
+  const uint32_t count = entry.senses & max_senses;
+  if (uint64_t{first} + count > lexicon.sense_count) return false;
+  bool inside = true;
+  for (uint32_t i = 0; i < count; ++i)
+    inside &= lexicon.senses[first + i].lemma < lexicon.pool_size;
+  return inside;
+}
+
 // The entry of `key` (folded), or null; `hash` is key_hash(key). A search
 // visits each slot at most once, so a table without a free slot, which
-// slot_count_for never makes, still ends.
+// slot_count_for never makes, still ends. A slot, key or sense that points
+// outside its table is never followed: such an entry is not found.
 inline const LexiconKey* find_key(const Lexicon& lexicon, const char* key, uint32_t hash) {
   if (lexicon.slots != nullptr) {
     const uint32_t tag = slot_tag(hash);
@@ -103,9 +121,12 @@ inline const LexiconKey* find_key(const Lexicon& lexicon, const char* key, uint3
          ++probes, at = (at + 1) & lexicon.slot_mask) {
       const uint32_t slot = lexicon.slots[at];
       if (slot == 0) return nullptr;
-      if ((slot & ((1u << slot_tag_bits) - 1)) != tag) continue;
-      const LexiconKey& entry = lexicon.keys[(slot >> slot_tag_bits) - 1];
-      if (std::strcmp(lexicon.pool + entry.key, key) == 0) return &entry;
+      const uint32_t index = slot >> slot_tag_bits;
+      if ((slot & ((1u << slot_tag_bits) - 1)) != tag || index == 0 || index > lexicon.key_count)
+        continue;
+      const LexiconKey& entry = lexicon.keys[index - 1];
+      if (entry.key < lexicon.pool_size && std::strcmp(lexicon.pool + entry.key, key) == 0)
+        return senses_inside(lexicon, entry) ? &entry : nullptr;
     }
     return nullptr;
   }
@@ -113,8 +134,9 @@ inline const LexiconKey* find_key(const Lexicon& lexicon, const char* key, uint3
   uint32_t high = lexicon.key_count;
   while (low < high) {
     const uint32_t mid = low + (high - low) / 2;
+    if (lexicon.keys[mid].key >= lexicon.pool_size) return nullptr;
     const int order = std::strcmp(lexicon.pool + lexicon.keys[mid].key, key);
-    if (order == 0) return &lexicon.keys[mid];
+    if (order == 0) return senses_inside(lexicon, lexicon.keys[mid]) ? &lexicon.keys[mid] : nullptr;
     if (order < 0)
       low = mid + 1;
     else
