@@ -108,11 +108,11 @@ Place Decoder::where() const noexcept { return plus(base_, byte_ - base_.byte); 
 
 bool Decoder::decode(const char* in, size_t n, bool final, Buffer& out, std::vector<MapEntry>& map,
                      Result* result) noexcept {
-  // Every input byte gives at most one converted byte; the ASCII copy may
-  // write 16 bytes ahead.
-  if (!out.reserve_more(n + 16)) return false;
+  // Every input byte gives at most one converted byte, but a Latin-1 C1
+  // control that stands in as two; the ASCII copy may write 16 bytes ahead.
+  if (!out.reserve_more((options_.latin1 ? 2 * n : n) + 16)) return false;
   char* const start = out.data() + out.size();
-  if (!options_.utf8) {
+  if (!options_.utf8 && !options_.latin1) {
     if (n > 0) std::memcpy(start, in, n);
     out.grow_to(out.size() + n);
     byte_ += static_cast<int64_t>(n);
@@ -128,6 +128,7 @@ bool Decoder::decode(const char* in, size_t n, bool final, Buffer& out, std::vec
   size_t k = 0;
   Stop stop = Stop::done;
   const bool vector_path = options_.path == AsciiPath::vector;
+  const bool latin1 = options_.latin1;
   // The loop keeps only the input byte after the last entry's character;
   // the other places follow from the new entries afterwards. The entries go
   // through a pointer of its own into room made ahead, since the stores of
@@ -153,6 +154,13 @@ bool Decoder::decode(const char* in, size_t n, bool final, Buffer& out, std::vec
       o += run;
       if (k == n) break;
       const auto* p = reinterpret_cast<const unsigned char*>(in + k);
+      // Latin-1 is Windows-1252 but for the C1 controls, which stand in as
+      // their UTF-8 forms do; the rest converts to itself, without an entry.
+      if (latin1 && p[0] >= 0xA0) {
+        *o++ = static_cast<char>(p[0]);
+        ++k;
+        continue;
+      }
       int64_t gap = static_cast<int64_t>(k) - last_end;
       while (gap > UINT32_MAX) {  // an ASCII byte stands as an entry
         if (next_entry == room_end) make_room();
@@ -160,7 +168,13 @@ bool Decoder::decode(const char* in, size_t n, bool final, Buffer& out, std::vec
         gap -= int64_t{UINT32_MAX} + 1;
       }
       MapEntry entry{static_cast<uint32_t>(gap), 1, 2, 1, 0};
-      if (const unsigned char byte = common_byte(p, n - k); byte != 0) {
+      if (latin1) {
+        const char c1[2] = {'\xC2', static_cast<char>(p[0])};
+        const Step step = walker.step(std::string_view(c1, 2), 0, true);
+        entry.out_count = step.count;
+        entry.length = 1;
+        for (uint8_t b = 0; b < step.count; ++b) *o++ = step.bytes[b];
+      } else if (const unsigned char byte = common_byte(p, n - k); byte != 0) {
         entry.length = p[0] == 0xE2 ? 3 : 2;
         *o++ = static_cast<char>(byte);
       } else {
