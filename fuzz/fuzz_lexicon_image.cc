@@ -36,7 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!inside(key) || !inside(lexicon.pool + key->key)) std::abort();
     for (uint32_t s = 0; s < (key->senses & morph::max_senses); ++s) {
       const morph::LexiconSense& sense = lexicon.senses[(key->senses >> 4) + s];
-      if (!inside(&sense) || !inside(lexicon.pool + sense.lemma)) std::abort();
+      if (!inside(&sense)) std::abort();
+      if (morph::lemma_inside(lexicon, sense) &&
+          std::memchr(lexicon.pool + sense.lemma, '\0',
+                      static_cast<size_t>(end - (lexicon.pool + sense.lemma))) == nullptr)
+        std::abort();
     }
   }
   for (const char* absent : {"", "xqzt", "\xff\xfe"})

@@ -31,8 +31,9 @@ struct LexiconSense {
 // Collisions go on to the next slot (linear probing).
 // The tables of a lexicon mapped from a file are not checked entry by entry
 // when mapped (that would read every page): find_key checks each offset it
-// follows against the sizes here, and gives only entries whose senses and
-// base forms lie inside the tables.
+// follows against the sizes here and gives only entries whose senses lie
+// inside their table; a sense's base form is checked where it is read
+// (lemma_inside).
 struct Lexicon {
   const char* pool;
   const LexiconKey* keys;
@@ -98,21 +99,22 @@ inline void fill_slots(const char* pool, const LexiconKey* keys, size_t key_coun
   }
 }
 
-// Whether the senses of `entry` and their base forms lie inside the tables.
+// Whether the senses of `entry` lie inside their table.
 inline bool senses_inside(const Lexicon& lexicon, const LexiconKey& entry) {
-  const uint32_t first = entry.senses >> 4;
-  const uint32_t count = entry.senses & max_senses;
-  if (uint64_t{first} + count > lexicon.sense_count) return false;
-  bool inside = true;
-  for (uint32_t i = 0; i < count; ++i)
-    inside &= lexicon.senses[first + i].lemma < lexicon.pool_size;
-  return inside;
+  return uint64_t{entry.senses >> 4} + (entry.senses & max_senses) <= lexicon.sense_count;
+}
+
+// Whether the base form of a sense starts inside the pool (and so ends
+// inside it): checked where a sense is read, as its key's senses are
+// walked anyway.
+inline bool lemma_inside(const Lexicon& lexicon, const LexiconSense& sense) {
+  return sense.lemma < lexicon.pool_size;
 }
 
 // The entry of `key` (folded), or null; `hash` is key_hash(key). A search
 // visits each slot at most once, so a table without a free slot, which
-// slot_count_for never makes, still ends. A slot, key or sense that points
-// outside its table is never followed: such an entry is not found.
+// slot_count_for never makes, still ends. A slot, key or run of senses that
+// points outside its table is never followed: such an entry is not found.
 inline const LexiconKey* find_key(const Lexicon& lexicon, const char* key, uint32_t hash) {
   if (lexicon.slots != nullptr) {
     const uint32_t tag = slot_tag(hash);

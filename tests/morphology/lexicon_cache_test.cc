@@ -91,10 +91,17 @@ struct Image {
   }
 
   // Looks up each of `words` and, absent words too, checks that whatever
-  // is found lies inside the image: the key, its senses and their base
-  // forms, each string with its end. The words that are not found.
+  // is found lies inside the image: the key, its senses and the base forms
+  // that lemma_inside lets be read, each string with its end. The words
+  // that are not found; in `unread` those with a base form not to be read.
   std::vector<std::string> search(const morph::Lexicon& lexicon,
                                   const std::vector<std::string>& words) const {
+    std::vector<std::string> unread;
+    return search(lexicon, words, unread);
+  }
+  std::vector<std::string> search(const morph::Lexicon& lexicon,
+                                  const std::vector<std::string>& words,
+                                  std::vector<std::string>& unread) const {
     std::vector<std::string> missing;
     std::vector<std::string> all = words;
     for (const char* absent : {"xqzt", "", "plattenn", "stra\xdf"}) all.push_back(absent);
@@ -112,6 +119,10 @@ struct Image {
         const morph::LexiconSense& sense = lexicon.senses[first + s];
         EXPECT_TRUE(inside(&sense) && inside(reinterpret_cast<const char*>(&sense + 1) - 1))
             << word;
+        if (!morph::lemma_inside(lexicon, sense)) {
+          unread.push_back(word);
+          continue;
+        }
         const char* lemma = lexicon.pool + sense.lemma;
         EXPECT_TRUE(inside(lemma) && inside(lemma + std::strlen(lemma))) << word;
       }
@@ -253,8 +264,6 @@ TEST_F(LexiconImage, FollowsNoOffsetOutsideItsTable) {
       {"a key past the pool", [&](std::string& b) { word(b, keys_at, h.pool_size); }, first_key},
       {"senses past their table",
        [&](std::string& b) { word(b, keys_at + 4, (h.sense_count - 1) << 4 | 2); }, first_key},
-      {"a lemma past the pool", [&](std::string& b) { word(b, senses_at, h.pool_size + 7); },
-       first_key},
       {"a slot naming key 0", [&](std::string& b) { word(b, taken_slot, slot & 0xff); },
        slotted_key},
       {"a slot past the keys",
@@ -286,8 +295,20 @@ TEST_F(LexiconImage, FollowsNoOffsetOutsideItsTable) {
     morph::Lexicon opened{};
     ASSERT_EQ(image.opens(&opened), !c.lost.empty());
     if (c.lost.empty()) continue;
-    std::vector<std::string> expected = {c.lost, "xqzt", "", "plattenn", "stra\xdf"};
+    const std::vector<std::string> expected = {c.lost, "xqzt", "", "plattenn", "stra\xdf"};
     EXPECT_EQ(image.search(opened, words), expected);
+  }
+  // A base form past the pool: its key is found, but the sense is not read.
+  {
+    std::string bytes = bytes_;
+    word(bytes, senses_at, h.pool_size + 7);
+    const Image image(sealed(bytes));
+    morph::Lexicon opened{};
+    ASSERT_TRUE(image.opens(&opened));
+    std::vector<std::string> unread;
+    const std::vector<std::string> absent = {"xqzt", "", "plattenn", "stra\xdf"};
+    EXPECT_EQ(image.search(opened, words, unread), absent);
+    EXPECT_EQ(unread, std::vector<std::string>{first_key});
   }
   // Slots that name keys as no builder would, and tables moved against
   // each other by counts that still add up: every search ends inside.
