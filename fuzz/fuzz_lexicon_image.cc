@@ -1,8 +1,7 @@
 // Opens arbitrary bytes as the image of the installed word lists, its
 // checksum made to fit first, so that the fuzzer reaches the checks behind
-// it: an image is refused, or every key, sense and slot of the lexicon it
-// gives lies inside it, and every search ends (the sanitizers watch the
-// reads).
+// it: an image is refused, or every search ends and what it finds lies
+// inside the image (the sanitizers watch the reads).
 //
 // Input: an image for the key "fuzz\n" (see morphology/lexicon_image.h).
 #include <cstdint>
@@ -24,15 +23,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   morph::Lexicon lexicon{};
   if (!morph::open_image(words.data(), size, "fuzz\n", &lexicon)) return 0;
-  const char* const end = reinterpret_cast<const char*>(words.data()) + size;
-  for (uint32_t i = 0; i < lexicon.key_count; ++i) {
-    const morph::LexiconKey& key = lexicon.keys[i];
-    const char* text = lexicon.pool + key.key;
-    if (text >= end || std::memchr(text, '\0', static_cast<size_t>(end - text)) == nullptr)
-      std::abort();
-    morph::find_key(lexicon, text, morph::key_hash(text));
-    for (uint32_t s = 0; s < (key.senses & morph::max_senses); ++s)
-      if (lexicon.pool + lexicon.senses[(key.senses >> 4) + s].lemma >= end) std::abort();
+  const char* const begin = reinterpret_cast<const char*>(words.data());
+  const char* const end = begin + size;
+  const auto inside = [&](const void* at) {
+    return static_cast<const char*>(at) >= begin && static_cast<const char*>(at) < end;
+  };
+  // Every string of the pool as a key: what a search finds lies inside.
+  for (uint32_t at = 0; at < lexicon.pool_size; at += 1 + std::strlen(lexicon.pool + at)) {
+    const morph::LexiconKey* key =
+        morph::find_key(lexicon, lexicon.pool + at, morph::key_hash(lexicon.pool + at));
+    if (key == nullptr) continue;
+    if (!inside(key) || !inside(lexicon.pool + key->key)) std::abort();
+    for (uint32_t s = 0; s < (key->senses & morph::max_senses); ++s) {
+      const morph::LexiconSense& sense = lexicon.senses[(key->senses >> 4) + s];
+      if (!inside(&sense)) std::abort();
+      if (morph::lemma_inside(lexicon, sense) &&
+          std::memchr(lexicon.pool + sense.lemma, '\0',
+                      static_cast<size_t>(end - (lexicon.pool + sense.lemma))) == nullptr)
+        std::abort();
+    }
   }
   for (const char* absent : {"", "xqzt", "\xff\xfe"})
     morph::find_key(lexicon, absent, morph::key_hash(absent));

@@ -201,11 +201,8 @@ bool InstalledLists::map(const std::string& path, std::string_view key) {
                       status.st_size >= static_cast<off_t>(sizeof(ImageHeader)) &&
                       static_cast<uintmax_t>(status.st_size) <= SIZE_MAX / 2;
   const auto size = usable ? static_cast<size_t>(status.st_size) : 0;
-  int flags = MAP_PRIVATE;
-#if defined(MAP_POPULATE)
-  flags |= MAP_POPULATE;  // the checks read every page at once
-#endif
-  void* data = usable ? mmap(nullptr, size, PROT_READ, flags, file, 0) : MAP_FAILED;
+  // Not populated: a process reads the few pages that its words lead to.
+  void* data = usable ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file, 0) : MAP_FAILED;
   close(file);
   if (data == MAP_FAILED) return false;
   if (!open_image(data, size, key, &lexicon_)) {

@@ -55,7 +55,7 @@ class InstalledLists {
   RuntimeLexicon parsed_;
   const void* image_ = nullptr;  // mapped, or read where nothing maps
   size_t image_size_ = 0;
-  Lexicon lexicon_{"", nullptr, 0, nullptr, nullptr, 0};
+  Lexicon lexicon_{"", nullptr, 0, nullptr, nullptr, 0, 0, 0};
 };
 
 // The cache folder that the environment names; "" for none.

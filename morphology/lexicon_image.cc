@@ -14,9 +14,8 @@ constexpr uint32_t image_byte_order = 0x01020304;
 
 constexpr uint64_t padded(uint64_t size) { return (size + 7) & ~uint64_t{7}; }
 
-// A 64-bit hash in four lanes of eight bytes, fast enough to check the
-// whole image on every load (a load reads all of it anyway), and the same
-// however the bytes are cut into pieces.
+// A 64-bit hash in four lanes of eight bytes, the same however the bytes
+// are cut into pieces.
 class Checksum {
  public:
   void add(const unsigned char* data, size_t size) {
@@ -73,10 +72,6 @@ class Checksum {
   size_t buffered_ = 0;
 };
 
-void add(Checksum* sum, std::string_view bytes) {
-  sum->add(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-}
-
 // Where the tables lie in an image, from its header's counts.
 struct Layout {
   uint64_t keys, senses, slots, pool, end;
@@ -122,10 +117,7 @@ bool image_of(const RuntimeLexicon& lexicon, std::string_view key, std::string* 
   tables[1] = bytes_of(built.senses, header.sense_count);
   tables[2] = bytes_of(built.slots, header.slot_count);
   tables[3] = std::string_view(built.pool, header.pool_size);
-  Checksum sum;
-  add(&sum, *head);
-  for (int i = 0; i < 4; ++i) add(&sum, tables[i]);
-  header.checksum = sum.value();
+  header.checksum = image_checksum(head->data(), head->size());
   std::memcpy(head->data() + offsetof(ImageHeader, checksum), &header.checksum,
               sizeof header.checksum);
   return true;
@@ -137,7 +129,8 @@ uint64_t image_checksum(const void* data, size_t size) {
   header.checksum = 0;
   Checksum sum;
   sum.add(reinterpret_cast<const unsigned char*>(&header), sizeof header);
-  sum.add(static_cast<const unsigned char*>(data) + sizeof header, size - sizeof header);
+  const uint64_t head = std::min<uint64_t>(size, sizeof header + padded(header.key_size));
+  sum.add(static_cast<const unsigned char*>(data) + sizeof header, head - sizeof header);
   return sum.value();
 }
 
@@ -151,45 +144,24 @@ bool open_image(const void* data, size_t size, std::string_view key, Lexicon* le
       header.unused != 0 || header.key_size != key.size())
     return false;
   const Layout at = layout_of(header);
-  if (at.end != size || std::memcmp(bytes + sizeof header, key.data(), key.size()) != 0)
+  if (at.end != size || std::memcmp(bytes + sizeof header, key.data(), key.size()) != 0 ||
+      image_checksum(data, size) != header.checksum)
     return false;
-  // The slots that the lexicon's builder makes for its keys, with free
-  // ones among them; a pool whose every string ends inside it.
+  // The slots that the lexicon's builder makes for its keys; a pool whose
+  // every string ends inside it. The tables' entries are checked where a
+  // search meets them (find_key), so that opening reads a page or two.
   if (header.key_count == 0 || header.slot_count != slot_count_for(header.key_count) ||
       header.pool_size == 0 || bytes[at.pool + header.pool_size - 1] != '\0')
     return false;
-  if (image_checksum(data, size) != header.checksum) return false;
-  const auto* keys = reinterpret_cast<const LexiconKey*>(bytes + at.keys);
-  const auto* senses = reinterpret_cast<const LexiconSense*>(bytes + at.senses);
   const auto* slots = reinterpret_cast<const uint32_t*>(bytes + at.slots);
-  // Every offset and index within its table, found without a branch per
-  // entry: the loops are the bulk of a load, with the checksum.
-  bool bad = false;
-  for (uint32_t i = 0; i < header.key_count; ++i) {
-    const uint64_t first = keys[i].senses >> 4;
-    const uint32_t count = keys[i].senses & max_senses;
-    bad |= (keys[i].key >= header.pool_size) | (count == 0) | (first + count > header.sense_count);
-  }
-  uint32_t last_lemma = 0;
-  for (uint32_t i = 0; i < header.sense_count; ++i)
-    last_lemma = std::max(last_lemma, senses[i].lemma);
-  bad |= header.sense_count > 0 && last_lemma >= header.pool_size;
-  // A slot names a key by its index plus one; as many slots as keys are
-  // taken, so that the rest stay free.
-  uint32_t taken = 0;
-  for (uint32_t i = 0; i < header.slot_count; ++i) {
-    const uint32_t index = slots[i] >> slot_tag_bits;
-    taken += slots[i] != 0;
-    bad |= (slots[i] != 0) & ((index == 0) | (index > header.key_count));
-  }
-  if (bad || (header.slot_count > 0 && (taken != header.key_count || taken >= header.slot_count)))
-    return false;
   *lexicon = {reinterpret_cast<const char*>(bytes + at.pool),
-              keys,
+              reinterpret_cast<const LexiconKey*>(bytes + at.keys),
               header.key_count,
-              senses,
+              reinterpret_cast<const LexiconSense*>(bytes + at.senses),
               header.slot_count > 0 ? slots : nullptr,
-              header.slot_count > 0 ? header.slot_count - 1 : 0};
+              header.slot_count > 0 ? header.slot_count - 1 : 0,
+              header.pool_size,
+              header.sense_count};
   return true;
 }
 

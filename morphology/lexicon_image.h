@@ -7,9 +7,12 @@
 // The key names what the image was built from (the lists' paths, sizes and
 // modification times, and the library's version); an image for another key
 // is refused. Nothing in a file is trusted: a reader checks the header, the
-// key, that the sizes add up to the file's, a checksum of every byte, and
-// the bounds of every offset and index in the tables, so a truncated,
-// corrupt or foreign file is refused and never read out of bounds.
+// key, a checksum of the two and that the sizes add up to the file's, so a
+// truncated or foreign file is refused; the tables are not read when the
+// image is opened (a process that segments a page touches a few of their
+// pages), and every offset and index in them is checked where a search
+// follows it (find_key), so a corrupt table is never read out of bounds:
+// at worst its damaged words are not found.
 #ifndef SEGMENTER_MORPHOLOGY_LEXICON_IMAGE_H_
 #define SEGMENTER_MORPHOLOGY_LEXICON_IMAGE_H_
 
@@ -24,15 +27,15 @@
 namespace morph {
 
 // Raised whenever the layout or what the lexicon holds for the same lists
-// changes (the way the lists are read included), so that older images are
-// refused.
-constexpr uint32_t image_version = 1;
+// changes (the way the lists are read included), or what the checksum
+// covers, so that older images are refused.
+constexpr uint32_t image_version = 2;
 
 struct ImageHeader {
   char magic[8];
   uint32_t version;
   uint32_t byte_order;  // image_byte_order as the writer's machine stores it
-  uint64_t checksum;    // of the whole file, these eight bytes taken as 0
+  uint64_t checksum;    // of the header and the key, these eight bytes taken as 0
   uint32_t key_size;
   uint32_t key_count;
   uint32_t sense_count;
@@ -54,8 +57,8 @@ bool image_of(const RuntimeLexicon& lexicon, std::string_view key, std::string* 
 // fails.
 bool open_image(const void* data, size_t size, std::string_view key, Lexicon* lexicon);
 
-// The checksum of an image of `size` bytes (at least a header), its
-// checksum field taken as 0.
+// The checksum of an image of `size` bytes (at least a header): of its
+// header, the checksum field taken as 0, and its key.
 uint64_t image_checksum(const void* data, size_t size);
 
 }  // namespace morph

@@ -29,6 +29,11 @@ struct LexiconSense {
 // A slot is 0 when empty, else the key's index plus one above eight bits of
 // its hash, which rule out most other keys before their text is compared.
 // Collisions go on to the next slot (linear probing).
+// The tables of a lexicon mapped from a file are not checked entry by entry
+// when mapped (that would read every page): find_key checks each offset it
+// follows against the sizes here and gives only entries whose senses lie
+// inside their table; a sense's base form is checked where it is read
+// (lemma_inside).
 struct Lexicon {
   const char* pool;
   const LexiconKey* keys;
@@ -36,6 +41,8 @@ struct Lexicon {
   const LexiconSense* senses;
   const uint32_t* slots;  // slot_mask + 1 of them; null: binary search only
   uint32_t slot_mask;
+  uint32_t pool_size;    // every string that starts below it ends inside the pool
+  uint32_t sense_count;  // of `senses`
 };
 
 constexpr uint32_t slot_tag_bits = 8;
@@ -92,9 +99,22 @@ inline void fill_slots(const char* pool, const LexiconKey* keys, size_t key_coun
   }
 }
 
+// Whether the senses of `entry` lie inside their table.
+inline bool senses_inside(const Lexicon& lexicon, const LexiconKey& entry) {
+  return uint64_t{entry.senses >> 4} + (entry.senses & max_senses) <= lexicon.sense_count;
+}
+
+// Whether the base form of a sense starts inside the pool (and so ends
+// inside it): checked where a sense is read, as its key's senses are
+// walked anyway.
+inline bool lemma_inside(const Lexicon& lexicon, const LexiconSense& sense) {
+  return sense.lemma < lexicon.pool_size;
+}
+
 // The entry of `key` (folded), or null; `hash` is key_hash(key). A search
 // visits each slot at most once, so a table without a free slot, which
-// slot_count_for never makes, still ends.
+// slot_count_for never makes, still ends. A slot, key or run of senses that
+// points outside its table is never followed: such an entry is not found.
 inline const LexiconKey* find_key(const Lexicon& lexicon, const char* key, uint32_t hash) {
   if (lexicon.slots != nullptr) {
     const uint32_t tag = slot_tag(hash);
@@ -103,9 +123,12 @@ inline const LexiconKey* find_key(const Lexicon& lexicon, const char* key, uint3
          ++probes, at = (at + 1) & lexicon.slot_mask) {
       const uint32_t slot = lexicon.slots[at];
       if (slot == 0) return nullptr;
-      if ((slot & ((1u << slot_tag_bits) - 1)) != tag) continue;
-      const LexiconKey& entry = lexicon.keys[(slot >> slot_tag_bits) - 1];
-      if (std::strcmp(lexicon.pool + entry.key, key) == 0) return &entry;
+      const uint32_t index = slot >> slot_tag_bits;
+      if ((slot & ((1u << slot_tag_bits) - 1)) != tag || index == 0 || index > lexicon.key_count)
+        continue;
+      const LexiconKey& entry = lexicon.keys[index - 1];
+      if (entry.key < lexicon.pool_size && std::strcmp(lexicon.pool + entry.key, key) == 0)
+        return senses_inside(lexicon, entry) ? &entry : nullptr;
     }
     return nullptr;
   }
@@ -113,8 +136,9 @@ inline const LexiconKey* find_key(const Lexicon& lexicon, const char* key, uint3
   uint32_t high = lexicon.key_count;
   while (low < high) {
     const uint32_t mid = low + (high - low) / 2;
+    if (lexicon.keys[mid].key >= lexicon.pool_size) return nullptr;
     const int order = std::strcmp(lexicon.pool + lexicon.keys[mid].key, key);
-    if (order == 0) return &lexicon.keys[mid];
+    if (order == 0) return senses_inside(lexicon, lexicon.keys[mid]) ? &lexicon.keys[mid] : nullptr;
     if (order < 0)
       low = mid + 1;
     else

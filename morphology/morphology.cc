@@ -134,7 +134,7 @@ Reading choose(const Lexicon& lexicon, const LexiconKey& key, bool capitalised, 
   const uint32_t count = key.senses & max_senses;
   for (uint32_t i = 0; i < count; ++i) {
     const LexiconSense& sense = lexicon.senses[first + i];
-    if ((sense.classes & wanted) == 0) continue;
+    if ((sense.classes & wanted) == 0 || !lemma_inside(lexicon, sense)) continue;
     if (best.sense == nullptr) {
       best.sense = &sense;
       best.code = code_of(sense.classes & wanted);

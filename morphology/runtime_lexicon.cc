@@ -1,6 +1,7 @@
 #include "morphology/runtime_lexicon.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -58,6 +59,12 @@ bool fold_into(std::string_view text, char* out) {
     out[i] = static_cast<char>(folded);
   }
   return changed == 0;
+}
+
+// The bound of the offsets into a pool: offsets are 32 bits, and the
+// string's own terminator ends the last of them.
+uint32_t pool_bound(const std::string& pool) {
+  return static_cast<uint32_t>(std::min<size_t>(pool.size(), UINT32_MAX));
 }
 
 }  // namespace
@@ -205,7 +212,9 @@ void RuntimeLexicon::build() {
               static_cast<uint32_t>(keys_.size()),
               senses_.data(),
               slots_.empty() ? nullptr : slots_.data(),
-              slots_.empty() ? 0 : static_cast<uint32_t>(slots_.size() - 1)};
+              slots_.empty() ? 0 : static_cast<uint32_t>(slots_.size() - 1),
+              pool_bound(pool_),
+              static_cast<uint32_t>(senses_.size())};
 }
 
 void RuntimeLexicon::compact() {
@@ -252,6 +261,7 @@ void RuntimeLexicon::compact() {
   }
   pool_.swap(pool);
   lexicon_.pool = pool_.c_str();
+  lexicon_.pool_size = pool_bound(pool_);
 }
 
 }  // namespace morph

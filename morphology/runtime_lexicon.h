@@ -71,7 +71,7 @@ class RuntimeLexicon {
   std::vector<LexiconKey> keys_;
   std::vector<LexiconSense> senses_;
   std::vector<uint32_t> slots_;
-  Lexicon lexicon_{"", nullptr, 0, nullptr, nullptr, 0};
+  Lexicon lexicon_{"", nullptr, 0, nullptr, nullptr, 0, 0, 0};
 };
 
 }  // namespace morph

@@ -71,15 +71,20 @@ struct PunctuationBytes {
 };
 constexpr PunctuationBytes punctuation_bytes;
 
+// The byte of a Latin-1 letter or sign in two bytes (U+00A0 to U+00FF),
+// which Windows-1252 has at the same place; 0 for anything else.
+inline unsigned char latin1_pair(const unsigned char* p, size_t left) {
+  if ((p[0] & 0xFE) != 0xC2 || left < 2 || (p[1] & 0xC0) != 0x80) return 0;
+  const unsigned cp = p[1] + ((p[0] & 1u) << 6);  // 0x80 to 0xFF
+  return cp >= 0xA0 ? static_cast<unsigned char>(cp) : 0;
+}
+
 // The byte of the common characters that Windows-1252 has, decoded here
 // without the general step: Latin-1 letters and signs in two bytes, the
 // punctuation above in three. 0 for any other character (or a fault),
 // which the general step takes.
 inline unsigned char common_byte(const unsigned char* p, size_t left) {
-  if ((p[0] == 0xC2 || p[0] == 0xC3) && left >= 2 && (p[1] & 0xC0) == 0x80) {
-    const unsigned cp = ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
-    return cp >= 0xA0 ? static_cast<unsigned char>(cp) : 0;
-  }
+  if (const unsigned char byte = latin1_pair(p, left); byte != 0) return byte;
   // A wide full stop is not among them (U+3002), so no character after
   // these changes their bytes.
   if (p[0] == 0xE2 && left >= 3 && (p[1] == 0x80 || p[1] == 0x82 || p[1] == 0x84) &&
@@ -109,11 +114,11 @@ Place Decoder::where() const noexcept { return plus(base_, byte_ - base_.byte); 
 
 bool Decoder::decode(const char* in, size_t n, bool final, Buffer& out, std::vector<MapEntry>& map,
                      Result* result) noexcept {
-  // Every input byte gives at most one converted byte; the ASCII copy may
-  // write 16 bytes ahead.
-  if (!out.reserve_more(n + 16)) return false;
+  // Every input byte gives at most one converted byte, but a Latin-1 C1
+  // control that stands in as two; the ASCII copy may write 16 bytes ahead.
+  if (!out.reserve_more((options_.latin1 ? 2 * n : n) + 16)) return false;
   char* const start = out.data() + out.size();
-  if (!options_.utf8) {
+  if (!options_.utf8 && !options_.latin1) {
     if (n > 0) std::memcpy(start, in, n);
     out.grow_to(out.size() + n);
     byte_ += static_cast<int64_t>(n);
@@ -129,6 +134,7 @@ bool Decoder::decode(const char* in, size_t n, bool final, Buffer& out, std::vec
   size_t k = 0;
   Stop stop = Stop::done;
   const bool vector_path = options_.path == AsciiPath::vector;
+  const bool latin1 = options_.latin1;
   // The loop keeps only the input byte after the last entry's character;
   // the other places follow from the new entries afterwards. The entries go
   // through a pointer of its own into room made ahead, since the stores of
@@ -154,6 +160,24 @@ bool Decoder::decode(const char* in, size_t n, bool final, Buffer& out, std::vec
       o += run;
       if (k == n) break;
       const auto* p = reinterpret_cast<const unsigned char*>(in + k);
+      // The most common case first, in as few steps as it takes: a Latin-1
+      // letter or sign in two bytes (German's umlauts, French accents).
+      const unsigned char pair = latin1 ? 0 : latin1_pair(p, n - k);
+      if (pair != 0 && static_cast<uint64_t>(static_cast<int64_t>(k) - last_end) <= UINT32_MAX &&
+          next_entry != room_end) {
+        *o++ = static_cast<char>(pair);
+        *next_entry++ = {static_cast<uint32_t>(static_cast<int64_t>(k) - last_end), 1, 2, 1, 0};
+        k += 2;
+        last_end = static_cast<int64_t>(k);
+        continue;
+      }
+      // Latin-1 is Windows-1252 but for the C1 controls, which stand in as
+      // their UTF-8 forms do; the rest converts to itself, without an entry.
+      if (latin1 && p[0] >= 0xA0) {
+        *o++ = static_cast<char>(p[0]);
+        ++k;
+        continue;
+      }
       int64_t gap = static_cast<int64_t>(k) - last_end;
       while (gap > UINT32_MAX) {  // an ASCII byte stands as an entry
         if (next_entry == room_end) make_room();
@@ -161,7 +185,13 @@ bool Decoder::decode(const char* in, size_t n, bool final, Buffer& out, std::vec
         gap -= int64_t{UINT32_MAX} + 1;
       }
       MapEntry entry{static_cast<uint32_t>(gap), 1, 2, 1, 0};
-      if (const unsigned char byte = common_byte(p, n - k); byte != 0) {
+      if (latin1) {
+        const char c1[2] = {'\xC2', static_cast<char>(p[0])};
+        const Step step = walker.step(std::string_view(c1, 2), 0, true);
+        entry.out_count = step.count;
+        entry.length = 1;
+        for (uint8_t b = 0; b < step.count; ++b) *o++ = step.bytes[b];
+      } else if (const unsigned char byte = common_byte(p, n - k); byte != 0) {
         entry.length = p[0] == 0xE2 ? 3 : 2;
         *o++ = static_cast<char>(byte);
       } else {

@@ -1,9 +1,10 @@
-// Decoding the caller's bytes (UTF-8 or Windows-1252) into the Windows-1252
+// Decoding the caller's bytes (UTF-8, Windows-1252 or Latin-1) into the Windows-1252
 // text the six functions read, in one pass, with the map back to the input.
 //
 // The map is sparse: the converted text and the input run one byte per byte
-// (ASCII, or all of a Windows-1252 input) except at the characters that are
-// not ASCII in UTF-8, and only those get an entry. Between two entries the
+// (ASCII, all of a Windows-1252 input, Latin-1 but its C1 controls) except
+// at the characters that are not ASCII in UTF-8, and only those get an
+// entry. Between two entries the
 // bytes, code points and UTF-16 units of the input and the converted bytes
 // all advance together.
 #ifndef SEGMENTER_TEXT_DECODE_H_
@@ -66,6 +67,7 @@ struct DecodeOptions {
   bool utf8 = true;
   bool replace_invalid = false;  // U+FFFD for each maximal invalid part
   AsciiPath path = AsciiPath::vector;
+  bool latin1 = false;  // ISO-8859-1 (with utf8 false): each byte the code point of its value
 };
 
 // Decodes input piece after piece. The converted bytes are appended to a

@@ -860,6 +860,34 @@ class ParallelWholeRun final : public WholeRun {
     return parallel_cut(text, sink, threads_);
   }
 
+  // A search of a long text on the threads: a scan of it all was the
+  // calling thread's longest step of its own. Its start is searched first
+  // and alone, so that texts with many NULs start no threads for each.
+  const char* find_nul(const char* data, size_t size) override {
+    constexpr size_t alone = size_t{8} << 20;
+    const size_t first = std::min(size, alone);
+    if (const void* nul = std::memchr(data, '\0', first); nul != nullptr || first == size)
+      return static_cast<const char*>(nul);
+    const char* const rest = data + first;
+    const size_t left = size - first;
+    const size_t pieces = std::min<size_t>(threads_, left / alone + 1);
+    if (pieces <= 1) return static_cast<const char*>(std::memchr(rest, '\0', left));
+    std::unique_ptr<const char*[]> found;
+    try {
+      found = std::make_unique<const char*[]>(pieces);
+      for_each_piece(pieces, threads_, [&](size_t k) {
+        const size_t from = left / pieces * k;
+        const size_t to = k + 1 == pieces ? left : left / pieces * (k + 1);
+        found[k] = static_cast<const char*>(std::memchr(rest + from, '\0', to - from));
+      });
+    } catch (...) {  // no memory for the threads: the one scan
+      return static_cast<const char*>(std::memchr(rest, '\0', left));
+    }
+    for (size_t k = 0; k < pieces; ++k)
+      if (found[k] != nullptr) return found[k];
+    return nullptr;
+  }
+
   int32_t run(const char* text, size_t length, size_t stop, CoreObserver& observer,
               size_t* next) override {
     const ParallelTuning tuning;

@@ -11,7 +11,8 @@ int32_t read_options(const segtext_options* options, Settings* settings,
   if (options == nullptr) options = &defaults;
   if (options->struct_size < sizeof(segtext_options))
     return fail(error, SEGTEXT_INVALID_ARGUMENT, "segtext_options.struct_size is too small");
-  if (options->encoding != SEGTEXT_UTF8 && options->encoding != SEGTEXT_CP1252)
+  if (options->encoding != SEGTEXT_UTF8 && options->encoding != SEGTEXT_CP1252 &&
+      options->encoding != SEGTEXT_LATIN1)
     return fail(error, SEGTEXT_INVALID_ARGUMENT, "unknown encoding");
   if (options->invalid != SEGTEXT_INVALID_ERROR && options->invalid != SEGTEXT_INVALID_REPLACE)
     return fail(error, SEGTEXT_INVALID_ARGUMENT, "unknown treatment of invalid UTF-8");
@@ -23,6 +24,7 @@ int32_t read_options(const segtext_options* options, Settings* settings,
       options->line_breaks != SEGTEXT_LINE_BREAKS_AUTO)
     return fail(error, SEGTEXT_INVALID_ARGUMENT, "unknown line_breaks");
   settings->decode.utf8 = options->encoding == SEGTEXT_UTF8;
+  settings->decode.latin1 = options->encoding == SEGTEXT_LATIN1;
   settings->decode.replace_invalid = options->invalid == SEGTEXT_INVALID_REPLACE;
   settings->unit = options->unit;
   settings->exact = options->exact != 0;

@@ -91,7 +91,14 @@ SEGTEXT_API const char* segtext_status_message(int32_t status) SEGTEXT_NOEXCEPT;
 /* The library's version, "MAJOR.MINOR.PATCH". */
 SEGTEXT_API const char* segtext_version(void) SEGTEXT_NOEXCEPT;
 
-typedef enum segtext_encoding { SEGTEXT_UTF8 = 0, SEGTEXT_CP1252 = 1 } segtext_encoding;
+/* LATIN1: ISO-8859-1, each byte the code point of its value (as a host's
+ * one-byte strings hold text); its C1 controls are not Windows-1252's
+ * characters. */
+typedef enum segtext_encoding {
+  SEGTEXT_UTF8 = 0,
+  SEGTEXT_CP1252 = 1,
+  SEGTEXT_LATIN1 = 2
+} segtext_encoding;
 /* What becomes of bytes that are not UTF-8: an error after the sentences
  * that end before them, or U+FFFD for each maximal invalid part. */
 typedef enum segtext_invalid {

@@ -145,7 +145,8 @@ int32_t segment_whole(segtext_segmenter& segmenter, const char* text, size_t len
   const bool invalid = decoded.stop == Decoder::Stop::invalid;
   int32_t status = SEGTEXT_OK;
   for (size_t from = 0; from < size && status == SEGTEXT_OK;) {
-    const void* nul = std::memchr(data + from, '\0', size - from);
+    const void* nul = whole_run != nullptr ? whole_run->find_nul(data + from, size - from)
+                                           : std::memchr(data + from, '\0', size - from);
     if (nul == nullptr && invalid) {
       status = run_settled_part(segmenter, whole_run, data, from, size, cutter);
       break;

@@ -62,6 +62,8 @@ class WholeRun {
   // SentenceCutter gives them, to `sink` in order: SEGTEXT_OK, or
   // SEGTEXT_STOPPED when the sink stopped.
   virtual int32_t cut(const CutText& text, SpanSink& sink) = 0;
+  // The first NUL of data[0, size), or null, as memchr finds it.
+  virtual const char* find_nul(const char* data, size_t size) = 0;
 
  protected:
   ~WholeRun() = default;

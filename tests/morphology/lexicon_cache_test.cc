@@ -1,8 +1,9 @@
 // The image of the installed lists in the cache folder: an image gives the
-// lexicon it was made of; a truncated, corrupt, foreign or stale one is
-// refused, whatever byte is wrong, and the lists are read again and the
-// image made anew; a folder that cannot be written is no error. Small lists
-// of our own stand in for the installed ones.
+// lexicon it was made of; a truncated, foreign or stale one, or one whose
+// head is damaged, is refused and the lists are read again and the image
+// made anew; a damaged table is never read outside the image; a folder
+// that cannot be written is no error. Small lists of our own stand in for
+// the installed ones.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,16 +73,61 @@ class Folder {
 
 constexpr const char* key = "the lists of a test\n";
 
-// An image as the file holds it, in memory aligned as a mapping is.
+// An image as the file holds it, in memory aligned as a mapping is and no
+// larger, so that the address sanitizer sees any read past its end.
 struct Image {
-  std::vector<uint64_t> words;
+  std::unique_ptr<char[]> bytes;
   size_t size = 0;
 
-  explicit Image(const std::string& bytes) : words(bytes.size() / 8 + 1), size(bytes.size()) {
-    std::memcpy(words.data(), bytes.data(), bytes.size());
+  explicit Image(const std::string& image) : bytes(new char[image.size()]), size(image.size()) {
+    std::memcpy(bytes.get(), image.data(), image.size());
   }
   bool opens(morph::Lexicon* lexicon, const char* with_key = key) const {
-    return morph::open_image(words.data(), size, with_key, lexicon);
+    return morph::open_image(bytes.get(), size, with_key, lexicon);
+  }
+  bool inside(const void* at) const {
+    return static_cast<const char*>(at) >= bytes.get() &&
+           static_cast<const char*>(at) < bytes.get() + size;
+  }
+
+  // Looks up each of `words` and, absent words too, checks that whatever
+  // is found lies inside the image: the key, its senses and the base forms
+  // that lemma_inside lets be read, each string with its end. The words
+  // that are not found; in `unread` those with a base form not to be read.
+  std::vector<std::string> search(const morph::Lexicon& lexicon,
+                                  const std::vector<std::string>& words) const {
+    std::vector<std::string> unread;
+    return search(lexicon, words, unread);
+  }
+  std::vector<std::string> search(const morph::Lexicon& lexicon,
+                                  const std::vector<std::string>& words,
+                                  std::vector<std::string>& unread) const {
+    std::vector<std::string> missing;
+    std::vector<std::string> all = words;
+    for (const char* absent : {"xqzt", "", "plattenn", "stra\xdf"}) all.push_back(absent);
+    for (const std::string& word : all) {
+      const morph::LexiconKey* entry =
+          morph::find_key(lexicon, word.c_str(), morph::key_hash(word.c_str()));
+      if (entry == nullptr) {
+        missing.push_back(word);
+        continue;
+      }
+      EXPECT_TRUE(inside(entry)) << word;
+      EXPECT_EQ(lexicon.pool + entry->key, word);
+      const uint32_t first = entry->senses >> 4;
+      for (uint32_t s = 0; s < (entry->senses & morph::max_senses); ++s) {
+        const morph::LexiconSense& sense = lexicon.senses[first + s];
+        EXPECT_TRUE(inside(&sense) && inside(reinterpret_cast<const char*>(&sense + 1) - 1))
+            << word;
+        if (!morph::lemma_inside(lexicon, sense)) {
+          unread.push_back(word);
+          continue;
+        }
+        const char* lemma = lexicon.pool + sense.lemma;
+        EXPECT_TRUE(inside(lemma) && inside(lemma + std::strlen(lemma))) << word;
+      }
+    }
+    return missing;
   }
 };
 
@@ -115,6 +162,16 @@ class LexiconImage : public testing::Test {
     std::memcpy(&h, bytes_.data(), sizeof h);
     return h;
   }
+  // The bytes of the header and the key with its padding.
+  size_t head_size() const { return sizeof(morph::ImageHeader) + ((header().key_size + 7) & ~7u); }
+  // The keys of the lexicon, in its order.
+  std::vector<std::string> keys() const {
+    std::vector<std::string> all;
+    const morph::Lexicon& lexicon = lexicon_.lexicon();
+    for (uint32_t i = 0; i < lexicon.key_count; ++i)
+      all.push_back(lexicon.pool + lexicon.keys[i].key);
+    return all;
+  }
 
   Folder folder_{"lexicon_image"};
   morph::RuntimeLexicon lexicon_;
@@ -131,14 +188,14 @@ TEST_F(LexiconImage, GivesTheLexiconItWasMadeOf) {
   expect_found(opened);
 }
 
-// A checksum of every byte: whatever one byte is changed, or wherever the
-// file ends early, the image is refused.
-TEST_F(LexiconImage, RefusesEveryChangedByteAndEveryTruncation) {
+// Wherever the file ends early, or whatever byte of its head (header and
+// key) is changed, the image is refused.
+TEST_F(LexiconImage, RefusesEveryTruncationAndEveryChangeToItsHead) {
   morph::Lexicon opened{};
   for (size_t size = 0; size < bytes_.size(); ++size)
     EXPECT_FALSE(Image(bytes_.substr(0, size)).opens(&opened)) << size;
   EXPECT_FALSE(Image(bytes_ + '\0').opens(&opened));
-  for (size_t at = 0; at < bytes_.size(); ++at) {
+  for (size_t at = 0; at < head_size(); ++at) {
     for (const unsigned char flip : {0x01, 0x80, 0xff}) {
       std::string changed = bytes_;
       changed[at] = static_cast<char>(changed[at] ^ flip);
@@ -154,11 +211,30 @@ TEST_F(LexiconImage, RefusesEveryChangedByteAndEveryTruncation) {
       morph::open_image(reinterpret_cast<char*>(words.data()) + 4, bytes_.size(), key, &opened));
 }
 
-// Images whose checksum fits but whose tables point outside themselves:
-// every offset and index is checked before the lexicon is used.
-TEST_F(LexiconImage, RefusesOffsetsOutsideTheirTablesEvenWithAFittingChecksum) {
+// Whatever byte of the tables is changed, a search never reads outside the
+// image, and what it finds lies inside (the tables are not checked when
+// the image is opened, only where a search follows them).
+TEST_F(LexiconImage, ADamagedTableIsNeverReadOutsideTheImage) {
+  const std::vector<std::string> words = keys();
+  for (size_t at = head_size(); at < bytes_.size(); ++at) {
+    for (const unsigned char flip : {0x01, 0x80, 0xff}) {
+      std::string changed = bytes_;
+      changed[at] = static_cast<char>(changed[at] ^ flip);
+      const Image image(changed);
+      morph::Lexicon opened{};
+      if (!image.opens(&opened)) continue;
+      SCOPED_TRACE("byte " + std::to_string(at) + " ^ " + std::to_string(flip));
+      image.search(opened, words);
+    }
+  }
+}
+
+// Tables that point outside themselves, and heads whose counts do not fit
+// the tables: a table's damaged entry is not found while the others are,
+// and a bad head is refused, its checksum made to fit as a forger would.
+TEST_F(LexiconImage, FollowsNoOffsetOutsideItsTable) {
   const morph::ImageHeader h = header();
-  const size_t keys_at = sizeof h + ((h.key_size + 7) & ~7u);
+  const size_t keys_at = head_size();
   const size_t senses_at = keys_at + 8 * size_t{h.key_count};
   const size_t slots_at = senses_at + 8 * size_t{h.sense_count};
   const size_t pool_at = slots_at + 4 * size_t{h.slot_count};
@@ -172,49 +248,85 @@ TEST_F(LexiconImage, RefusesOffsetsOutsideTheirTablesEvenWithAFittingChecksum) {
     std::memcpy(&slot, bytes_.data() + at, 4);
     (slot != 0 ? taken_slot : free_slot) = at;
   }
+  uint32_t slot;
+  std::memcpy(&slot, bytes_.data() + taken_slot, 4);
+  const std::vector<std::string> words = keys();
+  const std::string first_key = words[0];  // its senses come first too
+  const std::string slotted_key = words[(slot >> morph::slot_tag_bits) - 1];
   morph::Lexicon resealed{};
   ASSERT_TRUE(Image(sealed(bytes_)).opens(&resealed));
   struct Case {
     const char* what;
     std::function<void(std::string&)> change;
+    std::string lost;  // the key no longer found; "" when the image is refused
   };
   const Case cases[] = {
-      {"a key past the pool", [&](std::string& b) { word(b, keys_at, h.pool_size); }},
-      {"a key without senses", [&](std::string& b) { word(b, keys_at + 4, 0u << 4 | 0); }},
+      {"a key past the pool", [&](std::string& b) { word(b, keys_at, h.pool_size); }, first_key},
       {"senses past their table",
-       [&](std::string& b) { word(b, keys_at + 4, (h.sense_count - 1) << 4 | 2); }},
-      {"a lemma past the pool", [&](std::string& b) { word(b, senses_at, h.pool_size + 7); }},
-      {"a slot naming key 0", [&](std::string& b) { word(b, taken_slot, 0x5a); }},
+       [&](std::string& b) { word(b, keys_at + 4, (h.sense_count - 1) << 4 | 2); }, first_key},
+      {"a slot naming key 0", [&](std::string& b) { word(b, taken_slot, slot & 0xff); },
+       slotted_key},
       {"a slot past the keys",
-       [&](std::string& b) { word(b, taken_slot, (h.key_count + 1) << 8 | 0x5a); }},
-      {"a slot too many", [&](std::string& b) { word(b, free_slot, 1u << 8 | 0x5a); }},
-      {"a slot too few", [&](std::string& b) { word(b, taken_slot, 0); }},
-      {"a pool without its last NUL", [&](std::string& b) { b.back() = 'x'; }},
+       [&](std::string& b) { word(b, taken_slot, (h.key_count + 1) << 8 | (slot & 0xff)); },
+       slotted_key},
+      {"a pool without its last NUL", [&](std::string& b) { b.back() = 'x'; }, ""},
       {"another version",
-       [&](std::string& b) { word(b, offsetof(morph::ImageHeader, version), h.version + 1); }},
+       [&](std::string& b) { word(b, offsetof(morph::ImageHeader, version), h.version + 1); }, ""},
       {"another byte order",
-       [&](std::string& b) { word(b, offsetof(morph::ImageHeader, byte_order), 0x04030201); }},
-      {"another magic", [&](std::string& b) { b[0] = 'X'; }},
+       [&](std::string& b) { word(b, offsetof(morph::ImageHeader, byte_order), 0x04030201); }, ""},
+      {"another magic", [&](std::string& b) { b[0] = 'X'; }, ""},
       {"the unused word set",
-       [&](std::string& b) { word(b, offsetof(morph::ImageHeader, unused), 1); }},
-      {"a key more and a sense less",
-       [&](std::string& b) {
-         word(b, offsetof(morph::ImageHeader, key_count), h.key_count + 1);
-         word(b, offsetof(morph::ImageHeader, sense_count), h.sense_count - 1);
-       }},
+       [&](std::string& b) { word(b, offsetof(morph::ImageHeader, unused), 1); }, ""},
       {"other slots for the keys",
        [&](std::string& b) {
          word(b, offsetof(morph::ImageHeader, slot_count), h.slot_count / 2);
          word(b, offsetof(morph::ImageHeader, pool_size), h.pool_size + 2 * h.slot_count);
-       }},
+       },
+       ""},
       {"counts past the file",
-       [&](std::string& b) { word(b, offsetof(morph::ImageHeader, sense_count), 0xffffffffu); }},
+       [&](std::string& b) { word(b, offsetof(morph::ImageHeader, sense_count), 0xffffffffu); },
+       ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     std::string bytes = bytes_;
     c.change(bytes);
+    const Image image(sealed(bytes));
     morph::Lexicon opened{};
-    EXPECT_FALSE(Image(sealed(bytes)).opens(&opened)) << c.what;
+    ASSERT_EQ(image.opens(&opened), !c.lost.empty());
+    if (c.lost.empty()) continue;
+    const std::vector<std::string> expected = {c.lost, "xqzt", "", "plattenn", "stra\xdf"};
+    EXPECT_EQ(image.search(opened, words), expected);
+  }
+  // A base form past the pool: its key is found, but the sense is not read.
+  {
+    std::string bytes = bytes_;
+    word(bytes, senses_at, h.pool_size + 7);
+    const Image image(sealed(bytes));
+    morph::Lexicon opened{};
+    ASSERT_TRUE(image.opens(&opened));
+    std::vector<std::string> unread;
+    const std::vector<std::string> absent = {"xqzt", "", "plattenn", "stra\xdf"};
+    EXPECT_EQ(image.search(opened, words, unread), absent);
+    EXPECT_EQ(unread, std::vector<std::string>{first_key});
+  }
+  // Slots that name keys as no builder would, and tables moved against
+  // each other by counts that still add up: every search ends inside.
+  const std::function<void(std::string&)> odd[] = {
+      [&](std::string& b) { word(b, free_slot, 1u << 8 | 0x5a); },
+      [&](std::string& b) { word(b, taken_slot, 0); },
+      [&](std::string& b) {
+        word(b, offsetof(morph::ImageHeader, key_count), h.key_count + 1);
+        word(b, offsetof(morph::ImageHeader, sense_count), h.sense_count - 1);
+      },
+  };
+  for (const auto& change : odd) {
+    std::string bytes = bytes_;
+    change(bytes);
+    const Image image(sealed(bytes));
+    morph::Lexicon opened{};
+    ASSERT_TRUE(image.opens(&opened));
+    image.search(opened, words);
   }
 }
 
@@ -344,10 +456,10 @@ TEST_F(CachedLists, ABadImageFallsBackToTheListsAndIsMadeAnew) {
     {"empty", [&] { write(""); }},
     {"cut after the header", [&] { write(good.substr(0, 48)); }},
     {"cut in the pool", [&] { write(good.substr(0, good.size() - 3)); }},
-    {"a byte changed in the tables",
+    {"a byte changed in the key",
      [&] {
        std::string bad = good;
-       bad[good.size() / 2] ^= 0x10;
+       bad[sizeof(morph::ImageHeader) + 3] ^= 0x10;
        write(bad);
      }},
     {"garbage", [&] { write(std::string(good.size(), '\x5a')); }},

@@ -33,7 +33,9 @@ struct Table {
             static_cast<uint32_t>(keys.size()),
             nullptr,
             with_slots && !slots.empty() ? slots.data() : nullptr,
-            slots.empty() ? 0 : static_cast<uint32_t>(slots.size() - 1)};
+            slots.empty() ? 0 : static_cast<uint32_t>(slots.size() - 1),
+            static_cast<uint32_t>(pool.size()),
+            0};
   }
 };
 

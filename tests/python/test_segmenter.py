@@ -59,6 +59,25 @@ class SegmentAndSpans(unittest.TestCase):
         # A lone surrogate (from surrogateescape) is taken as a symbol.
         self.assertEqual(s.segment("Bad \udcff. Then."), ["Bad \udcff.", "Then."])
 
+    def test_latin1_strings_give_what_their_utf8_gives(self):
+        # Strings that Python keeps a byte a character go to the library as
+        # Latin-1, whose C1 controls are no Windows-1252 characters (U+0085
+        # is no ellipsis, U+0094 no quotation mark).
+        from segmenter._bytes import ByteSegmenter
+        texts = ["Er sagt nein\x85 Dann geht er. Sie bleibt\x94 hier.",
+                 "One.\x85Two. Three\x80 four.\x9f Five. Caf\xe9 \xa0au lait.\0Stra\xdfe.",
+                 "Plain ASCII. Two sentences.",
+                 sample("de")[:20000].encode("latin-1", "ignore").decode("latin-1")]
+        for language in ("en", "de"):
+            s = segmenter.Segmenter(language)
+            utf8 = ByteSegmenter(language, units="characters")
+            try:
+                for text in texts:
+                    with self.subTest(language=language, text=text[:30]):
+                        self.assertEqual(s.spans(text), utf8.spans(text.encode("utf-8")))
+            finally:
+                utf8.close()
+
     def test_languages_by_name_or_number(self):
         for language in ("de", "german", 0):
             self.assertEqual(segmenter.Segmenter(language).segment("Er ging. Dann kam sie."),

@@ -106,6 +106,12 @@ TEST(Threads, SegmentParallelGivesTheSpansOfSegtextSegment) {
   std::string with_nuls = en;
   for (size_t at : {size_t{1000}, size_t{150000}, size_t{150001}, en.size() / 2})
     with_nuls[at] = '\0';
+  // NULs past the first 8 MiB, which are searched for on the threads.
+  std::string far_nuls;
+  while (far_nuls.size() < (size_t{11} << 20)) far_nuls += en;
+  for (size_t at :
+       {(size_t{8} << 20) + 1000, size_t{9} << 20, (size_t{9} << 20) + 1, far_nuls.size() - 1000})
+    far_nuls[at] = '\0';
   std::string cp1252;
   while (cp1252.size() < 300000) cp1252 += text_test::file_bytes(SEG_SAMPLE_DIR "/sample-en.txt");
   struct Case {
@@ -120,6 +126,7 @@ TEST(Threads, SegmentParallelGivesTheSpansOfSegtextSegment) {
       {"English line mode", english.get(), &en, options(SEGTEXT_UTF8, SEGTEXT_BYTES, true)},
       {"German", german.get(), &de, options()},
       {"NUL bytes inside", english.get(), &with_nuls, options()},
+      {"NUL bytes far in", english.get(), &far_nuls, text_test::exact(options())},
       {"Windows-1252", english.get(), &cp1252, options(SEGTEXT_CP1252)},
   };
   for (const Case& c : cases) {

@@ -74,6 +74,47 @@ TEST(WholeText, Cp1252InputGivesTheHeadersSpans) {
         << unit;
 }
 
+// Latin-1 input (a host's one-byte strings) gives the spans of the same
+// characters in UTF-8, counted in characters; its C1 controls are not
+// Windows-1252's characters (0x85 is no ellipsis, 0x94 no quotation mark)
+// but stand in as their UTF-8 forms do, between sentences and inside them.
+TEST(WholeText, Latin1InputGivesTheSpansOfTheSameCharactersInUtf8) {
+  const text_test::Language english("en"), german("de");
+  std::vector<std::string> latin1 = {
+      "Er sagt nein\x85 Dann geht er. Sie bleibt\x94 hier.",
+      "One.\x85Two. Three\x80 four.\x9f Five.\x8d\x8d",
+      "\x96Caf\xe9 \xa0au lait. Stra\xdf"
+      "e, \xbfs\xed? \xabNein.\xbb Ende.\n\nNext\x85\x85",
+  };
+  // The German sample without its characters outside Latin-1, with a C1
+  // control after every sentence end of some paragraphs.
+  std::string sample;
+  for (const char c : text_test::file_bytes(SEG_SAMPLE_DIR "/sample-de.txt")) {
+    const char32_t cp = segmenter::text::cp1252_code_point(static_cast<unsigned char>(c));
+    if (cp < 0x100) sample.push_back(c);
+    if (c == '.' && sample.size() % 3 == 0) sample.push_back('\x85');
+  }
+  latin1.push_back(sample);
+  for (const std::string& text : latin1) {
+    std::string utf8;
+    for (const char c : text) segmenter::text::append_utf8(&utf8, static_cast<unsigned char>(c));
+    SCOPED_TRACE(text.substr(0, 60));
+    for (const auto* language : {&english, &german}) {
+      for (const bool exact : {true, false}) {
+        const auto with = [exact](segtext_options o) { return exact ? text_test::exact(o) : o; };
+        const Spans expected = text_test::segment(
+            language->get(), utf8, with(text_test::options(SEGTEXT_UTF8, SEGTEXT_CODE_POINTS)));
+        ASSERT_FALSE(expected.empty());
+        for (const int32_t unit : {SEGTEXT_BYTES, SEGTEXT_CODE_POINTS, SEGTEXT_UTF16})
+          EXPECT_EQ(text_test::segment(language->get(), text,
+                                       with(text_test::options(SEGTEXT_LATIN1, unit))),
+                    expected)
+              << unit << (exact ? " exact" : "");
+      }
+    }
+  }
+}
+
 TEST(WholeText, CountsInEveryUnit) {
   const text_test::Language english("en");
   struct Case {

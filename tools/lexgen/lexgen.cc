@@ -207,9 +207,11 @@ class Builder {
     for (size_t i = 0; i < slots.size(); ++i)
       std::fprintf(out, "%u,%s", slots[i], i % 16 == 15 ? "\n" : "");
     if (slots.empty()) std::fprintf(out, "0");
-    std::fprintf(out, "};\nconstexpr morph::Lexicon lexicon{pool, keys, %zu, senses, %s, %zuu};\n",
+    std::fprintf(out,
+                 "};\nconstexpr morph::Lexicon lexicon{pool, keys, %zu, senses, %s, %zuu, "
+                 "sizeof pool, %zu};\n",
                  keys.size(), slots.empty() ? "nullptr" : "slots",
-                 slots.empty() ? size_t{0} : slots.size() - 1);
+                 slots.empty() ? size_t{0} : slots.size() - 1, senses.size());
     std::fprintf(out, "}  // namespace lexicon_%s\n", name.c_str());
     return std::fclose(out) == 0;
   }

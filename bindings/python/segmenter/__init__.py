@@ -14,7 +14,10 @@ character that Windows-1252 (the segmenter's code page) lacks to the
 segmenter as one of its kind, so it neither makes nor hides a sentence end.
 A NUL character ends one text and starts the next.
 
-Each call encodes the text to UTF-8 once and makes one call of the library,
+Each call hands the library the text as Latin-1 where every character fits
+(a copy of the string's own bytes, for the strings that Python keeps a
+byte a character), else encodes it to UTF-8 once; it makes one call of the
+library,
 which releases the interpreter's lock while it works, so threads that
 segment run in parallel. A Segmenter may be shared by any number of
 threads: each call takes a handle of its own from the Segmenter's pool and
@@ -58,7 +61,8 @@ class Error(Exception):
 
 # The library's statuses and records, as <segmenter/text.h> has them.
 _OK, _NO_MEMORY = 0, 2
-_CODE_POINTS = 1
+_UTF8, _LATIN1 = 0, 2
+_BYTES, _CODE_POINTS = 0, 1
 _LINE_BREAKS = {"never": 0, "always": 1, "auto": 2}
 
 
@@ -211,7 +215,8 @@ class Segmenter:
         lib = _load()
         self._lib = lib
         self._language = None
-        self._free = []
+        # Free handles for UTF-8 and for Latin-1 input.
+        self._free = {_UTF8: [], _LATIN1: []}
         self._closed = False
         options = _LanguageOptions()
         lib.segtext_language_options_init(ctypes.byref(options))
@@ -229,18 +234,22 @@ class Segmenter:
                                      ctypes.byref(language_handle), ctypes.byref(error)) != _OK:
             _raise(error)
         self._language = language_handle
-        self._options = _Options()
-        lib.segtext_options_init(ctypes.byref(self._options))
-        self._options.unit = _CODE_POINTS
-        self._options.line_breaks = _LINE_BREAKS["always" if line_mode else line_breaks]
-        self._options.exact = 1 if exact else 0
+        self._options = {}
+        # A byte of Latin-1 is a character: its spans in bytes are in characters.
+        for encoding, unit in ((_UTF8, _CODE_POINTS), (_LATIN1, _BYTES)):
+            options = self._options[encoding] = _Options()
+            lib.segtext_options_init(ctypes.byref(options))
+            options.encoding = encoding
+            options.unit = unit
+            options.line_breaks = _LINE_BREAKS["always" if line_mode else line_breaks]
+            options.exact = 1 if exact else 0
         # The first handle now, so that a Segmenter that cannot work fails here.
-        self._free.append(self._new_handle())
+        self._free[_UTF8].append(self._new_handle(_UTF8))
 
-    def _new_handle(self):
+    def _new_handle(self, encoding):
         handle = ctypes.c_void_p()
         error = _Error()
-        if self._lib.segtext_segmenter_create(self._language, ctypes.byref(self._options),
+        if self._lib.segtext_segmenter_create(self._language, ctypes.byref(self._options[encoding]),
                                               ctypes.byref(handle), ctypes.byref(error)) != _OK:
             _raise(error)
         return handle
@@ -251,13 +260,22 @@ class Segmenter:
             raise TypeError("text must be a str")
         if self._closed:
             raise ValueError("the segmenter is closed")
-        data = _utf8(text)
+        # Latin-1 costs a copy where Python keeps a byte a character (any
+        # text of ASCII and Latin-1 letters), and fails at the first wider
+        # character, which UTF-8 then takes.
+        try:
+            data = text.encode("latin-1")
+            encoding = _LATIN1
+        except UnicodeEncodeError:
+            data = _utf8(text)
+            encoding = _UTF8
+        free = self._free[encoding]
         # list.pop and list.append are atomic under the interpreter's lock:
         # each thread works on a handle no other thread holds.
         try:
-            handle = self._free.pop()
+            handle = free.pop()
         except IndexError:
-            handle = self._new_handle()
+            handle = self._new_handle(encoding)
         try:
             found = ctypes.c_void_p()
             count = ctypes.c_size_t()
@@ -269,19 +287,20 @@ class Segmenter:
             flat = array.array("q")
             flat.frombytes(ctypes.string_at(found, count.value * 16) if count.value else b"")
         finally:
-            self._free.append(handle)
+            free.append(handle)
             if self._closed:  # closed while this call ran
                 self._drain()
         pairs = iter(flat)
         return list(zip(pairs, pairs))
 
     def _drain(self):
-        while True:
-            try:
-                handle = self._free.pop()
-            except IndexError:
-                return
-            self._lib.segtext_segmenter_destroy(handle)
+        for free in self._free.values():
+            while True:
+                try:
+                    handle = free.pop()
+                except IndexError:
+                    break
+                self._lib.segtext_segmenter_destroy(handle)
 
     def segment(self, text):
         """The sentences of `text` as strings."""

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "bindings/cpp/segmenter/text.hpp"
+
 namespace {
 
 using segtext::AsciiPath;
@@ -98,6 +100,29 @@ TEST(Decode, StrictUtf8WithStandInsAndReplacement) {
         EXPECT_EQ(static_cast<int64_t>(strict.result.consumed), c.fault);
         EXPECT_EQ(strict.end.byte, c.fault);
       }
+    }
+  }
+}
+
+// Every character of two bytes (U+0080 to U+07FF, the C1 controls and
+// Latin-1 among them), between ASCII and after another, gives the bytes
+// that the walker's general step gives it, one entry each.
+TEST(Decode, EveryTwoByteCharacterGivesTheWalkersBytes) {
+  const segmenter::text::Walker walker(segmenter::Encoding::utf8, segmenter::InvalidUtf8::error);
+  for (char32_t cp = 0x80; cp < 0x800; ++cp) {
+    std::string one;
+    segmenter::text::append_utf8(&one, cp);
+    const segmenter::text::Step step = walker.step(one, 0, true);
+    ASSERT_EQ(step.status, segmenter::text::Step::ok);
+    const std::string bytes(step.bytes, step.count);
+    for (const AsciiPath path : {AsciiPath::vector, AsciiPath::portable}) {
+      const Decoded d = decode("ab" + one + one + "cd", false, path);
+      EXPECT_EQ(d.text, "ab" + bytes + bytes + "cd") << std::hex << static_cast<uint32_t>(cp);
+      ASSERT_EQ(d.map.size(), 2u) << std::hex << static_cast<uint32_t>(cp);
+      EXPECT_EQ(d.map[0].gap, 2u);
+      EXPECT_EQ(d.map[1].gap, 0u);
+      EXPECT_EQ(d.map[1].out_count, step.count);
+      EXPECT_EQ(d.map[1].length, 2);
     }
   }
 }
