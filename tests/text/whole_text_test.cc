@@ -83,7 +83,9 @@ TEST(WholeText, Latin1InputGivesTheSpansOfTheSameCharactersInUtf8) {
   std::vector<std::string> latin1 = {
       "Er sagt nein\x85 Dann geht er. Sie bleibt\x94 hier.",
       "One.\x85Two. Three\x80 four.\x9f Five.\x8d\x8d",
-      "\x96Caf\xe9 \xa0au lait. Stra\xdf"
+      "\x96"
+      "Caf\xe9 \xa0"
+      "au lait. Stra\xdf"
       "e, \xbfs\xed? \xabNein.\xbb Ende.\n\nNext\x85\x85",
   };
   // The German sample without its characters outside Latin-1, with a C1
