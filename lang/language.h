@@ -234,6 +234,16 @@ struct Language {
   // where sentences begin with a capital even in informal writing ("resp.
   // für"); English web text begins them small ("party. max and jen").
   bool small_words_continue;
+  // Ends that no full stop shows. A capital after a semicolon begins a
+  // sentence where a clause after one is written small (French, Spanish:
+  // "...du Groenland ; La même année"). A quotation with a capital after a
+  // colon is a sentence of its own ("disse: \xabVamos.\xbb"). A
+  // capitalised article after a word begins one, where headlines run on
+  // into their text ("Caminhão tomba na via O tombamento") and the language
+  // writes its articles small inside names ("o Porto").
+  bool semicolon_before_capital;
+  bool colon_before_quotation;
+  bool capital_article_starts;
 };
 
 // The descriptor of a language code, or null for a language we do not know.
