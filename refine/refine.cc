@@ -756,6 +756,17 @@ void Paragraph::remove_after(size_t i, int32_t end, size_t next) {
     }
   }
 
+  // An initial after a preposition, an article or a conjunction, before a
+  // surname ("grazie a G. Love", "with J. Smith"): a sentence hardly ends
+  // with a letter after a word that leads on.
+  if (initial && t.type == abbreviation && i >= 1 && tokens_[i - 1].type == small_word &&
+      function_class(word_class(tokens_[i - 1].text)) &&
+      word_class(tokens_[i - 1].text) != QAL_MORPH_PRONOUN && after.type == capital_word &&
+      !starter(after.text) && !function_class(word_class(after.text))) {
+    remove(end, after.start, Reason::middle_initial);
+    return;
+  }
+
   // A German ordinal before a noun ("ihren 100. Geburtstag"), only after an
   // article or a word that holds one: a number that closes a sentence may
   // precede a noun too ("stieg auf 120. Helfer suchen").

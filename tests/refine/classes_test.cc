@@ -130,6 +130,12 @@ const Case middle_initials[] = {
      Reason::middle_initial},
     {1, "The crown passed to Henry V. Parliament met in May.",
      "The crown passed to Henry V. | Parliament met in May.", Reason::rules},
+    // An initial after a word that leads on, before a surname that is no
+    // name of the lists.
+    {it, "Il disco è dedicato a G. Love e ai suoi amici.",
+     "Il disco è dedicato a G. Love e ai suoi amici.", Reason::middle_initial},
+    {it, "Siamo finiti in serie B. Il campionato è lungo.",
+     "Siamo finiti in serie B. | Il campionato è lungo.", Reason::rules},
 };
 INSTANTIATE_TEST_SUITE_P(MiddleInitials, RefineClasses, testing::ValuesIn(middle_initials));
 
