@@ -242,6 +242,15 @@ struct Language {
   // into their text ("Caminhão tomba na via O tombamento") and the language
   // writes its articles small inside names ("o Porto").
   bool semicolon_before_capital;
+  // Whether a semicolon before a word written small ends a sentence as
+  // well, where the language parts independent clauses with one (Italian:
+  // "... in carcere; sono state rese pi\xf9 lunghe le condanne").
+  bool semicolon_ends;
+  // Whether a colon ends a sentence before a clause of its own, one that
+  // opens with a pronoun, a verb form or a negation (Italian: "... questa
+  // differenza: non deve precostituire"), not before the phrase it
+  // announces ("lo scopo: stabilire un termine").
+  bool colon_before_clause;
   bool colon_before_quotation;
   bool capital_article_starts;
 };

@@ -785,7 +785,8 @@ void Paragraph::remove_after(size_t i, int32_t end, size_t next) {
 // quotation after a colon, a capitalised article after a word.
 void Paragraph::unmarked_ends() {
   if (language_ == nullptr ||
-      !(language_->semicolon_before_capital || language_->colon_before_quotation ||
+      !(language_->semicolon_before_capital || language_->semicolon_ends ||
+        language_->colon_before_clause || language_->colon_before_quotation ||
         language_->capital_article_starts))
     return;
   const size_t n = tokens_.size();
@@ -809,6 +810,14 @@ void Paragraph::unmarked_ends() {
     if (language_->semicolon_before_capital && t.text == ";" &&
         ((capital && !name) || opens_capital) && !in_series(i))
       add(t.end, Reason::clause_mark);
+    if (language_->semicolon_ends && t.text == ";" && after.type == small_word)
+      add(t.end, Reason::clause_mark);
+    if (language_->colon_before_clause && t.text == ":" && after.type == small_word) {
+      const int c = word_class(after.text);
+      if (c == QAL_MORPH_PRONOUN || c == QAL_MORPH_AUXILIARY || c == QAL_MORPH_VERB ||
+          c == QAL_MORPH_PARTICLE)
+        add(t.end, Reason::clause_mark);
+    }
     // ("afirmou: \xabVamos"): the quoted sentence begins with a capital.
     if (language_->colon_before_quotation && t.text == ":" && opens_quotation(after) &&
         next.start == after.end && lang::is_upper(next.text[0]))

@@ -224,6 +224,14 @@ const Case semicolons[] = {
      "Estudió en Madrid; María, en cambio, en Roma.", Reason::rules},
     {it, "Il progetto è stato approvato nel 1990; Nello stesso anno è partito.",
      "Il progetto è stato approvato nel 1990; | Nello stesso anno è partito.", Reason::clause_mark},
+    // Italian parts independent clauses with a semicolon, and with a colon
+    // before a clause of its own; not before the phrase a colon announces.
+    {it, "Il governo ha ridotto le pene; sono aumentati i controlli.",
+     "Il governo ha ridotto le pene; | sono aumentati i controlli.", Reason::clause_mark},
+    {it, "Il punto è questo: non possiamo aspettare oltre.",
+     "Il punto è questo: | non possiamo aspettare oltre.", Reason::clause_mark},
+    {it, "Hanno uno scopo preciso: stabilire un termine.",
+     "Hanno uno scopo preciso: stabilire un termine.", Reason::rules},
     {pt, "Vendeu a casa em 1990; ela ficou em Lisboa.",
      "Vendeu a casa em 1990; ela ficou em Lisboa.", Reason::rules},
     // English keeps its semicolons inside the sentence.
