@@ -781,8 +781,9 @@ void Paragraph::remove_after(size_t i, int32_t end, size_t next) {
 }
 
 // Ends with no full stop before them, where the language's writing shows
-// them (the options of its descriptor): a capital after a semicolon, a
-// quotation after a colon, a capitalised article after a word.
+// them (the options of its descriptor): a capital after a semicolon (in
+// Italian any word), a clause or a quotation after a colon, a capitalised
+// article after a word.
 void Paragraph::unmarked_ends() {
   if (language_ == nullptr ||
       !(language_->semicolon_before_capital || language_->semicolon_ends ||
@@ -790,17 +791,20 @@ void Paragraph::unmarked_ends() {
         language_->capital_article_starts))
     return;
   const size_t n = tokens_.size();
-  for (size_t i = 0; i + 2 < n; ++i) {
+  for (size_t i = 0; i + 1 < n; ++i) {
     const Piece& t = tokens_[i];
     const Piece& after = tokens_[i + 1];
-    const Piece& next = tokens_[i + 2];
     if (after.start == t.end || quoted_[i + 1] || has_end(t.end, after.start)) continue;
     const bool capital = after.type == capital_word && lang::is_upper(after.text[0]);
+    // The word after `after`, when it is glued to it (an opening mark's
+    // first word) or stands apart from it.
+    const Piece* next = i + 2 < n ? &tokens_[i + 2] : nullptr;
+    const bool glued_capital =
+        next != nullptr && next->start == after.end && lang::is_upper(next->text[0]);
     // Or a quotation, a question or an exclamation that opens before one
     // ("; \xbfC\xf3mo es").
     const bool opens_capital =
-        (opens_quotation(after) || after.text == "\xbf" || after.text == "\xa1") &&
-        next.start == after.end && lang::is_upper(next.text[0]);
+        (opens_quotation(after) || after.text == "\xbf" || after.text == "\xa1") && glued_capital;
     // A name after a semicolon may go on with the sentence ("en Madrid;
     // Pedro, en Roma"), as may an acronym; a word written small elsewhere
     // does not.
@@ -820,17 +824,17 @@ void Paragraph::unmarked_ends() {
     }
     // ("afirmou: \xabVamos"): the quoted sentence begins with a capital.
     if (language_->colon_before_quotation && t.text == ":" && opens_quotation(after) &&
-        next.start == after.end && lang::is_upper(next.text[0]))
+        glued_capital)
       add(t.end, Reason::clause_mark);
     // A headline that runs on into its text ("presa ao cinto do carro Vera",
     // "Mulher morre no rio O acidente"): after a word that is no article,
     // preposition, conjunction or pronoun ("de O Globo"), an article with a
     // word after it; not a letter in a list ("A e B").
     if (language_->capital_article_starts && capital && !all_capitals(after.text.substr(1)) &&
-        (t.type == small_word || t.type == capital_word || t.type == number) &&
-        !function_class(word_class(t.text)) && word_class(after.text) == QAL_MORPH_DETERMINER &&
-        (next.type == small_word || next.type == capital_word) && !coordinator(next.text) &&
-        next.start > after.end)
+        (t.type == small_word || t.type == capital_word || t.type == number) && next != nullptr &&
+        next->start > after.end && (next->type == small_word || next->type == capital_word) &&
+        !coordinator(next->text) && !function_class(word_class(t.text)) &&
+        word_class(after.text) == QAL_MORPH_DETERMINER)
       add(t.end, Reason::unmarked_headline);
   }
 }
