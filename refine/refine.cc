@@ -828,9 +828,11 @@ void Paragraph::unmarked_ends() {
       add(t.end, Reason::clause_mark);
     // A headline that runs on into its text ("presa ao cinto do carro Vera",
     // "Mulher morre no rio O acidente"): after a word that is no article,
-    // preposition, conjunction or pronoun ("de O Globo"), an article with a
-    // word after it; not a letter in a list ("A e B").
-    if (language_->capital_article_starts && capital && !all_capitals(after.text.substr(1)) &&
+    // preposition, conjunction or pronoun ("de O Globo"), an article (a
+    // short determiner) with a word after it; not a letter in a list ("A e
+    // B").
+    if (language_->capital_article_starts && capital && after.text.size() <= 4 &&
+        !all_capitals(after.text.substr(1)) &&
         (t.type == small_word || t.type == capital_word || t.type == number) && next != nullptr &&
         next->start > after.end && (next->type == small_word || next->type == capital_word) &&
         !coordinator(next->text) && !function_class(word_class(t.text)) &&
