@@ -4,4 +4,5 @@ set(seg_api_sources
   ${CMAKE_CURRENT_LIST_DIR}/drivers.cc
   ${CMAKE_CURRENT_LIST_DIR}/readers.cc
   ${CMAKE_CURRENT_LIST_DIR}/recovery.cc
+  ${CMAKE_CURRENT_LIST_DIR}/trace.cc
 )

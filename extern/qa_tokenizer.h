@@ -5,8 +5,9 @@
  * segmenter writes only TokenList.cursor, Token.mark, Token.end and bytes of
  * Token.text.
  *
- * The codes that our tokenizer writes into type, mark, flags, aux_flag,
- * aux_count and TokenInfo.kind are listed in tokenizer/tokenizer.h.
+ * The codes of type, mark, flags and TokenInfo.kind are named below, for
+ * the tokenizer that writes them and the segmenter that reads them alike;
+ * tokenizer/tokenizer.h says when our tokenizer writes each.
  */
 #ifndef SEGMENTER_EXTERN_QA_TOKENIZER_H_
 #define SEGMENTER_EXTERN_QA_TOKENIZER_H_
@@ -17,14 +18,56 @@
 extern "C" {
 #endif
 
+/* Token.type: what the token is. */
+enum QaTokenType {
+  QA_TYPE_LOWER_WORD = 1,      /* a word beginning with a small letter */
+  QA_TYPE_CAPITAL_WORD = 2,    /* a word beginning with a capital */
+  QA_TYPE_NUMBER = 3,          /* begins with a digit */
+  QA_TYPE_SENTENCE_MARK = 4,   /* a run of . ! ? */
+  QA_TYPE_QUOTATION_MARK = 5,  /* one quotation mark */
+  QA_TYPE_ABBREVIATION = 6,    /* holds its final full stop: "Mr.", "A.", "3." */
+  QA_TYPE_OPENING_BRACKET = 7, /* ( [ { < */
+  QA_TYPE_CLOSING_BRACKET = 8, /* ) ] } > */
+  QA_TYPE_PUNCTUATION = 9,     /* , ; : - and the dashes */
+  QA_TYPE_SYMBOL = 10          /* any other byte */
+};
+
+/* TokenInfo.kind: the class of the token, abbreviations told apart. */
+enum QaTokenKind {
+  QA_KIND_WORD = 1,
+  QA_KIND_ABBREVIATION = 2, /* every abbreviation but a title */
+  QA_KIND_NUMBER = 3,
+  QA_KIND_SENTENCE_MARK = 4,
+  QA_KIND_QUOTATION_MARK = 5,
+  QA_KIND_TITLE = 6, /* a title abbreviation: "Mr.", "Dr." */
+  QA_KIND_BRACKET = 7,
+  QA_KIND_PUNCTUATION = 8,
+  QA_KIND_SYMBOL = 9
+};
+
+/* Token.mark: whether a sentence ends with the token. */
+enum QaTokenMark {
+  QA_MARK_NONE = 0,
+  QA_MARK_END = 1,
+  QA_MARK_POSSIBLE_END = -1 /* decided by the procedure that flags names */
+};
+
+/* Token.flags of a token marked QA_MARK_POSSIBLE_END: the procedure that
+ * decides it. */
+enum QaTokenFlag {
+  QA_FLAG_WORD_PROCEDURE = 0x1,   /* the next word's morphology decides */
+  QA_FLAG_SPLIT_PROCEDURE = 0x2,  /* the text around the last full stop decides */
+  QA_FLAG_BRACKET_PROCEDURE = 0x4 /* the bracket after it decides */
+};
+
 typedef struct TokenInfo {
   int32_t reserved0; /* 0 */
-  int32_t kind;      /* 4 */
+  int32_t kind;      /* 4: a QaTokenKind */
 } TokenInfo;
 
 typedef struct Token {
   int32_t reserved0;    /* 0 */
-  int32_t type;         /* 4: class code */
+  int32_t type;         /* 4: a QaTokenType */
   char* text;           /* 8: the token's NUL-terminated text, writable */
   int32_t reserved1[2]; /* 12 */
   int32_t start;        /* 20: offset of the first byte in the tokenized text */
@@ -37,9 +80,9 @@ typedef struct Token {
   struct Token* next;   /* 52: NULL after the last token */
   TokenInfo* info;      /* 56: or NULL */
   int32_t reserved5;    /* 60 */
-  int16_t mark;         /* 64: sentence-end mark: 1 end, -1 possible end, 0 none */
+  int16_t mark;         /* 64: sentence-end mark, a QaTokenMark */
   int16_t reserved6;    /* 66 */
-  int32_t flags;        /* 68: 0x1, 0x2, 0x4 choose how a mark -1 is decided */
+  int32_t flags;        /* 68: QaTokenFlag bits: how a mark -1 is decided */
 } Token;
 
 typedef struct TokenList {

@@ -1,6 +1,6 @@
-// The descriptors of the languages that the build lists (SEG_LANGUAGES in
-// morphology/CMakeLists.txt), bound to the tables that lexgen generates from
-// each language's lexicon files.
+// The descriptors of the languages that the build lists (SEG_LANGUAGES of
+// cmake/Languages.cmake, read from lang/languages.inc), bound to the tables
+// that lexgen generates from each language's lexicon files.
 #include "lang/language.h"
 
 namespace lang {

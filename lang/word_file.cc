@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "tools/common/cp1252.h"
+#include "lang/cp1252.h"
 
 namespace lang {
 namespace {

@@ -1,5 +1,5 @@
-// Binds the generated lexicon tables (see lexgen.cc) to the language codes
-// of the build's language list.
+// Binds the generated lexicon tables (see tools/lexgen/lexgen.cc) to the
+// language codes of the build's language list.
 #include "morphology/lexicon.h"
 
 #include <cstddef>

@@ -40,32 +40,24 @@
 extern "C" {
 #endif
 
-/* Part-of-speech codes. The segmenter tests 1 (in German word test 1 never
- * passes for it), 2 (word test 1 never passes for it) and 21 (word tests 10
- * and 11); the others are ours. */
-#define QAL_MORPH_NOUN 1 /* common noun: "house", "Haus" */
-#define QAL_MORPH_PROPER                                                     \
-  2                               /* proper noun other than a person's name: \
-                                     places, organisations, nationalities    \
-                                     written with a capital ("London") */
-#define QAL_MORPH_VERB 3          /* full verb: "walk", "gehen" */
-#define QAL_MORPH_AUXILIARY 4     /* auxiliary and modal verb: "will", "sein" */
-#define QAL_MORPH_ADJECTIVE 5     /* "brown", "schnell" */
-#define QAL_MORPH_ADVERB 6        /* "then", "quickly", "dann" */
-#define QAL_MORPH_PRONOUN 7       /* "she", "sie", "I" */
-#define QAL_MORPH_DETERMINER 8    /* articles and determiners: "the", "der" */
-#define QAL_MORPH_PREPOSITION 9   /* "in", "unter" */
-#define QAL_MORPH_CONJUNCTION 10  /* "and", "weil" */
-#define QAL_MORPH_NUMERAL 11      /* number words: "three", "drei" */
-#define QAL_MORPH_INTERJECTION 12 /* "oh", "ach" */
-#define QAL_MORPH_PARTICLE 13     /* "not", "zu", "nicht" */
-#define QAL_MORPH_ABBREVIATION 14 /* with its full stops: "etc.", "z.B." */
-#define QAL_MORPH_WORD                         \
-  15 /* a word of a plain word list, its class \
-        not told apart */
-#define QAL_MORPH_NAME                        \
-  21 /* personal name, given name or surname: \
-        "Elizabeth", "Smith", "Müller" */
+/* Part-of-speech codes: those the segmenter tests (QAL_MORPH_NOUN,
+ * QAL_MORPH_PROPER and QAL_MORPH_NAME, in extern/qal_morph.h) and these,
+ * which are ours. */
+enum QalMorphClass {
+  QAL_MORPH_VERB = 3,          /* full verb: "walk", "gehen" */
+  QAL_MORPH_AUXILIARY = 4,     /* auxiliary and modal verb: "will", "sein" */
+  QAL_MORPH_ADJECTIVE = 5,     /* "brown", "schnell" */
+  QAL_MORPH_ADVERB = 6,        /* "then", "quickly", "dann" */
+  QAL_MORPH_PRONOUN = 7,       /* "she", "sie", "I" */
+  QAL_MORPH_DETERMINER = 8,    /* articles and determiners: "the", "der" */
+  QAL_MORPH_PREPOSITION = 9,   /* "in", "unter" */
+  QAL_MORPH_CONJUNCTION = 10,  /* "and", "weil" */
+  QAL_MORPH_NUMERAL = 11,      /* number words: "three", "drei" */
+  QAL_MORPH_INTERJECTION = 12, /* "oh", "ach" */
+  QAL_MORPH_PARTICLE = 13,     /* "not", "zu", "nicht" */
+  QAL_MORPH_ABBREVIATION = 14, /* with its full stops: "etc.", "z.B." */
+  QAL_MORPH_WORD = 15          /* a word of a plain word list, its class not told apart */
+};
 
 /* Values written through the sixth argument of QalMorph_HasLemma. */
 #define QAL_MORPH_FOUND_LISTED 0

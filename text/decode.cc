@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "bindings/cpp/segmenter/text.hpp"
+#include "lang/cp1252.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -64,8 +65,8 @@ struct PunctuationBytes {
   unsigned char bytes[256] = {};
   constexpr PunctuationBytes() {
     for (int k = 0; k < 32; ++k)
-      if (segmenter::text::cp1252_high[k] >= 0x2000 && segmenter::text::cp1252_high[k] < 0x2100)
-        bytes[segmenter::text::cp1252_high[k] - 0x2000] = static_cast<unsigned char>(0x80 + k);
+      if (lang::cp1252_high[k] >= 0x2000 && lang::cp1252_high[k] < 0x2100)
+        bytes[lang::cp1252_high[k] - 0x2000] = static_cast<unsigned char>(0x80 + k);
   }
 };
 constexpr PunctuationBytes punctuation_bytes;

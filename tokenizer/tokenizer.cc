@@ -84,29 +84,30 @@ struct TokenizerHandle {
 static_assert(offsetof(TokenizerHandle, morph) == QA_TOKENIZER_MORPH_SLOT_OFFSET,
               "the morphology slot must stay where the segmenter writes it");
 
+// The codes of the interface, under the short names used here.
 enum Type : int32_t {
-  lower_word = 1,
-  capital_word = 2,
-  number = 3,
-  sentence_mark = 4,
-  quotation_mark = 5,
-  abbreviation = 6,
-  opening_bracket = 7,
-  closing_bracket = 8,
-  punctuation = 9,
-  symbol = 10,
+  lower_word = QA_TYPE_LOWER_WORD,
+  capital_word = QA_TYPE_CAPITAL_WORD,
+  number = QA_TYPE_NUMBER,
+  sentence_mark = QA_TYPE_SENTENCE_MARK,
+  quotation_mark = QA_TYPE_QUOTATION_MARK,
+  abbreviation = QA_TYPE_ABBREVIATION,
+  opening_bracket = QA_TYPE_OPENING_BRACKET,
+  closing_bracket = QA_TYPE_CLOSING_BRACKET,
+  punctuation = QA_TYPE_PUNCTUATION,
+  symbol = QA_TYPE_SYMBOL,
 };
 
 enum Kind : int32_t {
-  word_kind = 1,
-  abbreviation_kind = 2,
-  number_kind = 3,
-  sentence_mark_kind = 4,
-  quotation_kind = 5,
-  title_kind = 6,
-  bracket_kind = 7,
-  punctuation_kind = 8,
-  symbol_kind = 9,
+  word_kind = QA_KIND_WORD,
+  abbreviation_kind = QA_KIND_ABBREVIATION,
+  number_kind = QA_KIND_NUMBER,
+  sentence_mark_kind = QA_KIND_SENTENCE_MARK,
+  quotation_kind = QA_KIND_QUOTATION_MARK,
+  title_kind = QA_KIND_TITLE,
+  bracket_kind = QA_KIND_BRACKET,
+  punctuation_kind = QA_KIND_PUNCTUATION,
+  symbol_kind = QA_KIND_SYMBOL,
 };
 
 // What an abbreviation token is, beyond the listed kinds.
@@ -769,7 +770,8 @@ class Marker {
     if (n_ > 0) mark_glued_end(n_ - 1);
     if (!any_possible_end_) return;
     for (size_t i = 0; i + 1 < n_; ++i)
-      if (r_[i].token.mark == -1 && type(i + 1) == capital_word) r_[i + 1].token.aux_flag = 1;
+      if (r_[i].token.mark == QA_MARK_POSSIBLE_END && type(i + 1) == capital_word)
+        r_[i + 1].token.aux_flag = 1;
   }
 
   static constexpr size_t listed = 64;
@@ -892,7 +894,7 @@ class Marker {
   }
 
   void set(size_t i, int16_t mark, int32_t flags, int32_t aux_flag = 0) {
-    if (mark == -1) any_possible_end_ = true;
+    if (mark == QA_MARK_POSSIBLE_END) any_possible_end_ = true;
     r_[i].token.mark = mark;
     r_[i].token.flags = flags;
     r_[i].token.aux_flag = aux_flag;
@@ -949,11 +951,11 @@ class Marker {
       // begins the quotation ("»... Ich muß").
       if (i > 0 && adjacent(i - 1, i) && is_opener(i - 1)) return;
       if (follow == Follow::lower && (known_words_around(i, j) || starts_small(i, j)))
-        set(decider, 1, 0);
+        set(decider, QA_MARK_END, 0);
       // The candidate ends with the lone closer: the mark before it ends the
       // sentence, whatever the segmenter kept out.
       if (lone_closer && (follow == Follow::end_bare || follow == Follow::end_blank)) {
-        set(decider, 1, 0);
+        set(decider, QA_MARK_END, 0);
         return;
       }
       // Blanks and then the end of the candidate: what follows is a sign
@@ -961,15 +963,17 @@ class Marker {
       // the mark ("I love her. :)"), which belongs to the sentence. The
       // word procedure leaves it undecided, and the segmenter judges what
       // follows on its own.
-      if (follow == Follow::end_blank) set(decider, -1, 0x1);
+      if (follow == Follow::end_blank) set(decider, QA_MARK_POSSIBLE_END, QA_FLAG_WORD_PROCEDURE);
       // Before an opening straight quote the walk would take the quote for
       // a closing one; the word procedure judges it by what it is.
-      if (may_end) straight_quote ? set(decider, -1, 0x1) : set(decider, 1, 0);
+      if (may_end)
+        straight_quote ? set(decider, QA_MARK_POSSIBLE_END, QA_FLAG_WORD_PROCEDURE)
+                       : set(decider, QA_MARK_END, 0);
       return;
     }
     if (r_[i].abbrev == Abbrev::item) return;  // a list item's number never ends one
     if (decider != i) {
-      if (may_end) set(decider, -1, 0x1);
+      if (may_end) set(decider, QA_MARK_POSSIBLE_END, QA_FLAG_WORD_PROCEDURE);
       return;
     }
     // An abbreviation that may close a sentence does so before a word that
@@ -977,20 +981,20 @@ class Marker {
     // Senate").
     const bool may_close = r_[i].abbrev == Abbrev::final || r_[i].abbrev == Abbrev::acronym;
     if (may_close && follow == Follow::upper && is_starter(j)) {
-      set(i, 1, 0);
+      set(i, QA_MARK_END, 0);
       return;
     }
     switch (r_[i].abbrev) {
       case Abbrev::final:
       case Abbrev::ordinal:
       case Abbrev::letter:
-        set(i, -1, 0x1);
+        set(i, QA_MARK_POSSIBLE_END, QA_FLAG_WORD_PROCEDURE);
         break;
       case Abbrev::initial:
-        set(i, -1, 0x1, 1);
+        set(i, QA_MARK_POSSIBLE_END, QA_FLAG_WORD_PROCEDURE, 1);
         break;
       case Abbrev::acronym:
-        set(i, -1, 0x2);
+        set(i, QA_MARK_POSSIBLE_END, QA_FLAG_SPLIT_PROCEDURE);
         break;
       default:
         break;  // titles and inner abbreviations never close a sentence
@@ -1041,7 +1045,7 @@ class Marker {
     if (!lang::is_upper(dot[1]) || dot[2] == '\0') return;
     for (const char* p = dot + 2; *p != '\0'; ++p)
       if (!lang::is_lower(*p)) return;
-    set(i, -1, 0x2);
+    set(i, QA_MARK_POSSIBLE_END, QA_FLAG_SPLIT_PROCEDURE);
   }
 
   // Whether the token at k is a capitalised word that starts sentences

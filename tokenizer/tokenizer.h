@@ -13,6 +13,10 @@
 // handle's slot (when the host has put one there) whether words are known;
 // tokenize_char has no handle and asks nothing.
 //
+// The codes below have the names of the enums in extern/qa_tokenizer.h
+// (QaTokenType, QaTokenMark, QaTokenFlag, QaTokenKind), which the segmenter
+// reads them by.
+//
 // Token `type`:
 //   1  word beginning with a small letter ("then", "z"), or with an
 //      apostrophe-joined or hyphen-joined part after it ("don't")

@@ -11,10 +11,10 @@ struct Segmenter;
 // line feeds are removed in place for the tokenizer). Returns 1 accepted
 // (segmenter->length increased by the accepted token's end plus the line
 // feeds removed, and the text restored byte for byte, whatever its length),
-// -1 rejected on a token whose info kind is 2 or 6, 0 otherwise (the text
-// then stays without its line feeds). A null text or segmenter gives 0 and
-// changes nothing. *word_known is written only on some paths; word_known
-// may be null.
+// -1 rejected on an abbreviation or a title (info kind QA_KIND_ABBREVIATION
+// or QA_KIND_TITLE), 0 otherwise (the text then stays without its line
+// feeds). A null text or segmenter gives 0 and changes nothing. *word_known
+// is written only on some paths; word_known may be null.
 int verify_sentence_end(char* text, Segmenter* segmenter, int* word_known);
 
 extern const unsigned char lower_case_table[256];
@@ -31,8 +31,17 @@ bool changed_by_upper_casing(unsigned char b);  // of the normalised byte
 int lemma_lookup(Segmenter* segmenter, const char* word, char* lemma, int32_t lemma_size,
                  int32_t* part_of_speech, int32_t* extra);
 
-// Word tests: 1 capitalised with a lower-case base form, 2 known, 10 not a
-// known word of class 21, 11 a known word of class 21. Returns 1 pass, 0 fail.
-int word_test(const char* word, Segmenter* segmenter, int test);
+// The questions that the verification and the rule actions ask of one word,
+// by the numbers that the trace reports them under.
+enum class WordTest : int {
+  capitalised_over_lower_lemma = 1,  // a capital initial over a lower-case base form
+  known = 2,                         // the morphology knows the word
+  not_a_name = 10,                   // not a known word of class QAL_MORPH_NAME
+  a_name = 11,                       // a known word of class QAL_MORPH_NAME
+};
+
+// Asks `test` of `word`. Returns 1 pass, 0 fail (0 too for a number that
+// names no test).
+int word_test(const char* word, Segmenter* segmenter, WordTest test);
 
 #endif  // SEGMENTER_VERIFY_VERIFY_H_

@@ -16,12 +16,7 @@ namespace {
 
 constexpr int part_size = 1024;  // a part keeps part_size - 1 bytes and a NUL
 
-// The token types that the walk tests; the tokenizer owns their meaning.
-constexpr int32_t word_type = 1;         // glued to a mark, keeps it inside
-constexpr int32_t punctuation_type = 3;  // rejects before a sentence mark
-constexpr int32_t type_6 = 6;            // never accepted by a procedure's last steps
-
-constexpr ByteSet final_marks("!?.");
+constexpr ByteSet final_marks(rule_set_final);
 constexpr ByteSet quotes(rule_set_quote);
 constexpr ByteSet marks(rule_set_mark);
 constexpr ByteSet marks_or_comma = marks | ByteSet(",");
@@ -45,8 +40,9 @@ unsigned char first_byte(const Token* token) {
   return static_cast<unsigned char>(text_of(token)[0]);
 }
 
-bool has_kind_2_or_6(const Token* token) {
-  return token->info != nullptr && (token->info->kind == 2 || token->info->kind == 6);
+bool is_abbreviation_or_title(const Token* token) {
+  return token->info != nullptr &&
+         (token->info->kind == QA_KIND_ABBREVIATION || token->info->kind == QA_KIND_TITLE);
 }
 
 // What the walk asks of the whole text, which it never changes: whether a
@@ -106,9 +102,9 @@ class Walk {
     Token* u = t->next;
     Token* v = u != nullptr ? u->next : nullptr;
     switch (t->mark) {
-      case 1:
+      case QA_MARK_END:
         return sentence_end(list, t, u, v);
-      case -1:
+      case QA_MARK_POSSIBLE_END:
         return possible_end(t, u, v);
       default:
         return go_on;
@@ -116,8 +112,8 @@ class Walk {
   }
 
  private:
-  bool passes(const char* word, int test) { return word_test(word, segmenter_, test) == 1; }
-  bool passes(const Token* token, int test) { return passes(text_of(token), test); }
+  bool passes(const char* word, WordTest test) { return word_test(word, segmenter_, test) == 1; }
+  bool passes(const Token* token, WordTest test) { return passes(text_of(token), test); }
   void set_word_known(int value) {
     if (word_known_ != nullptr) *word_known_ = value;
   }
@@ -131,7 +127,7 @@ class Walk {
     }
     if (u != nullptr && (text_is(u, "\"") || text_is(u, "'"))) {
       if (v == nullptr) return reject_and_go_on;
-      if (text_is(v, ".") || passes(v, 1)) return accept;
+      if (text_is(v, ".") || passes(v, WordTest::capitalised_over_lower_lemma)) return accept;
       return reject_and_go_on;
     }
     // A quoted exclamation or question followed by a comma: the sentence
@@ -141,15 +137,15 @@ class Walk {
       facts_ = facts_of(text_);
       facts_found_ = true;
     }
-    if (facts_.quoted_comma) return reject_and_stop(has_kind_2_or_6(t) ? -1 : 0);
+    if (facts_.quoted_comma) return reject_and_stop(is_abbreviation_or_title(t) ? -1 : 0);
     const bool quote_close = facts_.quote_close;
     if (u != nullptr && (text_is(t, ".") || quote_close)) {
       if (v != nullptr && changed_by_upper_casing(first_byte(v)) && quote_close) {
         return reject_and_stop();
       }
-      if (passes(u, 1)) return accept;
+      if (passes(u, WordTest::capitalised_over_lower_lemma)) return accept;
     }
-    if (u == nullptr || t->end != u->start || u->type != word_type) {
+    if (u == nullptr || t->end != u->start || u->type != QA_TYPE_LOWER_WORD) {
       return accept;
     }
     return reject_and_go_on;
@@ -158,34 +154,34 @@ class Walk {
   // Mark -1: a possible sentence end, decided as its flags say.
   Outcome possible_end(Token* t, Token* u, Token* v) {
     if (u != nullptr && text_of(u)[0] == ',') {
-      return reject_and_stop(has_kind_2_or_6(t) ? -1 : 0);
+      return reject_and_stop(is_abbreviation_or_title(t) ? -1 : 0);
     }
-    if ((t->flags & 0x1) != 0) return word_procedure(t, u, v);
-    if ((t->flags & 0x2) != 0) return split_procedure(t, u);
-    if ((t->flags & 0x4) != 0) return bracket_procedure(t, u);
+    if ((t->flags & QA_FLAG_WORD_PROCEDURE) != 0) return word_procedure(t, u, v);
+    if ((t->flags & QA_FLAG_SPLIT_PROCEDURE) != 0) return split_procedure(t, u);
+    if ((t->flags & QA_FLAG_BRACKET_PROCEDURE) != 0) return bracket_procedure(t, u);
     return go_on;
   }
 
-  // Flag 0x1: decided by the words on both sides.
+  // QA_FLAG_WORD_PROCEDURE: decided by the words on both sides.
   Outcome word_procedure(Token* t, Token* u, Token* v) {
     if (u == nullptr) return go_on;
     const char c = static_cast<char>(normalised_byte(first_byte(u)));
     const bool t_short = std::strlen(text_of(t)) < 3;
-    if (u->type == punctuation_type && v != nullptr && holds_byte_of(text_of(v), final_marks)) {
+    if (u->type == QA_TYPE_NUMBER && v != nullptr && holds_byte_of(text_of(v), final_marks)) {
       return reject_and_stop();
     }
-    if (passes(u, 1)) return accept;
+    if (passes(u, WordTest::capitalised_over_lower_lemma)) return accept;
     if (changed_by_upper_casing(first_byte(u))) return reject_and_stop();
-    if (t_short && !passes(u, 10)) return reject_and_stop();
-    if (t_short && t->aux_flag != 0 && !passes(u, 2)) return reject_and_stop();
+    if (t_short && !passes(u, WordTest::not_a_name)) return reject_and_stop();
+    if (t_short && t->aux_flag != 0 && !passes(u, WordTest::known)) return reject_and_stop();
 
-    const bool t_known = passes(t, 2);
+    const bool t_known = passes(t, WordTest::known);
     set_word_known(t_known ? 1 : 0);
     if (!t_known) {
-      if (t->type != type_6 && !marks.has(c)) return accept;
+      if (t->type != QA_TYPE_ABBREVIATION && !marks.has(c)) return accept;
       return go_on;
     }
-    const bool u_known = passes(u, 2);
+    const bool u_known = passes(u, WordTest::known);
     set_word_known(u_known ? 1 : 0);
     if (u_known) return reject_and_stop();
     if (marks_or_comma.has(c)) return go_on;
@@ -194,7 +190,7 @@ class Walk {
     return reject_and_stop();
   }
 
-  // Flag 0x2: a full stop inside the token, as in a word run into the next
+  // QA_FLAG_SPLIT_PROCEDURE: a full stop inside the token, as in a word run into the next
   // sentence, decided by the words on both sides of the last full stop.
   Outcome split_procedure(Token* t, Token* u) {
     if (t->text == nullptr) return go_on;
@@ -211,7 +207,8 @@ class Walk {
     copy_part(first_part_, first);
     copy_part(second_part_, second);
     if (second_part_[0] == '\0') return go_on;
-    if ((passes(first_part_, 2) && passes(second_part_, 2)) || passes(second_part_, 1)) {
+    if ((passes(first_part_, WordTest::known) && passes(second_part_, WordTest::known)) ||
+        passes(second_part_, WordTest::capitalised_over_lower_lemma)) {
       // The sentence ends at the full stop. Only a last token gives up the
       // bytes after it; a token with a successor keeps the end that the
       // tokenizer gave it.
@@ -220,14 +217,14 @@ class Walk {
     }
     if (std::strchr(shortened, ' ') == nullptr || u == nullptr) return go_on;
     if (changed_by_upper_casing(first_byte(u))) return reject_and_stop();
-    if (t->type != type_6) return accept;
+    if (t->type != QA_TYPE_ABBREVIATION) return accept;
     return go_on;
   }
 
-  // Flag 0x4: a closing bracket or the like, decided by the open brackets.
+  // QA_FLAG_BRACKET_PROCEDURE: a closing bracket or the like, decided by the open brackets.
   Outcome bracket_procedure(const Token* t, const Token* u) const {
     if (segmenter_->bracket_depth != 0) return reject_and_go_on;
-    if (u != nullptr && t->end == u->start && u->type == word_type) {
+    if (u != nullptr && t->end == u->start && u->type == QA_TYPE_LOWER_WORD) {
       return reject_and_go_on;
     }
     return accept;
@@ -281,18 +278,18 @@ int verify_sentence_end(char* text, Segmenter* segmenter, int* word_known) {
   if (list.get() == nullptr || list.get()->first == nullptr) return 0;
   SEGMENTER_TRACE_EVENT(segmenter, tokens, text, list.get());
 
-  // Each token is judged in turn. A mark-0 token whose info kind is 2 or 6
-  // makes the result -1 if the walk runs past the end on it; every other
-  // token leaves 0 behind when the walk goes on.
+  // Each token is judged in turn. An unmarked abbreviation or title makes
+  // the result -1 if the walk runs past the end on it; every other token
+  // leaves 0 behind when the walk goes on.
   Walk walk(text, segmenter, word_known);
   TokenList* tokens = list.get();
   int provisional = 0;
   for (tokens->cursor = tokens->first; tokens->cursor != nullptr;
        tokens->cursor = tokens->cursor->next) {
     Token* t = tokens->cursor;
-    provisional = t->mark == 0 && has_kind_2_or_6(t) ? -1 : 0;
+    provisional = t->mark == QA_MARK_NONE && is_abbreviation_or_title(t) ? -1 : 0;
     const Outcome outcome = walk.judge(tokens, t);
-    if (t->mark == 1 || t->mark == -1) {
+    if (t->mark == QA_MARK_END || t->mark == QA_MARK_POSSIBLE_END) {
       SEGMENTER_TRACE_EVENT(segmenter, decision, t, static_cast<int>(outcome.step), outcome.result);
     }
     switch (outcome.step) {
@@ -302,11 +299,11 @@ int verify_sentence_end(char* text, Segmenter* segmenter, int* word_known) {
         SEGMENTER_TRACE_EVENT(segmenter, verified, 1);
         return 1;
       case Step::reject_and_stop:
-        t->mark = 0;
+        t->mark = QA_MARK_NONE;
         SEGMENTER_TRACE_EVENT(segmenter, verified, outcome.result);
         return outcome.result;
       case Step::reject_and_go_on:
-        t->mark = 0;
+        t->mark = QA_MARK_NONE;
         break;
       case Step::go_on:
         break;

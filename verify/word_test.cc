@@ -12,10 +12,6 @@
 namespace {
 
 constexpr int32_t lemma_buffer_size = 256;
-// The only part-of-speech codes the tests look at; all others are alike.
-constexpr int32_t class_failing_test_1_in_german = 1;  // language 0
-constexpr int32_t class_failing_test_1 = 2;            // every language
-constexpr int32_t class_21 = 21;
 
 // The morphology handle is stored by segmenter_use_morph as a raw pointer at
 // a fixed offset of a record that is not ours; memcpy keeps the read free of
@@ -29,8 +25,8 @@ void* morphology_slot(const void* tokenizer) {
 
 // The answer of one lookup. Without a morphology handle a lookup reports the
 // word as found and produces nothing, so the outputs start as an empty lemma
-// and part of speech 0: test 1 then passes after its first step, test 10
-// passes and test 11 fails.
+// and part of speech 0: the capital test then passes after its first step,
+// the test for no name passes and the one for a name fails.
 struct Lookup {
   bool found = false;
   char lemma[lemma_buffer_size] = {};
@@ -50,9 +46,11 @@ Lookup look_up(const char* word, Segmenter* segmenter) {
   return answer;
 }
 
-bool is_class_21(const Lookup& answer) { return answer.found && answer.part_of_speech == class_21; }
+bool is_name(const Lookup& answer) {
+  return answer.found && answer.part_of_speech == QAL_MORPH_NAME;
+}
 
-// Test 1: a capital initial over a lower-case base form.
+// A capital initial over a lower-case base form.
 bool capitalised_with_lower_case_lemma(const char* word, Segmenter* segmenter) {
   if (word == nullptr || !changed_by_lower_casing(static_cast<unsigned char>(word[0]))) {
     return false;
@@ -60,8 +58,8 @@ bool capitalised_with_lower_case_lemma(const char* word, Segmenter* segmenter) {
   const Lookup answer = look_up(word, segmenter);
   if (!answer.found) return false;
   const unsigned char lemma_first = static_cast<unsigned char>(answer.lemma[0]);
-  if (answer.part_of_speech == class_failing_test_1) return false;
-  if (segmenter->language == 0 && answer.part_of_speech == class_failing_test_1_in_german) {
+  if (answer.part_of_speech == QAL_MORPH_PROPER) return false;
+  if (segmenter->language == 0 && answer.part_of_speech == QAL_MORPH_NOUN) {
     return false;
   }
   if (changed_by_lower_casing(lemma_first)) return false;
@@ -82,27 +80,27 @@ int lemma_lookup(Segmenter* segmenter, const char* word, char* lemma, int32_t le
 
 namespace {
 
-int answer_word_test(const char* word, Segmenter* segmenter, int test) {
+int answer_word_test(const char* word, Segmenter* segmenter, WordTest test) {
   switch (test) {
-    case 1:
+    case WordTest::capitalised_over_lower_lemma:
       return capitalised_with_lower_case_lemma(word, segmenter) ? 1 : 0;
-    case 2:
+    case WordTest::known:
       return look_up(word, segmenter).found ? 1 : 0;
-    case 10:
-      return is_class_21(look_up(word, segmenter)) ? 0 : 1;
-    case 11:
-      return is_class_21(look_up(word, segmenter)) ? 1 : 0;
-    default:
-      return 0;
+    case WordTest::not_a_name:
+      return is_name(look_up(word, segmenter)) ? 0 : 1;
+    case WordTest::a_name:
+      return is_name(look_up(word, segmenter)) ? 1 : 0;
   }
+  return 0;
 }
 
 }  // namespace
 
-int word_test(const char* word, Segmenter* segmenter, int test) {
+int word_test(const char* word, Segmenter* segmenter, WordTest test) {
   const int result = answer_word_test(word, segmenter, test);
   if (segmenter != nullptr) {
-    SEGMENTER_TRACE_EVENT(segmenter, word_test, word != nullptr ? word : "", test, result);
+    SEGMENTER_TRACE_EVENT(segmenter, word_test, word != nullptr ? word : "", static_cast<int>(test),
+                          result);
   }
   return result;
 }

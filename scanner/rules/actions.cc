@@ -23,7 +23,6 @@ constexpr int32_t byte_limit = 2304;
 
 constexpr char block_end_marker[] = ":et.";
 constexpr auto block_end_marks = join_sets(rule_set_mark, "\n");
-constexpr char block_end_line_marks[] = "\t\n";
 
 // The match as the matching step left it: its view runs to the first NUL.
 const char* matched_text(const Scanner* scanner) { return scanner->match_start; }
@@ -46,7 +45,7 @@ ActionResult rule_1(Scanner* scanner, Segmenter* segmenter) {
   // match's last byte, the byte after it has not been matched yet (or is the
   // buffer's end marker), so the sentence ends with the match.
   int32_t k = n;
-  if (ends_sentence) k = std::strchr(block_end_line_marks, after) != nullptr ? n + 1 : n + 2;
+  if (ends_sentence) k = std::strchr(rule_set_block_end_line, after) != nullptr ? n + 1 : n + 2;
   keep_and_consume(scanner, segmenter, k);
   reduce_bracket_depth(text, &segmenter->bracket_depth, segmenter->length);
   return ends_sentence ? report(segmenter) : ActionResult::go_on;

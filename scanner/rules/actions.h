@@ -9,11 +9,12 @@
 #include <cstdint>
 
 #include "scanner/rules/action_steps.h"
+#include "scanner/rules/rule_tables.h"
 
 struct Scanner;
 struct Segmenter;
 
-inline constexpr int32_t end_of_input_rule = 24;
+inline constexpr int32_t end_of_input_rule = rule_number_end_of_input;
 
 // The action of `rule`, or no_action for a number without one.
 ActionResult run_action(int32_t rule, Scanner* scanner, Segmenter* segmenter);
@@ -22,7 +23,7 @@ ActionResult run_action(int32_t rule, Scanner* scanner, Segmenter* segmenter);
 // is taken at once. The most one-byte matches the action can take before
 // one of them ends the scan (at least 1), and the action of `count` <= that
 // many in a row, the same as `count` calls of its action.
-inline constexpr int32_t single_byte_rule = 21;
+inline constexpr int32_t single_byte_rule = rule_number_single_byte;
 int32_t single_byte_room(const Segmenter* segmenter);
 ActionResult take_single_bytes(Segmenter* segmenter, int32_t count);
 
@@ -31,7 +32,7 @@ ActionResult take_single_bytes(Segmenter* segmenter, int32_t count);
 // action only counts the byte, as rule 21's does: such a line feed may join
 // a run. The most bytes of a run from here on among which a line feed
 // still does so (0 in line mode).
-inline constexpr int32_t line_feed_rule = 11;
+inline constexpr int32_t line_feed_rule = rule_number_line_feed;
 int32_t line_feed_room(const Segmenter* segmenter);
 
 #endif  // SEGMENTER_SCANNER_RULES_ACTIONS_H_

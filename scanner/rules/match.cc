@@ -43,9 +43,9 @@ void yy_prepare_scan(Scanner* scanner) {
 
 namespace {
 
-constexpr uint8_t kind_loop = 1;
-constexpr uint8_t kind_cycle = 2;
-constexpr uint8_t kind_failure_lasts = 4;
+constexpr uint8_t kind_loop = rule_kind_loop;
+constexpr uint8_t kind_cycle = rule_kind_cycle;
+constexpr uint8_t kind_failure_lasts = rule_kind_failure_lasts;
 static_assert(rule_loop_count <= max_loop_states);
 
 // What the walk must do in a state besides moving on, as one byte: its kind

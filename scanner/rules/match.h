@@ -7,12 +7,14 @@
 
 #include <cstdint>
 
+#include "scanner/rules/rule_tables.h"
+
 struct Scanner;
 struct Segmenter;
 
 // The default rule: no pattern matched. The rule set matches every byte, so
 // this is an internal fault ("flex scanner jammed").
-inline constexpr int32_t default_rule = 22;
+inline constexpr int32_t default_rule = rule_number_default;
 
 struct MatchStep {
   int32_t rule;          // 1 to 21, default_rule, or end_of_input_rule (24)

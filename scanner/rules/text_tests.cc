@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr ByteSet cut_blanks(" \n\t");
+constexpr ByteSet cut_blanks(rule_set_cut_blank);
 constexpr ByteSet sentence_marks(rule_set_mark);
 constexpr ByteSet closers(rule_set_close);
 constexpr ByteTable marks_or_end(sentence_marks, true);

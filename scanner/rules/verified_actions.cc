@@ -17,19 +17,13 @@ namespace {
 constexpr ByteSet sentence_marks(rule_set_mark);
 constexpr CutMarks cut_after_marks(sentence_marks);
 constexpr CutMarks cut_after_marks_or_comma(sentence_marks | ByteSet(","));
-// A last byte that belongs to rule 15's word; any other last byte is the
-// mark or the byte after the word and is dropped.
-constexpr char word_final_bytes[] =
-    "\xe4\xfc\xf6\xee\xe1\xe9\xed\xf3\xfa\xe7\xe0\xe8\xec=\xf9\xe2\xea\xee\xf4\xfb";
-
 // Tables, since the walk over the closers tests every byte against them.
-constexpr ByteSet rule_17_closers(")]}>\"\x94");
-constexpr ByteSet rule_17_quotes("\"\x94");
-constexpr ByteSet rule_17_blanks(" \n\t");
-constexpr ByteSet rule_18_closers(")}]>\"'\x94\x92\x93\x84\xab\xbb");
-constexpr ByteSet rule_18_quotes("\"'\x94\x92\x93\x84\xab\xbb");
-constexpr ByteSet rule_18_blanks(".?! \n\t");
-constexpr char rule_18_walk_marks[] = ".!?\t";
+constexpr ByteSet rule_17_closers(rule_set_line_end_close);
+constexpr ByteSet rule_17_quotes(rule_set_line_end_quote);
+constexpr ByteSet rule_17_blanks(rule_set_line_end_blank);
+constexpr ByteSet rule_18_closers(rule_set_inline_close);
+constexpr ByteSet rule_18_quotes(rule_set_inline_quote);
+constexpr ByteSet rule_18_blanks(rule_set_inline_blank);
 
 constexpr int32_t word_size = 64;  // rule 15's longest word is 63 bytes
 
@@ -105,10 +99,10 @@ int32_t word_length(const Scanner* scanner, const char* final_byte) {
   return static_cast<int32_t>(final_byte - word_start) + 1;
 }
 
-// Whether the capitalised word of rule 15 is a known word outside class 21.
-bool known_word_outside_class_21(const char* word, Segmenter* segmenter) {
-  if (word_test(word, segmenter, 11) != 0) return false;
-  return word_test(word, segmenter, 2) != 0;
+// Whether the capitalised word of rule 15 is a known word that is no name.
+bool known_word_but_no_name(const char* word, Segmenter* segmenter) {
+  if (word_test(word, segmenter, WordTest::a_name) != 0) return false;
+  return word_test(word, segmenter, WordTest::known) != 0;
 }
 
 }  // namespace
@@ -126,8 +120,8 @@ ActionResult rule_15(Scanner* scanner, Segmenter* segmenter) {
   if (l >= 1 && l < word_size) {
     char word[word_size] = {};
     std::strncpy(word, word_start, static_cast<size_t>(l));
-    if (!in_set(*final_byte, word_final_bytes)) word[l - 1] = '\0';
-    passed = known_word_outside_class_21(word, segmenter);
+    if (!in_set(*final_byte, rule_set_word_final)) word[l - 1] = '\0';
+    passed = known_word_but_no_name(word, segmenter);
   }
   // Before a sentence mark the word goes back with the mark, to be matched
   // again: the sentence, if any, ends before it.
@@ -204,7 +198,7 @@ ActionResult rule_18(Scanner* scanner, Segmenter* segmenter) {
       if (*segmenter->text_base == '\0') {
         // An empty host text: start after the match's first sentence mark,
         // still taking no more than the bytes of the match behind the end.
-        const char* mark = std::strpbrk(text, rule_18_walk_marks);
+        const char* mark = std::strpbrk(text, rule_set_inline_stop);
         const int32_t after_mark =
             mark != nullptr ? static_cast<int32_t>(mark + 1 - text) : scanner->match_length;
         const int32_t left = scanner->match_length - after_mark;

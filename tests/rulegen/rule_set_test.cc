@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -45,9 +46,14 @@ TEST(RuleSet, ReadsTheNotation) {
       "rule 1 first 2    {ABC}{2,}{DOTS}\n"
       "rule 3 but-last 1 A A\n"
       "rule 4 whole      [^{ABC}.A \\n]\n"
-      "rule 5 whole      .\n",
+      "rule 5 whole      .\n"
+      "name 5 ANY\n"
+      "name 9 UNMATCHED\n",
       "test");
   ASSERT_EQ(rules.rules.size(), 4u);
+  // A named number needs no pattern.
+  EXPECT_EQ(rules.rule_names,
+            (std::map<std::string, int32_t, std::less<>>{{"ANY", 5}, {"UNMATCHED", 9}}));
   EXPECT_EQ(rules.byte_class['A'], 3);
   EXPECT_EQ(rules.byte_class['x'], 0);
   EXPECT_EQ(rules.rules[0].keep.kind, Keep::Kind::first);
@@ -100,6 +106,13 @@ TEST(RuleSet, RefusesMistakesWithTheirLine) {
       {__LINE__, "class 1 default\nclass 2 [a]\nrule 1 whole a*\n", "matches the empty text"},
       {__LINE__, "class 1 default\nclass 2 [a]\nfrobnicate\n", "unknown keyword"},
       {__LINE__, "class 1 default\nclass 2 [a]\n", "no rules"},
+      {__LINE__, "class 1 default\nclass 2 [a]\nrule 1 whole a\nname 1 A\nname 1 B\n",
+       "test:5: rule 1 or 'B' named twice"},
+      {__LINE__, "class 1 default\nclass 2 [a]\nrule 1 whole a\nname 1 A\nname 2 A\n",
+       "test:5: rule 2 or 'A' named twice"},
+      {__LINE__, "class 1 default\nclass 2 [a]\nrule 1 whole a\nname 1 a\n", "bad name 'a'"},
+      {__LINE__, "class 1 default\nclass 2 [a]\nrule 1 whole a\nname 0 A\n", "bad rule number '0'"},
+      {__LINE__, "class 1 default\nclass 2 [a]\nrule 1 whole a\nname 1 A B\n", "'name N NAME'"},
   };
   for (const BadRules& c : cases) {
     SCOPED_TRACE(c.line);

@@ -39,7 +39,10 @@ TEST(TableWriter, UsesTheSmallestStateTypeThatFits) {
   EXPECT_NE(small.find("using RuleState = uint8_t;"), std::string::npos);
   const std::string project = generate_tables(read_file_text(SEG_RULES_FILE), "rules.def");
   EXPECT_NE(project.find("using RuleState = uint16_t;"), std::string::npos);
-  EXPECT_NE(project.find("rule_transitions[337 * 29]"), std::string::npos);
+  // The state count itself is pinned once, by the automaton's test.
+  EXPECT_NE(project.find("rule_transitions[" + std::to_string(rule_state_count) + " * " +
+                         std::to_string(rule_column_count) + "]"),
+            std::string::npos);
 }
 
 // The sets the actions and the verification test bytes against, as the
@@ -48,10 +51,29 @@ TEST(TableWriter, UsesTheSmallestStateTypeThatFits) {
 TEST(TableWriter, TheWrittenByteSetsAreThoseOfTheRulesFile) {
   const RuleSet rules = parse_rule_set(read_file_text(SEG_RULES_FILE), "rules.def");
   const std::pair<const char*, const char*> written[] = {
-      {"ALNUM", rule_set_alnum}, {"BLANK", rule_set_blank}, {"CAP", rule_set_cap},
-      {"CLOSE", rule_set_close}, {"DIGIT", rule_set_digit}, {"LETTER", rule_set_letter},
-      {"LOWER", rule_set_lower}, {"MARK", rule_set_mark},   {"OPEN", rule_set_open},
-      {"QUOTE", rule_set_quote}, {"UPPER", rule_set_upper}, {"WS", rule_set_ws},
+      {"ALNUM", rule_set_alnum},
+      {"BLANK", rule_set_blank},
+      {"CAP", rule_set_cap},
+      {"CLOSE", rule_set_close},
+      {"DIGIT", rule_set_digit},
+      {"LETTER", rule_set_letter},
+      {"LOWER", rule_set_lower},
+      {"MARK", rule_set_mark},
+      {"OPEN", rule_set_open},
+      {"QUOTE", rule_set_quote},
+      {"UPPER", rule_set_upper},
+      {"WS", rule_set_ws},
+      {"BLOCK_END_LINE", rule_set_block_end_line},
+      {"CUT_BLANK", rule_set_cut_blank},
+      {"FINAL", rule_set_final},
+      {"INLINE_BLANK", rule_set_inline_blank},
+      {"INLINE_CLOSE", rule_set_inline_close},
+      {"INLINE_QUOTE", rule_set_inline_quote},
+      {"INLINE_STOP", rule_set_inline_stop},
+      {"LINE_END_BLANK", rule_set_line_end_blank},
+      {"LINE_END_CLOSE", rule_set_line_end_close},
+      {"LINE_END_QUOTE", rule_set_line_end_quote},
+      {"WORD_FINAL", rule_set_word_final},
   };
   ASSERT_EQ(rules.sets.size(), std::size(written));
   for (const auto& [name, bytes] : written) {
@@ -77,7 +99,8 @@ std::vector<int> written_state_kinds(const std::string& tables) {
   return kinds;
 }
 
-constexpr int failure_lasts = 4;
+constexpr int failure_lasts = state_kind_failure_lasts;
+constexpr int loop_on_cycle = state_kind_loop | state_kind_cycle;
 
 // A loop that every byte keeps going (the body of a block that a later byte
 // closes) fails from one byte on as soon as it fails at an earlier one; a
@@ -97,7 +120,20 @@ TEST(TableWriter, MarksTheLoopsWhoseFailureLasts) {
   EXPECT_GE(lasting, 1);
   for (const int kind : line) EXPECT_EQ(kind & failure_lasts, 0);
   // The hint is only ever given to a loop state on a cycle.
-  for (const int kind : body) EXPECT_TRUE((kind & failure_lasts) == 0 || (kind & 3) == 3);
+  for (const int kind : body)
+    EXPECT_TRUE((kind & failure_lasts) == 0 || (kind & loop_on_cycle) == loop_on_cycle);
+}
+
+// The code takes the rule numbers it refers to from the tables, so a rule
+// renumbered in the rules file cannot leave a number behind in the code.
+TEST(TableWriter, WritesTheNamedRuleNumbers) {
+  const std::string tables = generate_tables(
+      "class 1 default\nclass 2 [a]\nrule 1 whole a\nrule 2 whole [^a]\n"
+      "name 2 ANY_BYTE\nname 7 END_OF_INPUT\n",
+      "names.def");
+  EXPECT_NE(tables.find("inline constexpr int32_t rule_number_any_byte = 2;\n"), std::string::npos);
+  EXPECT_NE(tables.find("inline constexpr int32_t rule_number_end_of_input = 7;\n"),
+            std::string::npos);
 }
 
 TEST(TableWriter, RefusesASetWithTheNulByte) {

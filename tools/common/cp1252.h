@@ -1,11 +1,10 @@
-// The Windows-1252 code page table of the public headers, for the tools and
-// the lexicon generator.
+// The Windows-1252 code page of lang/, under the short names the tools use.
 #ifndef SEGMENTER_TOOLS_COMMON_CP1252_H_
 #define SEGMENTER_TOOLS_COMMON_CP1252_H_
 
-#include "bindings/cpp/segmenter/cp1252.hpp"
+#include "lang/cp1252.h"
 
-using segmenter::text::cp1252_byte;
-using segmenter::text::cp1252_code_point;
+using lang::cp1252_byte;
+using lang::cp1252_code_point;
 
 #endif  // SEGMENTER_TOOLS_COMMON_CP1252_H_

@@ -384,6 +384,18 @@ void read_named_line(std::string_view keyword, std::string_view rest, RuleSet* r
   }
 }
 
+// `name N NAME`
+void read_rule_name_line(std::string_view rest, RuleSet* rules) {
+  const int32_t number = parse_number(next_word(&rest), "rule number");
+  const std::string rule_name(next_word(&rest));
+  if (!is_name(rule_name)) fail("bad name '" + rule_name + "'");
+  if (!rest.empty()) fail("a name line is 'name N NAME'");
+  for (const auto& [name, other] : rules->rule_names)
+    if (name == rule_name || other == number)
+      fail("rule " + std::to_string(number) + " or '" + rule_name + "' named twice");
+  rules->rule_names.emplace(rule_name, number);
+}
+
 // `rule N KEEP pattern`
 void read_rule_line(std::string_view rest, int line_number, RuleSet* rules) {
   Rule rule;
@@ -459,6 +471,8 @@ RuleSet parse_rule_set(std::string_view text, std::string_view name) {
         read_named_line(keyword, rest, &rules);
       } else if (keyword == "rule") {
         read_rule_line(rest, line_number, &rules);
+      } else if (keyword == "name") {
+        read_rule_name_line(rest, &rules);
       } else {
         fail("unknown keyword '" + std::string(keyword) + "'");
       }

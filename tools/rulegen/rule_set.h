@@ -55,6 +55,9 @@ struct RuleSet {
   std::map<std::string, ByteSet, std::less<>> sets;
   std::map<std::string, PatternPtr, std::less<>> subs;
   std::vector<Rule> rules;  // in rising number
+  // The rule numbers that the code refers to, by name (`name N NAME`); a
+  // named number may have no pattern, as the end of the input has none.
+  std::map<std::string, int32_t, std::less<>> rule_names;
 };
 
 // Parses the text of a rules file; `name` is used in error messages. Checks

@@ -113,18 +113,22 @@ void write_walk_hints(std::ostringstream& out, const RuleSet& rules, const Dfa& 
         if (row[static_cast<size_t>(c)] != s) mask |= 1u << c;
       loop_index[static_cast<size_t>(s)] = static_cast<int32_t>(exits.size());
       exits.push_back(mask);
-      kind[static_cast<size_t>(s)] |= 1;
+      kind[static_cast<size_t>(s)] |= state_kind_loop;
     }
-    if (cyclic[static_cast<size_t>(s)]) kind[static_cast<size_t>(s)] |= 2;
-    if (kind[static_cast<size_t>(s)] == 3 && failure_lasts(dfa, s))
-      kind[static_cast<size_t>(s)] |= 4;
+    if (cyclic[static_cast<size_t>(s)]) kind[static_cast<size_t>(s)] |= state_kind_cycle;
+    if (kind[static_cast<size_t>(s)] == (state_kind_loop | state_kind_cycle) &&
+        failure_lasts(dfa, s))
+      kind[static_cast<size_t>(s)] |= state_kind_failure_lasts;
   }
-  out << "// Hints for the matching step, derived from the automaton above. Kind bit\n"
-      << "// 0: a loop state, which stays where it is on at least " << loop_state_min_bytes
-      << " bytes; bit 1:\n"
-      << "// a state on a cycle, whose failures the step remembers per position;\n"
-      << "// bit 2: a loop state on a cycle whose failure at one byte holds at every\n"
-      << "// later byte of the same text.\n"
+  out << "// Hints for the matching step, derived from the automaton above: the kind\n"
+      << "// of each state, of these bits. A loop state stays where it is on at least\n"
+      << "// " << loop_state_min_bytes
+      << " bytes; the step remembers per position the failures of a\n"
+      << "// state on a cycle; a loop state on a cycle may have a failure that lasts:\n"
+      << "// one at a byte holds at every later byte of the same text.\n"
+      << "inline constexpr uint8_t rule_kind_loop = " << state_kind_loop << ";\n"
+      << "inline constexpr uint8_t rule_kind_cycle = " << state_kind_cycle << ";\n"
+      << "inline constexpr uint8_t rule_kind_failure_lasts = " << state_kind_failure_lasts << ";\n"
       << "inline constexpr uint8_t rule_state_kind[" << states << "] = {\n";
   write_rows(out, kind, 16, 2);
   out << "};\n\n"
@@ -144,6 +148,12 @@ void write_walk_hints(std::ostringstream& out, const RuleSet& rules, const Dfa& 
   out << "};\n\n";
 }
 
+std::string lower_case(const std::string& name) {
+  std::string lower;
+  for (const char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower;
+}
+
 // Every named set as the string of its bytes in rising order, so that the
 // actions and the verification test bytes against the rules file's sets
 // with strchr and strpbrk. Printable ASCII stands as itself; every other
@@ -153,9 +163,7 @@ void write_byte_sets(std::ostringstream& out, const RuleSet& rules) {
       << "// rising order.\n";
   for (const auto& [name, bytes] : rules.sets) {
     if (bytes[0]) throw RuleError("set " + name + " holds the NUL byte, which no string can");
-    std::string lower;
-    for (const char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    out << "inline constexpr char rule_set_" << lower << "[] = \"";
+    out << "inline constexpr char rule_set_" << lower_case(name) << "[] = \"";
     for (int b = 1; b < 256; ++b) {
       if (!bytes[static_cast<size_t>(b)]) continue;
       if (b >= 0x20 && b < 0x7f && b != '"' && b != '\\') {
@@ -168,6 +176,14 @@ void write_byte_sets(std::ostringstream& out, const RuleSet& rules) {
     }
     out << "\";\n";
   }
+}
+
+// The named rule numbers, as rule_number_NAME in small letters.
+void write_rule_names(std::ostringstream& out, const RuleSet& rules) {
+  if (rules.rule_names.empty()) return;
+  out << "\n// The rule numbers that the rules file names.\n";
+  for (const auto& [name, number] : rules.rule_names)
+    out << "inline constexpr int32_t rule_number_" << lower_case(name) << " = " << number << ";\n";
 }
 
 }  // namespace
@@ -245,6 +261,7 @@ std::string write_tables(const RuleSet& rules, const Dfa& dfa, std::string_view 
       << "inline constexpr int8_t rule_keep[" << max_rule + 1 << "] = {\n";
   write_rows(out, keep, 16, 2);
   out << "};\n";
+  write_rule_names(out, rules);
   write_byte_sets(out, rules);
   return out.str();
 }

@@ -10,6 +10,20 @@
 
 namespace rulegen {
 
+// The bits of a state's kind in rule_state_kind, as the tables name them
+// (rule_kind_loop and so on) for the matching step.
+enum StateKind : int {
+  // A loop state, which stays where it is on many bytes: a run of them is
+  // crossed by one scan for the first byte that leaves it.
+  state_kind_loop = 1,
+  // A state on a cycle: only such a state can be met again and again at one
+  // position by walks from different starts.
+  state_kind_cycle = 2,
+  // A loop state on a cycle whose failure at one byte holds at every later
+  // byte of the same text.
+  state_kind_failure_lasts = 4,
+};
+
 // The text of rule_tables.inc for `rules` and their minimal automaton.
 // `input_name` is the rules file as the banner names it (a path relative to
 // the source tree): the output depends on nothing else, so equal inputs give

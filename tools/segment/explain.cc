@@ -45,10 +45,10 @@ const char* test_name(int test) {
 }
 
 const char* procedure_of(const Token* token) {
-  if (token->mark == 1) return "sentence end";
-  if ((token->flags & 0x1) != 0) return "word procedure";
-  if ((token->flags & 0x2) != 0) return "split procedure";
-  if ((token->flags & 0x4) != 0) return "bracket procedure";
+  if (token->mark == QA_MARK_END) return "sentence end";
+  if ((token->flags & QA_FLAG_WORD_PROCEDURE) != 0) return "word procedure";
+  if ((token->flags & QA_FLAG_SPLIT_PROCEDURE) != 0) return "split procedure";
+  if ((token->flags & QA_FLAG_BRACKET_PROCEDURE) != 0) return "bracket procedure";
   return "no procedure";
 }
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "scanner/trace.h"
+#include "api/trace.h"
 
 // Where an offset of the segmenter's Windows-1252 text lies in the input.
 class InputOffsets {

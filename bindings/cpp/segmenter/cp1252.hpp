@@ -1,6 +1,7 @@
 // The Windows-1252 code page: the character of each byte and the byte of
-// each character it has. Shared by the public headers, the tools and the
-// lexicon generator.
+// each character it has, for the public headers. They stand alone where they
+// are installed, so this is a copy of lang/cp1252.h, which the libraries and
+// tools use; a test holds the two together.
 #ifndef SEGMENTER_CP1252_HPP_
 #define SEGMENTER_CP1252_HPP_
 

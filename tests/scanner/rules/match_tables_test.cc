@@ -1,73 +1,77 @@
-// The generated tables: the byte classes against a list written from the
-// class table, the size of the minimal automaton, and the properties of the
-// tables that the matching loop relies on.
+// The generated tables: the byte classes and the rules' numbers and
+// shortenings against the reference matcher (match_oracle.h), which is typed
+// from the rule list and shares nothing with the tables; the size of the
+// minimal automaton; and the properties of the tables that the matching loop
+// relies on.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "scanner/rules/rule_tables.h"
+#include "tests/scanner/rules/match_oracle.h"
 
 namespace {
 
-// Class of each byte by the class table; unlisted bytes are class 1.
-int expected_class(int b) {
-  struct Listed {
-    int class_number;
-    std::string_view bytes;
-  };
-  static const Listed listed[] = {
-      {2, "\t"},
-      {3, "\n"},
-      {4, "\v"},
-      {5, "\f"},
-      {6, "\r"},
-      {7, " "},
-      {8, "!?"},
-      {9, "\""},
-      {10, "'\x82\x84\x8B\x91\x92\x93\x94\x9B\xAB\xBB"},
-      {11, "(<["},
-      {12, ")]"},
-      {13, ","},
-      {14, "-"},
-      {15, "."},
-      {16, "0123456789"},
-      {17, ":"},
-      {18, ";"},
-      {19, ">"},
-      {20, "ABCFHIJKLMOPQRTUVWXYZ\xC4\xD6\xDC"},
-      {21, "DEGNS"},
-      {22,
-       "abcdfghijklmnopqrsuvwxyz\xDF\xE0\xE1\xE2\xE4\xE7\xE8\xE9\xEA\xEC\xED\xEE\xF2\xF3\xF4"
-       "\xF6\xF9\xFA\xFB\xFC"},
-      {23, "e"},
-      {24, "t"},
-      {25, "{"},
-      {26, "}"},
-      {27, "\xA0"},
-      {28, "\xC0\xC1\xC2\xC8\xC9\xCA\xCC\xCD\xCE\xD2\xD3\xD4\xD9\xDA\xDB"},
-  };
-  for (const Listed& l : listed)
-    if (l.bytes.find(static_cast<char>(b)) != std::string_view::npos) return l.class_number;
-  return 1;
+// Every byte set that the reference matcher's patterns test a byte against.
+void collect_sets(const oracle::Node& node, std::vector<oracle::Bytes>* sets) {
+  if (node.kind == oracle::Node::set) sets->push_back(node.bytes);
+  for (const oracle::Node& part : node.parts) collect_sets(part, sets);
 }
+
+std::vector<oracle::Bytes> oracle_sets() {
+  std::vector<oracle::Bytes> sets;
+  for (const oracle::Rule& rule : oracle::rules()) collect_sets(rule.pattern, &sets);
+  return sets;
+}
+
+// The column a byte moves on inside the text: NUL's is that of its class.
+int column_of(int b) { return b == 0 ? rule_nul_column : rule_byte_column[b]; }
 
 RuleState next(int state, int column) {
   return rule_transitions[state * rule_column_count + column];
 }
 
-TEST(RuleTables, TheMinimalAutomatonHas336StatesBesidesTheDeadState) {
-  EXPECT_EQ(rule_state_count - 1, 336);
+// The size of the automaton is pinned once, by the generator's test of the
+// rules file; here, that its states fit the type the loop reads them as.
+TEST(RuleTables, EveryStateFitsTheStateType) {
+  EXPECT_GT(rule_first_final_state, rule_start_state);
+  EXPECT_LT(rule_first_final_state, rule_state_count);
+  EXPECT_LE(rule_state_count - 1, static_cast<int64_t>(std::numeric_limits<RuleState>::max()));
 }
 
-TEST(RuleTables, EveryByteIsInItsClassAndNulHasTheEndOfBufferColumn) {
-  ASSERT_EQ(rule_class_count, 28);
-  EXPECT_EQ(rule_column_count, 29);
-  for (int b = 1; b < 256; ++b)
-    EXPECT_EQ(rule_byte_column[b] + 1, expected_class(b)) << ": failed on byte " << b;
+// Bytes of one class are alike to every pattern, and bytes of two classes
+// are told apart by one at least: the classes are exactly the bytes that the
+// reference matcher cannot tell apart. NUL, which stops the loop on the
+// end-of-buffer column, moves inside the text on the column of its class.
+TEST(RuleTables, TheClassesAreTheBytesThatNoPatternTellsApart) {
+  const std::vector<oracle::Bytes> sets = oracle_sets();
+  const auto alike = [&](int a, int b) {
+    for (const oracle::Bytes& set : sets)
+      if (set[static_cast<size_t>(a)] != set[static_cast<size_t>(b)]) return false;
+    return true;
+  };
+  std::vector<int> first_of_column(rule_class_count, -1);
+  for (int b = 0; b < 256; ++b) {
+    ASSERT_LT(column_of(b), rule_class_count) << ": byte " << b;
+    int& first = first_of_column[static_cast<size_t>(column_of(b))];
+    if (first < 0) first = b;
+    EXPECT_TRUE(alike(first, b)) << ": bytes " << first << " and " << b << " share a class";
+  }
+  for (int c = 0; c < rule_class_count; ++c) {
+    ASSERT_GE(first_of_column[static_cast<size_t>(c)], 0) << ": column " << c << " has no byte";
+    for (int d = 0; d < c; ++d)
+      EXPECT_FALSE(
+          alike(first_of_column[static_cast<size_t>(c)], first_of_column[static_cast<size_t>(d)]))
+          << ": columns " << d << " and " << c << " could be one class";
+  }
+  EXPECT_EQ(rule_column_count, rule_class_count + 1);
   EXPECT_EQ(rule_byte_column[0], rule_end_of_buffer_column);
-  EXPECT_EQ(rule_nul_column + 1, expected_class(0));
+  EXPECT_EQ(rule_end_of_buffer_column, rule_class_count);
 }
 
 TEST(RuleTables, EveryStateStopsAtNulAndOnlyFinalStatesStopEverywhere) {
@@ -85,28 +89,27 @@ TEST(RuleTables, EveryStateStopsAtNulAndOnlyFinalStatesStopEverywhere) {
   EXPECT_EQ(rule_accepting[rule_dead_state], 0);
 }
 
-// Matching cannot fail: every single byte is a match of rule 11, 19, 20 or
-// 21, and the start state accepts nothing, so no match is empty.
-TEST(RuleTables, EveryByteAloneIsAMatch) {
+// Matching cannot fail: every single byte is a match, of the rule that the
+// reference matcher gives it, and the start state accepts nothing, so no
+// match is empty.
+TEST(RuleTables, EveryByteAloneIsAMatchOfTheReferencesRule) {
   EXPECT_EQ(rule_accepting[rule_start_state], 0);
   for (int b = 0; b < 256; ++b) {
-    const int column = b == 0 ? rule_nul_column : rule_byte_column[b];
-    const int rule = rule_accepting[next(rule_start_state, column)];
-    const auto among = [b](std::string_view bytes) {
-      return bytes.find(static_cast<char>(b)) != std::string_view::npos;
-    };
-    const int want = b == '\n' ? 11 : among("(<[{") ? 19 : among(")>]}") ? 20 : 21;
-    EXPECT_EQ(rule, want) << ": failed on byte " << b;
+    const std::string text(1, static_cast<char>(b));
+    const int rule = rule_accepting[next(rule_start_state, column_of(b))];
+    EXPECT_NE(rule, 0) << ": failed on byte " << b;
+    EXPECT_EQ(rule, oracle::step_at(text, 0).rule) << ": failed on byte " << b;
   }
 }
 
-TEST(RuleTables, AcceptingStatesCarryOnlyRuleNumbersWithPatterns) {
-  const std::set<int> with_patterns{1,  2,  3,  4,  5,  6,  7,  8,  10, 11,
-                                    12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+TEST(RuleTables, AcceptingStatesCarryTheRuleNumbersWithPatterns) {
+  std::set<int> with_patterns;
+  for (const oracle::Rule& rule : oracle::rules()) with_patterns.insert(rule.number);
   std::set<int> seen;
   for (int s = 0; s < rule_state_count; ++s)
     if (rule_accepting[s] != 0) seen.insert(rule_accepting[s]);
   EXPECT_EQ(seen, with_patterns);
+  EXPECT_EQ(rule_max_rule, *with_patterns.rbegin());
 }
 
 // The state after `bytes` from the start state.
@@ -120,21 +123,20 @@ uint32_t after(std::string_view bytes) {
 // A failure that lasts is the marked block's body after ":t.", and not the
 // leading part before it, which a line feed ends.
 TEST(RuleTables, TheMarkedBlocksBodyIsTheLoopWhoseFailureLasts) {
-  constexpr int failure_lasts = 4;
+  constexpr int failure_lasts = rule_kind_failure_lasts;
   EXPECT_NE(rule_state_kind[after(":t. some words ")] & failure_lasts, 0);
   EXPECT_NE(rule_state_kind[after("so :t.\nmore words\n")] & failure_lasts, 0);
   EXPECT_EQ(rule_state_kind[after("some words")] & failure_lasts, 0);
 }
 
-TEST(RuleTables, TheFixedShorteningKeepsWhatEachRuleSays) {
-  ASSERT_EQ(rule_max_rule, 21);
-  for (int rule = 1; rule <= rule_max_rule; ++rule) {
-    const int want = rule >= 3 && rule <= 5                              ? 2
-                     : rule == 6 || rule == 7 || rule == 8 || rule == 10 ? 1
-                     : rule == 14                                        ? -2
-                                                                         : 0;
-    EXPECT_EQ(rule_keep[rule], want) << ": rule " << rule;
+TEST(RuleTables, TheFixedShorteningIsTheReferences) {
+  std::vector<int> want(static_cast<size_t>(rule_max_rule) + 1, 0);
+  for (const oracle::Rule& rule : oracle::rules()) {
+    ASSERT_LE(rule.number, rule_max_rule);
+    want[static_cast<size_t>(rule.number)] = rule.keep;
   }
+  for (int rule = 1; rule <= rule_max_rule; ++rule)
+    EXPECT_EQ(rule_keep[rule], want[static_cast<size_t>(rule)]) << ": rule " << rule;
 }
 
 }  // namespace
