@@ -70,7 +70,12 @@ constexpr Slots<N> make_slots(const Abbreviation* entries, size_t count) {
            language_##name::elision,                                                     \
            language_##name::opening_quotes,                                              \
            language_##name::list_bullets,                                                \
-           language_##name::small_words_continue},
+           language_##name::small_words_continue,                                        \
+           language_##name::semicolon_before_capital,                                    \
+           language_##name::semicolon_ends,                                              \
+           language_##name::colon_before_clause,                                         \
+           language_##name::colon_before_quotation,                                      \
+           language_##name::capital_article_starts},
 constexpr Language languages[] = {
 #include "language_list.inc"  // SEG_LANGUAGE(code, name) of every language
 };

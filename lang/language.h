@@ -234,6 +234,25 @@ struct Language {
   // where sentences begin with a capital even in informal writing ("resp.
   // für"); English web text begins them small ("party. max and jen").
   bool small_words_continue;
+  // Ends that no full stop shows. A capital after a semicolon begins a
+  // sentence where a clause after one is written small (French, Spanish:
+  // "...du Groenland ; La même année"). A quotation with a capital after a
+  // colon is a sentence of its own ("disse: \xabVamos.\xbb"). A
+  // capitalised article after a word begins one, where headlines run on
+  // into their text ("Caminhão tomba na via O tombamento") and the language
+  // writes its articles small inside names ("o Porto").
+  bool semicolon_before_capital;
+  // Whether a semicolon before a word written small ends a sentence as
+  // well, where the language parts independent clauses with one (Italian:
+  // "... in carcere; sono state rese pi\xf9 lunghe le condanne").
+  bool semicolon_ends;
+  // Whether a colon ends a sentence before a clause of its own, one that
+  // opens with a pronoun, a verb form or a negation (Italian: "... questa
+  // differenza: non deve precostituire"), not before the phrase it
+  // announces ("lo scopo: stabilire un termine").
+  bool colon_before_clause;
+  bool colon_before_quotation;
+  bool capital_article_starts;
 };
 
 // The descriptor of a language code, or null for a language we do not know.

@@ -133,8 +133,10 @@ const char* reason_name(Reason reason) {
       "sentence begun in lower case",
       "date and time of a message",
       "emoticon",
+      "semicolon or colon before a new sentence",
+      "headline without a mark",
   };
-  static_assert(std::size(names) == static_cast<size_t>(Reason::emoticon) + 1,
+  static_assert(std::size(names) == static_cast<size_t>(Reason::unmarked_headline) + 1,
                 "a name for every reason");
   const auto index = static_cast<size_t>(reason);
   return index < std::size(names) ? names[index] : "?";
@@ -266,6 +268,7 @@ class Paragraph {
   void emoticons();
   void timestamps();
   void around_marks();
+  void unmarked_ends();
   void line_breaks(LineBreaks policy);
   // Of a paragraph that may go on: the ends before this offset stay as they
   // are whatever follows.
@@ -378,6 +381,19 @@ class Paragraph {
     return c == QAL_MORPH_DETERMINER || c == QAL_MORPH_PREPOSITION || c == QAL_MORPH_CONJUNCTION;
   }
 
+  // Whether the semicolon at token i is one of several in its sentence as
+  // the ends stand: items of a list ("dia 16; \xabGl\xf3rias\xbb, 15.8.93;
+  // Vinho contra colesterol?"), each of which may begin with a capital.
+  bool in_series(size_t i) const {
+    const auto after = ends_.upper_bound(tokens_[i].end);
+    const int32_t first = after == ends_.begin() ? from_ : std::prev(after)->first;
+    const int32_t last = after == ends_.end() ? to_ : after->first;
+    for (size_t k = i; k > 0 && tokens_[k - 1].start >= first; --k)
+      if (tokens_[k - 1].text == ";") return true;
+    for (size_t k = i + 1; k < tokens_.size() && tokens_[k].end <= last; ++k)
+      if (tokens_[k].text == ";") return true;
+    return false;
+  }
   void add_after(size_t i, int32_t end, size_t next);
   void remove_after(size_t i, int32_t end, size_t next);
   bool wrapped_prose() const;
@@ -461,9 +477,21 @@ Paragraph::Paragraph(std::string_view text, int32_t from, int32_t to,
                : std::memchr(text_.data() + tokens_[k - 1].end, '\n',
                              static_cast<size_t>(t.start - tokens_[k - 1].end)) != nullptr;
     quoted_[k] = open_quote;
-    if (t.type == quotation_mark)
-      open_quote = (t.start == from_ || is_blank(text_[t.start - 1])) && k + 1 < n &&
-                   tokens_[k + 1].start == t.end;
+    if (t.type == quotation_mark) {
+      // A mark the language only opens or only closes says so itself
+      // (French "\xab Pan Am \xbb," is spaced on both sides).
+      const auto only = [&](const char* marks) {
+        return marks != nullptr && t.text.size() == 1 && t.text[0] != '\0' &&
+               std::strchr(marks, t.text[0]) != nullptr;
+      };
+      if (language_ != nullptr && only(language_->only_opening_quotes))
+        open_quote = true;
+      else if (language_ != nullptr && only(language_->only_closing_quotes))
+        open_quote = false;
+      else
+        open_quote = (t.start == from_ || is_blank(text_[t.start - 1])) && k + 1 < n &&
+                     tokens_[k + 1].start == t.end;
+    }
   }
   label_line_.assign(lines_.size(), false);
   numbered_line_.assign(lines_.size(), false);
@@ -728,6 +756,17 @@ void Paragraph::remove_after(size_t i, int32_t end, size_t next) {
     }
   }
 
+  // An initial after a preposition, an article or a conjunction, before a
+  // surname ("grazie a G. Love", "with J. Smith"): a sentence hardly ends
+  // with a letter after a word that leads on.
+  if (initial && t.type == abbreviation && i >= 1 && tokens_[i - 1].type == small_word &&
+      function_class(word_class(tokens_[i - 1].text)) &&
+      word_class(tokens_[i - 1].text) != QAL_MORPH_PRONOUN && after.type == capital_word &&
+      !starter(after.text) && !function_class(word_class(after.text))) {
+    remove(end, after.start, Reason::middle_initial);
+    return;
+  }
+
   // A German ordinal before a noun ("ihren 100. Geburtstag"), only after an
   // article or a word that holds one: a number that closes a sentence may
   // precede a noun too ("stieg auf 120. Helfer suchen").
@@ -738,6 +777,67 @@ void Paragraph::remove_after(size_t i, int32_t end, size_t next) {
     const size_t number_index = t.type == abbreviation ? i : i - 1;
     if (number_index >= 1 && ordinal_lead(number_index - 1) && (c == QAL_MORPH_NOUN || c < 0))
       remove(end, after.start, Reason::ordinal);
+  }
+}
+
+// Ends with no full stop before them, where the language's writing shows
+// them (the options of its descriptor): a capital after a semicolon (in
+// Italian any word), a clause or a quotation after a colon, a capitalised
+// article after a word.
+void Paragraph::unmarked_ends() {
+  if (language_ == nullptr ||
+      !(language_->semicolon_before_capital || language_->semicolon_ends ||
+        language_->colon_before_clause || language_->colon_before_quotation ||
+        language_->capital_article_starts))
+    return;
+  const size_t n = tokens_.size();
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const Piece& t = tokens_[i];
+    const Piece& after = tokens_[i + 1];
+    if (after.start == t.end || quoted_[i + 1] || has_end(t.end, after.start)) continue;
+    const bool capital = after.type == capital_word && lang::is_upper(after.text[0]);
+    // The word after `after`, when it is glued to it (an opening mark's
+    // first word) or stands apart from it.
+    const Piece* next = i + 2 < n ? &tokens_[i + 2] : nullptr;
+    const bool glued_capital =
+        next != nullptr && next->start == after.end && lang::is_upper(next->text[0]);
+    // Or a quotation, a question or an exclamation that opens before one
+    // ("; \xbfC\xf3mo es").
+    const bool opens_capital =
+        (opens_quotation(after) || after.text == "\xbf" || after.text == "\xa1") && glued_capital;
+    // A name after a semicolon may go on with the sentence ("en Madrid;
+    // Pedro, en Roma"), as may an acronym; a word written small elsewhere
+    // does not.
+    const int after_class = capital ? word_class(after.text) : -1;
+    const bool name = after_class == QAL_MORPH_NAME || after_class == QAL_MORPH_PROPER ||
+                      (all_capitals(after.text) && after.text.size() > 1);
+    if (language_->semicolon_before_capital && t.text == ";" &&
+        ((capital && !name) || opens_capital) && !in_series(i))
+      add(t.end, Reason::clause_mark);
+    if (language_->semicolon_ends && t.text == ";" && after.type == small_word)
+      add(t.end, Reason::clause_mark);
+    if (language_->colon_before_clause && t.text == ":" && after.type == small_word) {
+      const int c = word_class(after.text);
+      if (c == QAL_MORPH_PRONOUN || c == QAL_MORPH_AUXILIARY || c == QAL_MORPH_VERB ||
+          c == QAL_MORPH_PARTICLE)
+        add(t.end, Reason::clause_mark);
+    }
+    // ("afirmou: \xabVamos"): the quoted sentence begins with a capital.
+    if (language_->colon_before_quotation && t.text == ":" && opens_quotation(after) &&
+        glued_capital)
+      add(t.end, Reason::clause_mark);
+    // A headline that runs on into its text ("presa ao cinto do carro Vera",
+    // "Mulher morre no rio O acidente"): after a word that is no article,
+    // preposition, conjunction or pronoun ("de O Globo"), an article (a
+    // short determiner) with a word after it; not a letter in a list ("A e
+    // B").
+    if (language_->capital_article_starts && capital && after.text.size() <= 4 &&
+        !all_capitals(after.text.substr(1)) &&
+        (t.type == small_word || t.type == capital_word || t.type == number) && next != nullptr &&
+        next->start > after.end && (next->type == small_word || next->type == capital_word) &&
+        !coordinator(next->text) && !function_class(word_class(t.text)) &&
+        word_class(after.text) == QAL_MORPH_DETERMINER)
+      add(t.end, Reason::unmarked_headline);
   }
 }
 
@@ -808,6 +908,21 @@ int32_t Paragraph::final_before(LineBreaks policy, int32_t known) const {
     if (is_date(tokens_[k].text) || is_time(tokens_[k].text))
       limit = std::min(limit, n > 5 ? tokens_[n - 5].start : from_);
   limit = std::min(limit, first_label_);
+  // A headline's end looks at the whole second word after it; a semicolon
+  // after the last final end waits for the end after it (in_series).
+  if (language_ != nullptr && language_->capital_article_starts && n >= 3)
+    limit = std::min(limit, tokens_[n - 3].start);
+  if (language_ != nullptr && language_->semicolon_before_capital) {
+    // (Not an end at a semicolon itself, which a second one takes away.)
+    auto after = ends_.lower_bound(limit);
+    while (after != ends_.begin() && std::prev(after)->second == Reason::clause_mark) --after;
+    const int32_t last_end = after == ends_.begin() ? from_ : std::prev(after)->first;
+    for (size_t k = token_at(last_end); k < n; ++k)
+      if (tokens_[k].text == ";") {
+        limit = std::min(limit, tokens_[k].start);
+        break;
+      }
+  }
   // Auto decides the line breaks of a paragraph from all of its lines: one
   // where no end stands yet waits.
   if (policy == LineBreaks::automatic)
@@ -894,6 +1009,7 @@ void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_en
     paragraph.emoticons();
     paragraph.timestamps();
     paragraph.around_marks();
+    paragraph.unmarked_ends();
     if (open && !cut) {
       // The paragraph may go on: what is final in it goes out already, and
       // the next call starts at it again. (Before the line breaks are

@@ -48,6 +48,8 @@ enum class Reason : uint8_t {
   small_start,           // a sentence begun in lower case, as web text has them
   timestamp,             // the date and time of a message header, a line of its own
   emoticon,              // an emoticon that closes the sentence before it
+  clause_mark,           // a semicolon before a capital, a colon before a quoted sentence
+  unmarked_headline,     // a capitalised article after a word: a headline ran on into its text
 };
 
 // A readable name of a reason ("list label").

@@ -53,6 +53,20 @@ TEST(Languages, EachClassByItsDescriptor) {
        "it",
        "Come prevede dall'art. 1002 il codice, ecc. Il resto segue.",
        {"Come prevede dall'art. 1002 il codice, ecc.", "Il resto segue."}},
+      // A preposition abbreviated goes on, a numbered table, plurals of
+      // initials with a space, a starter after an abbreviation that closes.
+      {__LINE__,
+       "fr",
+       "Il est mort en 14 apr. J.-C. dans sa villa. Voir le tab. 3 du rapport.",
+       {"Il est mort en 14 apr. J.-C. dans sa villa.", "Voir le tab. 3 du rapport."}},
+      {__LINE__,
+       "es",
+       "Viven en EE. UU. desde 2000. Lo vimos en EE. UU. Después nos fuimos.",
+       {"Viven en EE. UU. desde 2000.", "Lo vimos en EE. UU.", "Después nos fuimos."}},
+      {__LINE__,
+       "it",
+       "Ho visto cani, gatti ecc. Nel frattempo pioveva.",
+       {"Ho visto cani, gatti ecc.", "Nel frattempo pioveva."}},
       // Quotation marks: a closing guillemet before the full stop, an
       // opening one after it, Dutch quotes that open with commas and close
       // with two apostrophes.

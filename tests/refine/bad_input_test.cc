@@ -7,19 +7,26 @@
 #include <string>
 #include <vector>
 
+#include "lang/languages.h"
 #include "tests/refine/refine_fixture.h"
 
 namespace {
 
 using refine::LineBreaks;
 
-TEST(RefineBadInput, GivesOrderedEndsInsideTheTextForAnyBytesAndEnds) {
-  refine_test::Layer layer(0);
+// German, and Portuguese and Italian for the ends their writing shows
+// without a full stop (semicolons, colons, headlines).
+class RefineBadInput : public testing::TestWithParam<const char*> {};
+
+TEST_P(RefineBadInput, GivesOrderedEndsInsideTheTextForAnyBytesAndEnds) {
+  const int32_t language = segmenter::language_named(GetParam())->code;
+  refine_test::Layer layer(language);
   // Also without our tokenizer and morphology: the language's own lists.
-  const refine::Refiner bare(0, nullptr, nullptr);
+  const refine::Refiner bare(language, nullptr, nullptr);
   std::mt19937 random(27);
-  static constexpr char bytes[] = "aZ1.!?:;,)(\"'\n\n  \t-\x95\x93\x84\xBB\xA0\0";
-  const std::string alphabet = std::string(bytes, sizeof bytes) + "etc. U.S. 100. 1.) Mr. p.m. :) ";
+  static constexpr char bytes[] = "aZ1.!?:;,)(\"'\n\n  \t-\x95\x93\x84\xAB\xBB\xBF\xA0\0";
+  const std::string alphabet =
+      std::string(bytes, sizeof bytes) + "etc. U.S. 100. 1.) Mr. p.m. :) O A Os ; : ";
   for (int round = 0; round < 300; ++round) {
     std::string text;
     const size_t length = random() % 400;
@@ -48,5 +55,7 @@ TEST(RefineBadInput, GivesOrderedEndsInsideTheTextForAnyBytesAndEnds) {
         }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, RefineBadInput, testing::Values("de", "pt", "it"));
 
 }  // namespace

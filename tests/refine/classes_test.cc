@@ -1,12 +1,14 @@
-// Each class of refinement, in English and German, through the shipped
-// libraries: the text, the sentences the layer gives (apart by " | ", a line
-// break shown as "/"), and the refinement that decides.
+// Each class of refinement, in English and German and in the languages whose
+// writing shows a class, through the shipped libraries: the text, the
+// sentences the layer gives (apart by " | ", a line break shown as "/"), and
+// the refinement that decides.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ostream>
 #include <string>
 
+#include "lang/languages.h"
 #include "tests/refine/refine_fixture.h"
 
 namespace {
@@ -15,8 +17,13 @@ using refine::LineBreaks;
 using refine::Reason;
 using refine_test::Layer;
 
+constexpr int32_t es = segmenter::language_named("es")->code;
+constexpr int32_t fr = segmenter::language_named("fr")->code;
+constexpr int32_t it = segmenter::language_named("it")->code;
+constexpr int32_t pt = segmenter::language_named("pt")->code;
+
 struct Case {
-  int32_t language;  // 0 German, 1 English
+  int32_t language;  // 0 German, 1 English, or a code below
   const char* text;
   const char* sentences;
   Reason reason;  // the refinement that decides; rules where the faithful result stands
@@ -123,6 +130,12 @@ const Case middle_initials[] = {
      Reason::middle_initial},
     {1, "The crown passed to Henry V. Parliament met in May.",
      "The crown passed to Henry V. | Parliament met in May.", Reason::rules},
+    // An initial after a word that leads on, before a surname that is no
+    // name of the lists.
+    {it, "Il disco è dedicato a G. Love e ai suoi amici.",
+     "Il disco è dedicato a G. Love e ai suoi amici.", Reason::middle_initial},
+    {it, "Siamo finiti in serie B. Il campionato è lungo.",
+     "Siamo finiti in serie B. | Il campionato è lungo.", Reason::rules},
 };
 INSTANTIATE_TEST_SUITE_P(MiddleInitials, RefineClasses, testing::ValuesIn(middle_initials));
 
@@ -186,5 +199,76 @@ const Case emoticons[] = {
     {1, "We met at 10:30 today.", "We met at 10:30 today.", Reason::rules},
 };
 INSTANTIATE_TEST_SUITE_P(Emoticons, RefineClasses, testing::ValuesIn(emoticons));
+
+// After a semicolon French, Spanish, Italian and Portuguese write small: a
+// capital there begins a sentence, unless it is a name or the semicolons
+// part the items of a list.
+const Case semicolons[] = {
+    {fr, "Il a fondé la ville en 1820 ; La même année, il est mort.",
+     "Il a fondé la ville en 1820 ; | La même année, il est mort.", Reason::clause_mark},
+    // The spaced closing mark of a quotation leaves no quotation open.
+    {fr, "La course, appelée « Pan Am », est rapide ; Elle a lieu au Mexique.",
+     "La course, appelée « Pan Am », est rapide ; | Elle a lieu au Mexique.", Reason::clause_mark},
+    {fr, "Il aimait la mer ; elle préférait la montagne.",
+     "Il aimait la mer ; elle préférait la montagne.", Reason::rules},
+    {fr, "Il a vécu à Lyon ; Paris ne lui plaisait pas.",
+     "Il a vécu à Lyon ; Paris ne lui plaisait pas.", Reason::rules},
+    {fr, "Le menu propose trois plats : Soupe du jour ; Poisson grillé ; Tarte aux pommes.",
+     "Le menu propose trois plats : Soupe du jour ; Poisson grillé ; Tarte aux pommes.",
+     Reason::rules},
+    {es, "Vivió muchos años en Sevilla; ¿Cómo llegó allí? Nadie lo sabe.",
+     "Vivió muchos años en Sevilla; | ¿Cómo llegó allí? | Nadie lo sabe.", Reason::clause_mark},
+    {es, "La especie vive en los ríos; Se alimenta de insectos.",
+     "La especie vive en los ríos; | Se alimenta de insectos.", Reason::clause_mark},
+    {es, "Estudió en Madrid; María, en cambio, en Roma.",
+     "Estudió en Madrid; María, en cambio, en Roma.", Reason::rules},
+    {it, "Il progetto è stato approvato nel 1990; Nello stesso anno è partito.",
+     "Il progetto è stato approvato nel 1990; | Nello stesso anno è partito.", Reason::clause_mark},
+    // Italian parts independent clauses with a semicolon, and with a colon
+    // before a clause of its own; not before the phrase a colon announces.
+    {it, "Il governo ha ridotto le pene; sono aumentati i controlli.",
+     "Il governo ha ridotto le pene; | sono aumentati i controlli.", Reason::clause_mark},
+    {it, "Il punto è questo: non possiamo aspettare oltre.",
+     "Il punto è questo: | non possiamo aspettare oltre.", Reason::clause_mark},
+    {it, "Hanno uno scopo preciso: stabilire un termine.",
+     "Hanno uno scopo preciso: stabilire un termine.", Reason::rules},
+    {pt, "Vendeu a casa em 1990; ela ficou em Lisboa.",
+     "Vendeu a casa em 1990; ela ficou em Lisboa.", Reason::rules},
+    // English keeps its semicolons inside the sentence.
+    {1, "He left in May; The Times printed the story.",
+     "He left in May; The Times printed the story.", Reason::rules},
+};
+INSTANTIATE_TEST_SUITE_P(Semicolons, RefineClasses, testing::ValuesIn(semicolons));
+
+// Portuguese quotes a sentence after a colon as a sentence of its own; a
+// quoted phrase in small letters stays in the sentence.
+const Case colon_quotations[] = {
+    {pt, "O ministro afirmou: «Vamos cumprir o plano.» Depois saiu.",
+     "O ministro afirmou: | «Vamos cumprir o plano.» | Depois saiu.", Reason::clause_mark},
+    {pt, "Chamou-lhe: «um erro de contas».", "Chamou-lhe: «um erro de contas».", Reason::rules},
+    {fr, "Le ministre a déclaré : « Nous tiendrons le plan. »",
+     "Le ministre a déclaré : « Nous tiendrons le plan. »", Reason::rules},
+};
+INSTANTIATE_TEST_SUITE_P(ColonQuotations, RefineClasses, testing::ValuesIn(colon_quotations));
+
+// A Portuguese headline with no mark runs on into its text: a capitalised
+// article after a word begins the text, since inside a sentence the
+// language writes its articles small, even in names ("o Porto").
+const Case headlines[] = {
+    {pt, "Chuva forte fecha estradas no norte O temporal de ontem cortou três estradas.",
+     "Chuva forte fecha estradas no norte | O temporal de ontem cortou três estradas.",
+     Reason::unmarked_headline},
+    {pt, "O jogo acabou tarde. Equipa vence em casa Os adeptos festejaram na rua.",
+     "O jogo acabou tarde. | Equipa vence em casa | Os adeptos festejaram na rua.",
+     Reason::unmarked_headline},
+    {pt, "Segundo a reportagem de O Globo, o plano falhou.",
+     "Segundo a reportagem de O Globo, o plano falhou.", Reason::rules},
+    {pt, "Os grupos A e B seguem em frente.", "Os grupos A e B seguem em frente.", Reason::rules},
+    {es, "Visitó la ciudad de La Paz en mayo.", "Visitó la ciudad de La Paz en mayo.",
+     Reason::rules},
+    {es, "Fue alcalde de Los Ángeles durante años.", "Fue alcalde de Los Ángeles durante años.",
+     Reason::rules},
+};
+INSTANTIATE_TEST_SUITE_P(Headlines, RefineClasses, testing::ValuesIn(headlines));
 
 }  // namespace

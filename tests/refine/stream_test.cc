@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lang/languages.h"
 #include "tests/refine/refine_fixture.h"
 
 namespace {
@@ -74,12 +75,20 @@ TEST(RefineStream, GoesOnFromWhereItSettled) {
   EXPECT_EQ(joined, whole);
 }
 
+// Portuguese ends that look further on than a word: the semicolons of a
+// list, a quotation after a colon, headlines without a mark; one paragraph
+// beyond the cap.
+const char* const portuguese_text =
+    "Chuva forte fecha estradas no norte O temporal de ontem cortou estradas; Os bombeiros "
+    "chegaram cedo. O autarca disse: \xabVamos reabrir tudo.\xbb Menu: Sopa; Peixe; Fruta e "
+    "caf\xe9. Equipa vence em casa Os adeptos festejaram; ela ficou. Os grupos A e B seguem.\n";
+
 // The stream helper over pieces of any size, holding only the bytes from
 // its start on, gives what one call over the whole text gives.
-TEST(RefineStream, InPiecesGivesWhatTheWholeTextGives) {
-  Layer layer(1);
+void expect_pieces_give_the_whole(int32_t language, const char* sample) {
+  Layer layer(language);
   std::string text;
-  for (int k = 0; k < 40; ++k) text += mixed_text;
+  for (int k = 0; k < 40; ++k) text += sample;
   const auto size = static_cast<int64_t>(text.size());
   const std::vector<int32_t> faithful = layer.faithful(text);
   for (const LineBreaks policy : {LineBreaks::never, LineBreaks::always, LineBreaks::automatic}) {
@@ -109,6 +118,12 @@ TEST(RefineStream, InPiecesGivesWhatTheWholeTextGives) {
       EXPECT_EQ(stream.start(), 0);  // a complete text starts the stream anew
     }
   }
+}
+
+TEST(RefineStream, InPiecesGivesWhatTheWholeTextGives) {
+  expect_pieces_give_the_whole(1, mixed_text);
+  SCOPED_TRACE("Portuguese");
+  expect_pieces_give_the_whole(segmenter::language_named("pt")->code, portuguese_text);
 }
 
 // A text of several windows, in large pieces with the faithful ends lagging
@@ -164,6 +179,32 @@ TEST(RefineStream, ReleasesEndsInsideTheOpenParagraph) {
   layer.refiner().refine(text, layer.faithful(text), LineBreaks::automatic, false, &result, 10);
   EXPECT_TRUE(result.ends.empty());
   EXPECT_LE(result.released, 11);
+}
+
+// Cut at every byte, an open paragraph releases only ends that the whole
+// text has too: the Portuguese ends that look past the next word wait for
+// it ("casa A e" may go on as "casa A era"), and a semicolon waits for the
+// end of its sentence (a second one makes a list).
+TEST(RefineStream, ReleasesOnlyEndsThatMoreTextKeeps) {
+  Layer layer(segmenter::language_named("pt")->code);
+  const std::string text =
+      "Equipa perde em casa A era do treinador acabou. Menu: Sopa quente; Peixe do dia; Fruta. "
+      "Fim";
+  const std::vector<int32_t> faithful = layer.faithful(text);
+  const std::vector<int32_t> whole = layer.ends(text, LineBreaks::automatic);
+  for (size_t cut = 1; cut < text.size(); ++cut) {
+    const std::string head = text.substr(0, cut);
+    std::vector<int32_t> known;
+    for (const int32_t end : faithful)
+      if (static_cast<size_t>(end) <= cut) known.push_back(end);
+    refine::Result result;
+    layer.refiner().refine(head, known, LineBreaks::automatic, false, &result,
+                           static_cast<int32_t>(cut));
+    std::vector<int32_t> expected;
+    for (const int32_t end : whole)
+      if (end < result.released) expected.push_back(end);
+    EXPECT_EQ(offsets(result), expected) << head;
+  }
 }
 
 // A paragraph longer than the cap is not held whole: the lookahead stays

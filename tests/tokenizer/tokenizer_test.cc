@@ -344,6 +344,7 @@ const Snippet snippets[] = {
     {__LINE__, 28268, "dhr. Jansen", {"dhr.[0,4) t6 m0 f0 a0 c1 k6", "Jansen[5,11) t2 m0 f0 a0 c0 k1"}},
     {__LINE__, 28788, "p\xe1g. 51", {"p\xe1g.[0,4) t6 m0 f0 a0 c1 k2", "51[5,7) t3 m0 f0 a0 c0 k3"}},
     {__LINE__, 26996, "ecc. Il", {"ecc.[0,4) t6 m1 f0 a0 c1 k2", "Il[5,7) t2 m0 f0 a0 c0 k1"}},
+    {__LINE__, 26996, "ecc. Nel", {"ecc.[0,4) t6 m1 f0 a0 c1 k2", "Nel[5,8) t2 m0 f0 a0 c0 k1"}},
     // An ordinal with its indicator labels an article.
     {__LINE__, 28788, "Art. 3\xba. Fica", {
         "Art.[0,4) t6 m0 f0 a0 c1 k2", "3\xba.[5,8) t6 m0 f0 a0 c1 k2", "Fica[9,13) t2 m0 f0 a0 c0 k1"}},

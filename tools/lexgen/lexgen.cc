@@ -32,7 +32,18 @@
 //                          that start a list item: "\x95 1. The first"),
 //                          small-words-continue (a small word after a full
 //                          stop goes on with the sentence: sentences begin
-//                          with a capital)
+//                          with a capital), semicolon-before-capital (a
+//                          capital after a semicolon begins a sentence: a
+//                          clause after one begins small), semicolon-ends
+//                          (a semicolon before a word written small ends a
+//                          sentence too: Italian parts independent clauses
+//                          so), colon-before-clause (a colon before a
+//                          clause that opens with a pronoun, a verb form
+//                          or a negation ends a sentence: Italian),
+//                          colon-before-quotation (a quotation after a colon
+//                          is a sentence of its own), capital-article-starts
+//                          (a capitalised article after a word begins a
+//                          sentence: headlines run on into their text)
 //   @source derived        the file is derived from an outside source
 //                          (WordNet): for a form and lemma that a
 //                          hand-written file also lists, the hand-written
@@ -229,7 +240,9 @@ class Builder {
       options_[name] = value;
     } else if ((name == "ordinal-numbers" || name == "comma-quotes" ||
                 name == "hunspell-suffixes" || name == "elision" ||
-                name == "small-words-continue") &&
+                name == "small-words-continue" || name == "semicolon-before-capital" ||
+                name == "semicolon-ends" || name == "colon-before-clause" ||
+                name == "colon-before-quotation" || name == "capital-article-starts") &&
                value.empty()) {
       options_[name] = value;
     } else if ((name == "only-opening-quotes" || name == "only-closing-quotes" ||
@@ -266,8 +279,10 @@ class Builder {
     const auto inflection = options_.find("inflection");
     std::fprintf(out, "constexpr lang::Inflection inflection = lang::Inflection::%s;\n",
                  inflection != options_.end() ? inflection->second.c_str() : "none");
-    for (const char* option : {"ordinal-numbers", "comma-quotes", "hunspell-suffixes", "elision",
-                               "small-words-continue"})
+    for (const char* option :
+         {"ordinal-numbers", "comma-quotes", "hunspell-suffixes", "elision", "small-words-continue",
+          "semicolon-before-capital", "semicolon-ends", "colon-before-clause",
+          "colon-before-quotation", "capital-article-starts"})
       std::fprintf(out, "constexpr bool %s = %s;\n", field_name(option).c_str(),
                    options_.count(option) != 0 ? "true" : "false");
     for (const char* option : {"only-opening-quotes", "only-closing-quotes", "ordinal-indicators",
