@@ -68,6 +68,28 @@ class OnACluster(unittest.TestCase):
                 self.assertEqual(sorted(os.listdir(out)),
                                  sorted(os.path.basename(p) for p in written))
 
+    def test_a_call_again_after_the_file_changed(self):
+        # Each call does its own work, also while the scheduler still holds
+        # the tasks of the last one: here because the client keeps every
+        # future it made, as a caller's own bookkeeping might.
+        client = self.client
+
+        class Keeping:
+            kept = []
+
+            def submit(self, *args, **kwargs):
+                self.kept.append(client.submit(*args, **kwargs))
+                return self.kept[-1]
+
+        path = os.path.join(self.dir, "changing.txt")
+        out = os.path.join(self.dir, "out-changing")
+        for k in range(1, 4):
+            with open(path, "w", encoding="utf-8") as f:
+                f.write("One sentence. Another one. " * k)
+            written, = segmenter.dask.segment_files([path], out, client=Keeping())
+            with open(written, "rb") as f:
+                self.assertEqual(f.read(), tool_jsonl(path, "en"), k)
+
     def test_the_work_runs_on_the_workers(self):
         out = os.path.join(self.dir, "out-workers")
         segmenter.dask.segment_files(self.inputs, out, client=self.client)

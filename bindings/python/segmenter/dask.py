@@ -18,6 +18,7 @@ many files at once, not by splitting one.
 """
 import os
 import threading
+import uuid
 from typing import TYPE_CHECKING, Any, Dict, Iterable, List, Optional, Sequence, Tuple, Union
 
 from . import Segmenter
@@ -99,8 +100,13 @@ def segment_files(paths: Sequence[str], out_dir: str, language: Union[str, int] 
                                    for p in paths]))
     # The biggest files first, so that none starts last and runs alone.
     order = sorted(range(len(paths)), key=lambda k: -_size(paths[k]))
+    # Keys of this call alone: the scheduler may still hold the tasks of an
+    # earlier call under a reused key, and would hand back their old result
+    # without writing the file again.
+    call = uuid.uuid4().hex
     futures = {k: client.submit(segment_file, paths[k], out_dir, language, pure=False,
-                                key="segment-file-%d-%s" % (k, os.path.basename(paths[k])))
+                                key="segment-file-%s-%d-%s" % (call, k,
+                                                               os.path.basename(paths[k])))
                for k in order}
     return [futures[k].result() for k in range(len(paths))]
 
