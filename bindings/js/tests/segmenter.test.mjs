@@ -38,15 +38,32 @@ test('the same sentences as the native build', { skip: !toolDir && 'SEG_TOOL_DIR
     ['en', sample('sample-en.txt')],
     ['de', sample('sample-de.txt')],
     ['en', 'Caf\u00e9 one. \u201cQuoted.\u201d \u{1F600} Next \u2028 one.\u3002 \u4ed6\u3002 End'],
+    // Headings, where a line break ends a sentence unless told otherwise,
+    // over hard-wrapped prose, where it does not.
+    ['en', 'Contents\nIntroduction\nThe method\nResults\n\nThis is prose that is\n' +
+           'wrapped at the margin. And more.\n'],
+  ];
+  // The package's options beside the tool's.
+  const modes = [
+    [{}, []],
+    [{ lineMode: true }, ['--line-mode']],
+    [{ lineBreaks: 'never' }, ['--line-breaks=never']],
+    [{ lineBreaks: 'always' }, ['--line-breaks=always']],
+    [{ exact: true }, ['--exact']],
+    [{ exact: true, lineMode: true }, ['--exact', '--line-mode']],
   ];
   for (const [language, text] of texts) {
-    for (const lineMode of [false, true]) {
-      const segmenter = new Segmenter(language, { lineMode });
-      assert.deepEqual(segmenter.spans(text), nativeSpans(text, language, lineMode),
-                       `${language} lineMode=${lineMode}`);
+    for (const [options, toolOptions] of modes) {
+      const segmenter = new Segmenter(language, options);
+      assert.deepEqual(segmenter.spans(text), nativeSpans(text, language, toolOptions),
+                       `${language} ${JSON.stringify(options)}`);
       segmenter.dispose();
     }
   }
+  const headings = texts[texts.length - 1][1];
+  assert.notDeepEqual(new Segmenter('en').spans(headings),
+                      new Segmenter('en', { lineBreaks: 'never' }).spans(headings));
+  assert.throws(() => new Segmenter('en', { lineBreaks: 'sometimes' }), TypeError);
 });
 
 test("users' word lists from strings, and their faults as errors with the line", () => {
