@@ -7,9 +7,9 @@
 
 /* A handle that counts in UTF-16 units, as JavaScript strings do, over the
  * compiled-in word lists and the users' lists (files of the in-memory file
- * system); `line_breaks` and `exact` as segtext_options has them. JavaScript's encoder turns lone
- * surrogates into U+FFFD, one unit for one, so the text is always valid UTF-8 of the same length in
- * units. */
+ * system); `line_breaks` and `exact` as segtext_options has them.
+ * JavaScript's encoder turns lone surrogates into U+FFFD, one unit for one,
+ * so the text is always valid UTF-8 of the same length in units. */
 EMSCRIPTEN_KEEPALIVE segtext_segmenter* seg_js_open(const char* language, int line_breaks,
                                                     int exact,
                                                     const char* const* abbreviation_files,
