@@ -28,7 +28,8 @@ class OnACluster(unittest.TestCase):
         cls.dir = tempfile.mkdtemp()
         cls.inputs = []
         # The samples in UTF-8, cut in pieces of several sizes, and a text
-        # with characters outside Windows-1252 and every JSON escape.
+        # with characters outside Windows-1252, every JSON escape and the
+        # marks of Python's formatting.
         for name in ("sample-en.txt", "sample-de.txt"):
             with open(os.path.join(SAMPLES, name), "rb") as f:
                 text = f.read().decode("cp1252")
@@ -39,7 +40,8 @@ class OnACluster(unittest.TestCase):
                 cls.inputs.append(path)
         odd = os.path.join(cls.dir, "odd.txt")
         with open(odd, "w", encoding="utf-8", newline="") as f:
-            f.write("Caf\u00e9 \"one\".\tTab\\ \x01 x.\u2028Next \U0001F600 one.\u3002 \u4ed6\u3002\r\n")
+            f.write("Caf\u00e9 \"one\".\tTab\\ \x01 x.\u2028Next \U0001F600 one.\u3002 \u4ed6\u3002"
+                    " 100% sure, %d %s.\r\n")
         cls.inputs.insert(2, odd)
         cls.empty = os.path.join(cls.dir, "empty.txt")
         open(cls.empty, "wb").close()
