@@ -12,9 +12,12 @@ it (UTF-8 input, byte offsets). The workers must see the input files and the
 output folder at the same paths as the caller (a shared file system), and
 have this package installed.
 
-Each file is segmented whole by one worker: the text library exposes no cut
-points that processes could share yet, so a cluster goes faster by running
-many files at once, not by splitting one.
+Each file is segmented whole by one worker: the text library's C interface
+tells no caller where its scans start, and a piece run from anywhere else
+may end sentences differently near its start, so a cluster goes faster by
+running many files at once, not by splitting one. Within a call the worker's
+threads run the library without the interpreter's lock; only the JSON lines
+take it.
 """
 import os
 import threading
