@@ -102,6 +102,31 @@ test('texts of every size through one handle', () => {
   segmenter.dispose();
 });
 
+test("the module's memchr finds what a plain loop finds", async () => {
+  // Every alignment and length around its 16-byte steps, the byte wanted
+  // at each place, twice, or nowhere, with wanted bytes just outside.
+  const { default: createModule } = await import('../dist/segmenter-wasm.mjs');
+  const bytes = readFileSync(new URL('../dist/segmenter-wasm.wasm', import.meta.url));
+  const wasm = await createModule({ wasmBinary: bytes });
+  const base = wasm._malloc(256);
+  const block = (base + 15) & ~15;
+  for (let align = 0; align < 16; ++align) {
+    for (let length = 0; length <= 70; ++length) {
+      for (let at = -1; at < length; ++at) {
+        const from = block + 16 + align;
+        wasm.HEAPU8.fill(7, block, block + 128);
+        wasm.HEAPU8[from - 1] = 0xe9;
+        wasm.HEAPU8[from + length] = 0xe9;
+        if (at >= 0) wasm.HEAPU8[from + at] = 0xe9;
+        if (at >= 0 && at + 3 < length) wasm.HEAPU8[from + at + 3] = 0xe9;
+        const want = at >= 0 ? from + at : 0;
+        assert.equal(wasm._memchr(from, 0x1e9, length), want, `${align} ${length} ${at}`);
+      }
+    }
+  }
+  wasm._free(base);
+});
+
 test('the version is the project\'s and the package\'s', () => {
   const pkg = JSON.parse(readFileSync(new URL('../package.json', import.meta.url)));
   const cmake = readFileSync(`${root}/CMakeLists.txt`, 'utf8');
