@@ -11,8 +11,13 @@ export class SegmenterError extends Error {
 }
 
 export interface SegmenterOptions {
-  /** Every line break ends a sentence. */
+  /** Every line break ends a sentence (lineBreaks 'always'). */
   lineMode?: boolean;
+  /** Whether a line break ends a sentence: 'auto' (the default) where the lines of a
+   * paragraph each hold one (headings, items, short lines), not in hard-wrapped prose. */
+  lineBreaks?: 'auto' | 'never' | 'always';
+  /** The library's faithful core alone, without the refinements (the tool's --exact). */
+  exact?: boolean;
   /** Abbreviation lists, each the text of a file in the `segment --abbreviations` format. */
   abbreviations?: string | string[];
   /** Word lists, each the text of a file in the `segment --words` format. */

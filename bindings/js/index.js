@@ -88,6 +88,8 @@ function cStrings(strings, allocated) {
   return array;
 }
 
+const lineBreakModes = { never: 0, always: 1, auto: 2 };
+
 const registry = new FinalizationRegistry((state) => release(state));
 
 function release(state) {
@@ -104,11 +106,19 @@ export class Segmenter {
   /**
    * @param {string} [language] 'en' (default), 'de', 'fr', 'es', 'it', 'nl', 'pt' or an English
    *     name ('french'), as the list of languages names them
-   * @param {{lineMode?: boolean, abbreviations?: string|string[], words?: string|string[]}} [options]
+   * @param {{lineMode?: boolean, lineBreaks?: 'auto'|'never'|'always', exact?: boolean,
+   *     abbreviations?: string|string[], words?: string|string[]}} [options]
+   *     lineBreaks: whether a line break ends a sentence: 'auto' (the default: where the
+   *     lines of a paragraph each hold one, a heading or an item, not in hard-wrapped prose),
+   *     'never' or 'always' (lineMode: true is 'always'); exact: the sentence ends of the
+   *     library's faithful core alone, without the refinements, as the native tool's --exact
    */
   constructor(language = 'en', options = {}) {
     if (typeof language !== 'string') throw new TypeError('language must be a string');
-    const { lineMode = false, abbreviations, words } = options;
+    const { lineMode = false, lineBreaks = 'auto', exact = false, abbreviations, words } = options;
+    if (!Object.hasOwn(lineBreakModes, lineBreaks)) {
+      throw new TypeError(`lineBreaks must be 'auto', 'never' or 'always', not ${lineBreaks}`);
+    }
     const files = new Map();
     const allocated = [];
     // scratch: the error, then the span array's address and count.
@@ -116,7 +126,9 @@ export class Segmenter {
     try {
       const abbreviationFiles = writeLists('abbreviations', abbreviations, files);
       const wordFiles = writeLists('words', words, files);
-      const handle = wasm._seg_js_open(cString(language, allocated), lineMode ? 1 : 0,
+      const handle = wasm._seg_js_open(cString(language, allocated),
+                                       lineBreakModes[lineMode ? 'always' : lineBreaks],
+                                       exact ? 1 : 0,
                                        cStrings(abbreviationFiles, allocated),
                                        abbreviationFiles.length,
                                        cStrings(wordFiles, allocated), wordFiles.length, scratch);

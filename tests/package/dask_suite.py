@@ -28,7 +28,8 @@ class OnACluster(unittest.TestCase):
         cls.dir = tempfile.mkdtemp()
         cls.inputs = []
         # The samples in UTF-8, cut in pieces of several sizes, and a text
-        # with characters outside Windows-1252 and every JSON escape.
+        # with characters outside Windows-1252, every JSON escape and the
+        # marks of Python's formatting.
         for name in ("sample-en.txt", "sample-de.txt"):
             with open(os.path.join(SAMPLES, name), "rb") as f:
                 text = f.read().decode("cp1252")
@@ -39,7 +40,8 @@ class OnACluster(unittest.TestCase):
                 cls.inputs.append(path)
         odd = os.path.join(cls.dir, "odd.txt")
         with open(odd, "w", encoding="utf-8", newline="") as f:
-            f.write("Caf\u00e9 \"one\".\tTab\\ \x01 x.\u2028Next \U0001F600 one.\u3002 \u4ed6\u3002\r\n")
+            f.write("Caf\u00e9 \"one\".\tTab\\ \x01 x.\u2028Next \U0001F600 one.\u3002 \u4ed6\u3002"
+                    " 100% sure, %d %s.\r\n")
         cls.inputs.insert(2, odd)
         cls.empty = os.path.join(cls.dir, "empty.txt")
         open(cls.empty, "wb").close()
@@ -67,6 +69,28 @@ class OnACluster(unittest.TestCase):
                         self.assertEqual(f.read(), tool_jsonl(path, language), path)
                 self.assertEqual(sorted(os.listdir(out)),
                                  sorted(os.path.basename(p) for p in written))
+
+    def test_a_call_again_after_the_file_changed(self):
+        # Each call does its own work, also while the scheduler still holds
+        # the tasks of the last one: here because the client keeps every
+        # future it made, as a caller's own bookkeeping might.
+        client = self.client
+
+        class Keeping:
+            kept = []
+
+            def submit(self, *args, **kwargs):
+                self.kept.append(client.submit(*args, **kwargs))
+                return self.kept[-1]
+
+        path = os.path.join(self.dir, "changing.txt")
+        out = os.path.join(self.dir, "out-changing")
+        for k in range(1, 4):
+            with open(path, "w", encoding="utf-8") as f:
+                f.write("One sentence. Another one. " * k)
+            written, = segmenter.dask.segment_files([path], out, client=Keeping())
+            with open(written, "rb") as f:
+                self.assertEqual(f.read(), tool_jsonl(path, "en"), k)
 
     def test_the_work_runs_on_the_workers(self):
         out = os.path.join(self.dir, "out-workers")

@@ -2,7 +2,7 @@
 speed: prints {"spans": [[s, e], ...], "mb_per_s": N} (the best of five runs),
 through the Python module of a build tree.
 
-Usage: native.py PYTHON_DIR FILE LANGUAGE   (PYTHON_DIR: <build>/python)"""
+Usage: native.py PYTHON_DIR FILE LANGUAGE [exact]   (PYTHON_DIR: <build>/python)"""
 import json
 import sys
 import time
@@ -10,10 +10,11 @@ import time
 
 def main():
     folder, path, language = sys.argv[1:4]
+    exact = sys.argv[4:] == ["exact"]
     sys.path.insert(0, folder)
     from segmenter._bytes import ByteSegmenter
 
-    segmenter = ByteSegmenter(language, units="utf16")
+    segmenter = ByteSegmenter(language, units="utf16", exact=exact)
     with open(path, "rb") as f:
         data = f.read()
     best = None

@@ -39,9 +39,6 @@ for (const file of files) {
   const utf8File = join(folder, 'text.txt');
   writeFileSync(utf8File, utf8);
 
-  const segmenter = new Segmenter(language);
-  const [spansTime, spans] = best(5, () => segmenter.spans(text));
-  const [segmentTime] = best(5, () => segmenter.segment(text));
   const intl = new Intl.Segmenter(language, { granularity: 'sentence' });
   const lines = text.split('\n');
   const [intlTime] = best(3, () => {
@@ -49,25 +46,35 @@ for (const file of files) {
     for (const line of lines) for (const _ of intl.segment(line)) ++n;
     return n;
   });
-  let others = '';
+  let others = `Intl.Segmenter ${(mb / intlTime).toFixed(1)} MB/s`;
   if (sentencex) {
     try {
       const [took] = best(3, () => sentencex.segment(language, text));
-      others = `sentencex ${(mb / took).toFixed(1)} MB/s, `;
+      others += `, sentencex ${(mb / took).toFixed(1)} MB/s`;
     } catch (error) {
-      others = `sentencex failed (${String(error.message).split('\n')[0].slice(0, 60)}), `;
+      others += `, sentencex failed (${String(error.message).split('\n')[0].slice(0, 60)})`;
     }
   }
-  const native = JSON.parse(execFileSync('python3', [join(here, 'native.py'), pythonDir, utf8File,
-                                                     language],
-                                         { encoding: 'utf8', maxBuffer: 1 << 30 }));
-  const same = JSON.stringify(native.spans) === JSON.stringify(spans);
-  failed ||= !same;
-  console.log(`${basename(file)} (${language}, ${mb.toFixed(2)} MB UTF-8, ${spans.length} sentences): ` +
-              `spans ${(mb / spansTime).toFixed(1)} MB/s, segment ${(mb / segmentTime).toFixed(1)} MB/s, ` +
-              `Intl.Segmenter ${(mb / intlTime).toFixed(1)} MB/s, ${others}native ${native.mb_per_s.toFixed(1)} MB/s; ` +
-              `ends ${same ? 'identical to' : 'DIFFERENT from'} native`);
-  segmenter.dispose();
+  console.log(`${basename(file)} (${language}, ${mb.toFixed(2)} MB UTF-8): ${others}`);
+  // The refined default, and the faithful core alone.
+  for (const exact of [false, true]) {
+    const segmenter = new Segmenter(language, { exact });
+    const [spansTime, spans] = best(5, () => segmenter.spans(text));
+    const [segmentTime] = best(5, () => segmenter.segment(text));
+    const native = JSON.parse(execFileSync('python3', [join(here, 'native.py'), pythonDir,
+                                                       utf8File, language,
+                                                       ...(exact ? ['exact'] : [])],
+                                           { encoding: 'utf8', maxBuffer: 1 << 30 }));
+    const same = JSON.stringify(native.spans) === JSON.stringify(spans);
+    failed ||= !same;
+    const rate = mb / spansTime;
+    console.log(`  ${exact ? 'exact  ' : 'default'} ${spans.length} sentences: ` +
+                `spans ${rate.toFixed(1)} MB/s (${(rate * intlTime / mb).toFixed(1)}x Intl), ` +
+                `segment ${(mb / segmentTime).toFixed(1)} MB/s, ` +
+                `native ${native.mb_per_s.toFixed(1)} MB/s (${(rate / native.mb_per_s).toFixed(2)}); ` +
+                `ends ${same ? 'identical to' : 'DIFFERENT from'} native`);
+    segmenter.dispose();
+  }
 }
 rmSync(folder, { recursive: true, force: true });
 process.exit(failed ? 1 : 0);

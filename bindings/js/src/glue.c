@@ -7,9 +7,11 @@
 
 /* A handle that counts in UTF-16 units, as JavaScript strings do, over the
  * compiled-in word lists and the users' lists (files of the in-memory file
- * system). JavaScript's encoder turns lone surrogates into U+FFFD, one unit
- * for one, so the text is always valid UTF-8 of the same length in units. */
-EMSCRIPTEN_KEEPALIVE segtext_segmenter* seg_js_open(const char* language, int line_mode,
+ * system); `line_breaks` and `exact` as segtext_options has them.
+ * JavaScript's encoder turns lone surrogates into U+FFFD, one unit for one,
+ * so the text is always valid UTF-8 of the same length in units. */
+EMSCRIPTEN_KEEPALIVE segtext_segmenter* seg_js_open(const char* language, int line_breaks,
+                                                    int exact,
                                                     const char* const* abbreviation_files,
                                                     size_t abbreviation_file_count,
                                                     const char* const* word_files,
@@ -26,7 +28,8 @@ EMSCRIPTEN_KEEPALIVE segtext_segmenter* seg_js_open(const char* language, int li
   segtext_options options;
   segtext_options_init(&options);
   options.unit = SEGTEXT_UTF16;
-  options.line_breaks = line_mode ? SEGTEXT_LINE_BREAKS_ALWAYS : SEGTEXT_LINE_BREAKS_NEVER;
+  options.line_breaks = line_breaks;
+  options.exact = exact;
   segtext_segmenter* segmenter = NULL;
   const int32_t status = segtext_segmenter_create(opened, &options, &segmenter, error);
   segtext_language_release(opened);

@@ -33,14 +33,14 @@ export function sample(name) {
 
 export const toolDir = process.env.SEG_TOOL_DIR;
 
-// [start, end) of each sentence as the native `segment` finds them, in
-// UTF-16 units of `text`.
-export function nativeSpans(text, language, lineMode = false) {
+// [start, end) of each sentence as the native `segment` finds them with the
+// tool's `options` (such as '--exact'), in UTF-16 units of `text`.
+export function nativeSpans(text, language, options = []) {
   const folder = mkdtempSync(join(tmpdir(), 'segmenter-js-'));
   const file = join(folder, 'text.txt');
   writeFileSync(file, text, 'utf8');
-  const args = ['--format=spans', '--units=characters', `--language=${language}`, file];
-  if (lineMode) args.unshift('--line-mode');
+  const args = ['--format=spans', '--units=characters', `--language=${language}`, ...options,
+                file];
   const out = execFileSync(join(toolDir, 'segment'), args, { encoding: 'utf8' });
   // Code points to UTF-16 units.
   const units = [0];

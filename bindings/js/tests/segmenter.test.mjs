@@ -38,15 +38,32 @@ test('the same sentences as the native build', { skip: !toolDir && 'SEG_TOOL_DIR
     ['en', sample('sample-en.txt')],
     ['de', sample('sample-de.txt')],
     ['en', 'Caf\u00e9 one. \u201cQuoted.\u201d \u{1F600} Next \u2028 one.\u3002 \u4ed6\u3002 End'],
+    // Headings, where a line break ends a sentence unless told otherwise,
+    // over hard-wrapped prose, where it does not.
+    ['en', 'Contents\nIntroduction\nThe method\nResults\n\nThis is prose that is\n' +
+           'wrapped at the margin. And more.\n'],
+  ];
+  // The package's options beside the tool's.
+  const modes = [
+    [{}, []],
+    [{ lineMode: true }, ['--line-mode']],
+    [{ lineBreaks: 'never' }, ['--line-breaks=never']],
+    [{ lineBreaks: 'always' }, ['--line-breaks=always']],
+    [{ exact: true }, ['--exact']],
+    [{ exact: true, lineMode: true }, ['--exact', '--line-mode']],
   ];
   for (const [language, text] of texts) {
-    for (const lineMode of [false, true]) {
-      const segmenter = new Segmenter(language, { lineMode });
-      assert.deepEqual(segmenter.spans(text), nativeSpans(text, language, lineMode),
-                       `${language} lineMode=${lineMode}`);
+    for (const [options, toolOptions] of modes) {
+      const segmenter = new Segmenter(language, options);
+      assert.deepEqual(segmenter.spans(text), nativeSpans(text, language, toolOptions),
+                       `${language} ${JSON.stringify(options)}`);
       segmenter.dispose();
     }
   }
+  const headings = texts[texts.length - 1][1];
+  assert.notDeepEqual(new Segmenter('en').spans(headings),
+                      new Segmenter('en', { lineBreaks: 'never' }).spans(headings));
+  assert.throws(() => new Segmenter('en', { lineBreaks: 'sometimes' }), TypeError);
 });
 
 test("users' word lists from strings, and their faults as errors with the line", () => {
@@ -83,6 +100,31 @@ test('texts of every size through one handle', () => {
   assert.equal(segmenter.spans(large).length, 400000);
   assert.deepEqual(segmenter.spans(small), [[0, 4], [5, 9]]);
   segmenter.dispose();
+});
+
+test("the module's memchr finds what a plain loop finds", async () => {
+  // Every alignment and length around its 16-byte steps, the byte wanted
+  // at each place, twice, or nowhere, with wanted bytes just outside.
+  const { default: createModule } = await import('../dist/segmenter-wasm.mjs');
+  const bytes = readFileSync(new URL('../dist/segmenter-wasm.wasm', import.meta.url));
+  const wasm = await createModule({ wasmBinary: bytes });
+  const base = wasm._malloc(256);
+  const block = (base + 15) & ~15;
+  for (let align = 0; align < 16; ++align) {
+    for (let length = 0; length <= 70; ++length) {
+      for (let at = -1; at < length; ++at) {
+        const from = block + 16 + align;
+        wasm.HEAPU8.fill(7, block, block + 128);
+        wasm.HEAPU8[from - 1] = 0xe9;
+        wasm.HEAPU8[from + length] = 0xe9;
+        if (at >= 0) wasm.HEAPU8[from + at] = 0xe9;
+        if (at >= 0 && at + 3 < length) wasm.HEAPU8[from + at + 3] = 0xe9;
+        const want = at >= 0 ? from + at : 0;
+        assert.equal(wasm._memchr(from, 0x1e9, length), want, `${align} ${length} ${at}`);
+      }
+    }
+  }
+  wasm._free(base);
 });
 
 test('the version is the project\'s and the package\'s', () => {

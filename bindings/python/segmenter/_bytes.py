@@ -35,10 +35,12 @@ class InvalidText(ValueError):
 class ByteSegmenter:
     """One handle of the text library over bytes. `encoding` "utf-8" or
     "cp1252", `invalid` "error" or "replace", `units` "bytes",
-    "characters" or "utf16". Serves one thread at a time."""
+    "characters" or "utf16"; `exact` as the tool's --exact. Serves one
+    thread at a time."""
 
     def __init__(self, language: Union[str, int] = "en", line_mode: bool = False,
-                 encoding: str = "utf-8", invalid: str = "error", units: str = "bytes") -> None:
+                 encoding: str = "utf-8", invalid: str = "error", units: str = "bytes",
+                 exact: bool = False) -> None:
         lib = self._lib = _load()
         self._language = self._handle = None
         language_options = _LanguageOptions()
@@ -57,6 +59,7 @@ class ByteSegmenter:
         options.unit = _UNITS[units]
         if line_mode:  # else the library's default, as the tool and the Segmenter take it
             options.line_breaks = 1
+        options.exact = 1 if exact else 0
         handle = ctypes.c_void_p()
         if lib.segtext_segmenter_create(opened, ctypes.byref(options), ctypes.byref(handle),
                                         ctypes.byref(error)) != _OK:

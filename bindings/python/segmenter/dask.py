@@ -12,12 +12,16 @@ it (UTF-8 input, byte offsets). The workers must see the input files and the
 output folder at the same paths as the caller (a shared file system), and
 have this package installed.
 
-Each file is segmented whole by one worker: the text library exposes no cut
-points that processes could share yet, so a cluster goes faster by running
-many files at once, not by splitting one.
+Each file is segmented whole by one worker: the text library's C interface
+tells no caller where its scans start, and a piece run from anywhere else
+may end sentences differently near its start, so a cluster goes faster by
+running many files at once, not by splitting one. Within a call the worker's
+threads run the library without the interpreter's lock; only the JSON lines
+take it.
 """
 import os
 import threading
+import uuid
 from typing import TYPE_CHECKING, Any, Dict, Iterable, List, Optional, Sequence, Tuple, Union
 
 from . import Segmenter
@@ -99,8 +103,13 @@ def segment_files(paths: Sequence[str], out_dir: str, language: Union[str, int] 
                                    for p in paths]))
     # The biggest files first, so that none starts last and runs alone.
     order = sorted(range(len(paths)), key=lambda k: -_size(paths[k]))
+    # Keys of this call alone: the scheduler may still hold the tasks of an
+    # earlier call under a reused key, and would hand back their old result
+    # without writing the file again.
+    call = uuid.uuid4().hex
     futures = {k: client.submit(segment_file, paths[k], out_dir, language, pure=False,
-                                key="segment-file-%d-%s" % (k, os.path.basename(paths[k])))
+                                key="segment-file-%s-%d-%s" % (call, k,
+                                                               os.path.basename(paths[k])))
                for k in order}
     return [futures[k].result() for k in range(len(paths))]
 

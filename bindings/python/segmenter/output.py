@@ -1,5 +1,6 @@
 """The segment tool's records and output formats, byte for byte: shared by
 `python -m segmenter` and segmenter.dask."""
+import itertools
 import re
 import unicodedata
 from typing import Iterable, List, Optional, Tuple
@@ -95,18 +96,25 @@ def jsonl(records: Iterable[Record]) -> bytes:
 
 
 _OTHER_CONTROLS = re.compile(rb"[\x00-\x08\x0b\x0c\x0e-\x1f]")
+# Every byte but those: what is left after deleting these is a control.
+_NOT_OTHER_CONTROLS = bytes(c for c in range(256) if not _OTHER_CONTROLS.match(bytes([c])))
+_RECORD_HEAD = b'{"start":%d,"end":%d,"text":"'
+_RECORD_TAIL = b'"}\n'
 
 
 def jsonl_utf8(data: bytes, spans: List[Tuple[int, int]]) -> bytes:
     """What jsonl() gives for the byte spans of `data`, valid UTF-8, but
     escaped in a few passes over all the sentences at once: byte 0xFF,
-    which valid UTF-8 never holds, parts them meanwhile."""
+    which valid UTF-8 never holds, parts them meanwhile, and one
+    formatting of all the records puts in their offsets."""
+    if not spans:
+        return b""
     joined = b"\xff".join([data[s:e] for s, e in spans])
     escaped = (joined.replace(b"\\", b"\\\\").replace(b'"', b'\\"').replace(b"\n", b"\\n")
                .replace(b"\r", b"\\r").replace(b"\t", b"\\t")
                .replace("\u2028".encode(), b"\\u2028").replace("\u2029".encode(), b"\\u2029"))
-    if _OTHER_CONTROLS.search(escaped):
+    if escaped.translate(None, _NOT_OTHER_CONTROLS):
         escaped = _OTHER_CONTROLS.sub(lambda m: b"\\u%04x" % m.group()[0], escaped)
-    texts = escaped.split(b"\xff") if spans else []
-    return b"".join([b'{"start":%d,"end":%d,"text":"%s"}\n' % (s, e, t)
-                     for (s, e), t in zip(spans, texts)])
+    template = (_RECORD_HEAD + escaped.replace(b"%", b"%%").replace(b"\xff", _RECORD_TAIL +
+                                                                    _RECORD_HEAD) + _RECORD_TAIL)
+    return template % tuple(itertools.chain.from_iterable(spans))
