@@ -1,4 +1,5 @@
 // What each byte is to the tokenizer, in one table made at compile time.
+// In an unnamed namespace: see the questions below.
 #ifndef SEGMENTER_TOKENIZER_BYTE_CLASSES_H_
 #define SEGMENTER_TOKENIZER_BYTE_CLASSES_H_
 
@@ -9,6 +10,7 @@
 #include "tokenizer/byte_sets.h"
 
 namespace tok {
+namespace {
 
 constexpr uint8_t byte(char c) { return static_cast<uint8_t>(c); }
 
@@ -81,18 +83,22 @@ constexpr std::array<uint8_t, 256> make_byte_classes() {
   return table;
 }
 
-inline constexpr std::array<uint8_t, 256> byte_classes = make_byte_classes();
+constexpr std::array<uint8_t, 256> byte_classes = make_byte_classes();
 
 constexpr bool is(char c, uint8_t classes) { return (byte_classes[byte(c)] & classes) != 0; }
 
-inline bool is_blank(char c) { return is(c, blank_byte); }
-inline bool is_digit(char c) { return is(c, digit_byte); }
-inline bool is_alnum(char c) { return is(c, digit_byte | letter_byte); }
-inline bool is_apostrophe(char c) { return c == '\'' || byte(c) == 0x92; }
-inline bool is_mark(char c) { return is(c, mark_byte); }
-inline bool is_quote(char c) { return is(c, quote_byte); }
-inline bool is_punctuation(char c) { return is(c, punctuation_byte); }
+// Internal to each file that asks, as they were when the tokenizer was one
+// file: marked inline, they change the compiler's inlining in the token loop
+// (measured in instructions per call), and not every file asks every one.
+[[maybe_unused]] bool is_blank(char c) { return is(c, blank_byte); }
+[[maybe_unused]] bool is_digit(char c) { return is(c, digit_byte); }
+[[maybe_unused]] bool is_alnum(char c) { return is(c, digit_byte | letter_byte); }
+[[maybe_unused]] bool is_apostrophe(char c) { return c == '\'' || byte(c) == 0x92; }
+[[maybe_unused]] bool is_mark(char c) { return is(c, mark_byte); }
+[[maybe_unused]] bool is_quote(char c) { return is(c, quote_byte); }
+[[maybe_unused]] bool is_punctuation(char c) { return is(c, punctuation_byte); }
 
+}  // namespace
 }  // namespace tok
 
 #endif  // SEGMENTER_TOKENIZER_BYTE_CLASSES_H_
