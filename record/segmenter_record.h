@@ -65,6 +65,13 @@ struct ListProgress {
 };
 inline constexpr int list_progress_slots = 8;
 
+// Why a scan was cut short of a sentence end, kept in Segmenter::cut_reason.
+enum CutReason : int32_t {
+  no_cut = 0,
+  line_feed_limit_cut = 1,  // a line feed after more than line_feed_limit bytes of the scan
+  byte_limit_cut = 2,       // more than byte_limit bytes of the scan without an end
+};
+
 struct Segmenter {
   int32_t length;  // bytes consumed by the current scan, from its first byte
   int32_t language;
@@ -77,10 +84,10 @@ struct Segmenter {
   const char* text_base;                           // host's text at the start of this scan:
                                                    // text_base + length follows the bytes consumed
   int32_t bracket_depth;
-  int32_t input_ended;  // 1 once the end-of-input action ran in this call
-  Scanner* scanner;     // owned
-  int32_t cut_reason;   // 1: line-feed limit, 2: byte limit; never cleared
-  void* tokenizer;      // the host's tokenizer handle, or null
+  int32_t input_ended;   // 1 once the end-of-input action ran in this call
+  Scanner* scanner;      // owned
+  CutReason cut_reason;  // of the last scan that was cut; never cleared
+  void* tokenizer;       // the host's tokenizer handle, or null
   RecoveryPoint recovery_point;
   // Where the plain text's terminating NUL stands once read_plain_text has
   // delivered it (null before), so that no later scan reads past it.

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "bindings/cpp/segmenter/text.hpp"
 #include "lang/cp1252.h"
+#include "text/text.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

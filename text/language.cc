@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "bindings/cpp/segmenter/language_names.hpp"
+#include "lang/language_names.hpp"
 #include "morphology/morphology.h"
 #include "text/errors.h"
 #include "tokenizer/tokenizer.h"

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "bindings/cpp/segmenter/text.hpp"
 #include "text/decode.h"
 #include "text/text.h"
+#include "text/text.hpp"
 
 namespace segtext {
 

@@ -96,7 +96,7 @@ ActionResult rule_11(Scanner* scanner, Segmenter* segmenter) {
   segmenter->length += scanner->match_length;
   if (segmenter->line_mode != 0) return report(segmenter);
   if (segmenter->length > line_feed_limit) {
-    segmenter->cut_reason = 1;
+    segmenter->cut_reason = line_feed_limit_cut;
     return ActionResult::scan_over;
   }
   return ActionResult::go_on;
@@ -146,7 +146,7 @@ int32_t line_feed_room(const Segmenter* segmenter) {
 ActionResult take_single_bytes(Segmenter* segmenter, int32_t count) {
   segmenter->length += count;
   if (segmenter->length > byte_limit) {
-    segmenter->cut_reason = 2;
+    segmenter->cut_reason = byte_limit_cut;
     return ActionResult::scan_over;
   }
   return ActionResult::go_on;

@@ -64,8 +64,27 @@ def own_folder(pattern, path):
     return "/".join(path.split("/")[:depth]) + "/"
 
 
-def check(root, rules):
+# Folders whose files are not part of a shipped library: only they may be
+# granted tools/ or bindings/.
+OUTSIDE_LIBRARIES = ("tools/", "bindings/", "tests/", "bench/", "fuzz/")
+NEVER_FOR_LIBRARIES = ("tools/", "bindings/")
+
+
+def table_faults(rules):
+    """Rows that let a library folder include tools/ or bindings/."""
     faults = []
+    for folders, allowed in rules:
+        for folder in folders:
+            if folder == "*" or folder.startswith(OUTSIDE_LIBRARIES):
+                continue
+            for grant in allowed:
+                if grant == "*" or grant.startswith(NEVER_FOR_LIBRARIES):
+                    faults.append(f"the table lets {folder} include {grant}: no library file may")
+    return faults
+
+
+def check(root, rules):
+    faults = table_faults(rules)
     for top, dirs, files in os.walk(root):
         dirs[:] = sorted(d for d in dirs if d not in SKIPPED and not d.startswith("build"))
         for name in sorted(files):

@@ -71,6 +71,13 @@ class LayerCheck(unittest.TestCase):
         }
         self.assertEqual(faults(files), [])
 
+    def test_refuses_a_table_that_lets_a_library_reach_tools_or_bindings(self):
+        for grant in ("tools/common/", "bindings/cpp/", "*"):
+            with self.subTest(grant=grant):
+                rules = [(["text/"], ["lang/", grant]), (["tools/*/"], ["bindings/cpp/"])]
+                self.assertEqual(check_includes.table_faults(rules),
+                                 [f"the table lets text/ include {grant}: no library file may"])
+
     def test_reads_only_its_own_section(self):
         self.assertEqual(len(check_includes.read_rules_text(RULES)), 6)
 

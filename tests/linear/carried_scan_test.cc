@@ -33,7 +33,7 @@ struct Outcome {
   std::vector<int32_t> reports;
   int32_t bracket_depth = 0;
   int32_t buffer_size = 0;
-  int32_t cut_reason = 0;
+  int32_t cut_reason = no_cut;
   int cursor = -2;  // the fragment list's cursor as an index, -1 for null
   bool operator==(const Outcome&) const = default;
   friend void PrintTo(const Outcome& o, std::ostream* os) {

@@ -8,7 +8,7 @@ small letter, a neutral symbol for a symbol or an emoji, a full stop for a
 sentence-final mark of another script, nothing for a combining mark.
 
 One table serves the text library, the C++ header and the Python module. It
-is generated once and committed (bindings/cpp/segmenter/unicode_kinds.hpp and
+is generated once and committed (text/unicode_kinds.hpp and
 bindings/python/segmenter/_kinds.py), so that every machine builds the same
 library whatever its python3's Unicode database. The table is pinned to
 PINNED_UNICODE: a python3 with another database refuses to write it unless

@@ -30,7 +30,7 @@ struct Want {
   std::string back = "";
   std::vector<int32_t> reports = {};
   int32_t depth = 0;
-  int32_t cut = 0;
+  CutReason cut = no_cut;
 };
 
 struct ActionCase {
@@ -150,15 +150,15 @@ TEST(LengthLimits, EndTheScanWithoutAReportOnceLengthPassesThem) {
   run_cases({
       {__LINE__, 11, "\n", "", {.length = 2047}, {.length = 2048}},
       {__LINE__, 11, "\n", "", {.length = 2048},
-       {.result = over, .length = 2049, .cut = 1}},
+       {.result = over, .length = 2049, .cut = line_feed_limit_cut}},
       {__LINE__, 11, "\n", "", {.length = 9000},
-       {.result = over, .length = 9001, .cut = 1}},
+       {.result = over, .length = 9001, .cut = line_feed_limit_cut}},
       // In line mode every line feed is a sentence end, however long.
       {__LINE__, 11, "\n", "", {.line_mode = 1, .length = 2048},
        {.length = 2049, .reports = {2049}}},
       {__LINE__, 21, "x", "", {.length = 2303}, {.length = 2304}},
       {__LINE__, 21, "x", "", {.length = 2304},
-       {.result = over, .length = 2305, .cut = 2}},
+       {.result = over, .length = 2305, .cut = byte_limit_cut}},
       // Only rules 11 and 21 look at the limits.
       {__LINE__, 20, ")", "", {.length = 5000}, {.length = 5001}},
       {__LINE__, 13, "U.S ", "", {.length = 5000}, {.length = 5004}},

@@ -145,7 +145,7 @@ struct LimitCase {
   int32_t position;
   Stretch want;
   std::vector<int32_t> reports;
-  int32_t cut_reason;
+  CutReason cut_reason;
 };
 
 std::string run_of(int n, char c) { return std::string(static_cast<size_t>(n), c); }
@@ -153,25 +153,25 @@ std::string run_of(int n, char c) { return std::string(static_cast<size_t>(n), c
 TEST(LengthLimits, CutTheScanOfSegmentation) {
   const std::string long_line = run_of(2048, 'x') + "\nyyy";
   const LimitCase cases[] = {
-      {__LINE__, long_line, 0, true, 0, {1, 0, 2049}, {}, 1},
-      {__LINE__, long_line, 0, false, 0, {1, 0, 2049}, {}, 1},
-      {__LINE__, long_line, 0, true, 2049, {1, 2049, 2053}, {}, 1},
-      {__LINE__, run_of(2047, 'x') + "\nyy", 0, true, 0, {1, 0, 2051}, {}, 0},
-      {__LINE__, run_of(2100, 'x') + "\nz", 0, false, 0, {1, 0, 2101}, {}, 1},
+      {__LINE__, long_line, 0, true, 0, {1, 0, 2049}, {}, line_feed_limit_cut},
+      {__LINE__, long_line, 0, false, 0, {1, 0, 2049}, {}, line_feed_limit_cut},
+      {__LINE__, long_line, 0, true, 2049, {1, 2049, 2053}, {}, line_feed_limit_cut},
+      {__LINE__, run_of(2047, 'x') + "\nyy", 0, true, 0, {1, 0, 2051}, {}, no_cut},
+      {__LINE__, run_of(2100, 'x') + "\nz", 0, false, 0, {1, 0, 2101}, {}, line_feed_limit_cut},
       // In line mode the line feed ends a sentence instead.
-      {__LINE__, long_line, 1, true, 0, {1, 0, 2053}, {2049}, 0},
-      {__LINE__, long_line, 1, false, 0, {1, 0, 2049}, {}, 0},
-      {__LINE__, run_of(2305, 'x'), 0, true, 0, {1, 0, 2305}, {}, 2},
-      {__LINE__, run_of(2305, 'x'), 1, false, 0, {1, 0, 2305}, {}, 2},
+      {__LINE__, long_line, 1, true, 0, {1, 0, 2053}, {2049}, no_cut},
+      {__LINE__, long_line, 1, false, 0, {1, 0, 2049}, {}, no_cut},
+      {__LINE__, run_of(2305, 'x'), 0, true, 0, {1, 0, 2305}, {}, byte_limit_cut},
+      {__LINE__, run_of(2305, 'x'), 1, false, 0, {1, 0, 2305}, {}, byte_limit_cut},
       // The NUL right after the cut is the end: nothing is left to consume.
-      {__LINE__, run_of(2305, 'x'), 0, true, 2305, {0, 2305, 2305}, {}, 2},
+      {__LINE__, run_of(2305, 'x'), 0, true, 2305, {0, 2305, 2305}, {}, byte_limit_cut},
       // The terminating NUL is a rule 21 byte too.
-      {__LINE__, run_of(2304, 'x'), 0, true, 0, {1, 0, 2305}, {}, 2},
-      {__LINE__, run_of(2304, 'x'), 0, true, 2305, {0, 2305, 2305}, {}, 2},
-      {__LINE__, run_of(2303, 'x'), 0, true, 0, {1, 0, 2304}, {}, 0},
+      {__LINE__, run_of(2304, 'x'), 0, true, 0, {1, 0, 2305}, {}, byte_limit_cut},
+      {__LINE__, run_of(2304, 'x'), 0, true, 2305, {0, 2305, 2305}, {}, byte_limit_cut},
+      {__LINE__, run_of(2303, 'x'), 0, true, 0, {1, 0, 2304}, {}, no_cut},
       // The limit counts from the scan's start, whatever was reported.
-      {__LINE__, "a\n\nb" + run_of(2310, 'x'), 0, true, 0, {1, 0, 2305}, {2}, 2},
-      {__LINE__, "a\n\nb" + run_of(2310, 'x'), 0, false, 100, {1, 2, 2307}, {}, 2},
+      {__LINE__, "a\n\nb" + run_of(2310, 'x'), 0, true, 0, {1, 0, 2305}, {2}, byte_limit_cut},
+      {__LINE__, "a\n\nb" + run_of(2310, 'x'), 0, false, 100, {1, 2, 2307}, {}, byte_limit_cut},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -189,22 +189,28 @@ struct ListLimitCase {
   bool callback;
   int32_t length;  // after the scan
   std::vector<int32_t> reports;
-  int32_t cut_reason;
+  CutReason cut_reason;
 };
 
 // Under segmentationSH as under segmentation the limits count from the
 // scan's own first byte; the reports count from the start of the text.
 TEST(LengthLimits, CutTheScanOfSegmentationSHCountingFromItsFirstByte) {
   const ListLimitCase cases[] = {
-      {__LINE__, run_of(2400, 'x'), 0, true, 2305, {}, 2},
-      {__LINE__, run_of(2400, 'x'), 0, false, 2305, {}, 2},
-      {__LINE__, run_of(2048, 'x') + "\ny", 0, true, 2049, {}, 1},
+      {__LINE__, run_of(2400, 'x'), 0, true, 2305, {}, byte_limit_cut},
+      {__LINE__, run_of(2400, 'x'), 0, false, 2305, {}, byte_limit_cut},
+      {__LINE__, run_of(2048, 'x') + "\ny", 0, true, 2049, {}, line_feed_limit_cut},
       // A first fragment beyond both limits is not cut at its first byte.
-      {__LINE__, run_of(2400, 'q') + "Hello", 2400, true, 6, {}, 0},
-      {__LINE__, run_of(2400, 'q') + run_of(2400, 'x'), 2400, true, 2305, {}, 2},
-      {__LINE__, run_of(2100, 'q') + run_of(2048, 'x') + "\ny", 2100, true, 2049, {}, 1},
-      {__LINE__, run_of(2300, 'q') + "\"!Aber", 2300, true, 7, {2302}, 0},
-      {__LINE__, run_of(2300, 'q') + "\"!Aber", 2300, false, 2, {}, 0},
+      {__LINE__, run_of(2400, 'q') + "Hello", 2400, true, 6, {}, no_cut},
+      {__LINE__, run_of(2400, 'q') + run_of(2400, 'x'), 2400, true, 2305, {}, byte_limit_cut},
+      {__LINE__,
+       run_of(2100, 'q') + run_of(2048, 'x') + "\ny",
+       2100,
+       true,
+       2049,
+       {},
+       line_feed_limit_cut},
+      {__LINE__, run_of(2300, 'q') + "\"!Aber", 2300, true, 7, {2302}, no_cut},
+      {__LINE__, run_of(2300, 'q') + "\"!Aber", 2300, false, 2, {}, no_cut},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

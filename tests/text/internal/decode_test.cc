@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bindings/cpp/segmenter/text.hpp"
+#include "text/text.hpp"
 
 namespace {
 

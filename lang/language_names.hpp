@@ -6,13 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-// The one list of names: beside this header where it is installed, in
-// lang/ in the source tree.
-#if __has_include("languages.h")
+// The one list of names, beside this header here and where it is installed.
 #include "languages.h"
-#else
-#include "lang/languages.h"
-#endif
 
 namespace segmenter {
 
