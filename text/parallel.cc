@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "scanner/byte_sets.h"
+#include "scanner/rules/actions.h"
 #include "text/core_run.h"
 #include "text/errors.h"
 #include "text/whole_text.h"
@@ -23,8 +24,8 @@ namespace {
 // The two limits of a scan: a lone line feed that makes it longer than the
 // first ends it, and so does a byte of rule 21 that makes it longer than the
 // second.
-constexpr size_t line_feed_limit = 2048;
-constexpr size_t byte_limit = 2304;
+constexpr size_t line_feed_limit = scan_line_feed_limit;
+constexpr size_t byte_limit = scan_byte_limit;
 
 constexpr ByteTable blank_bytes{ByteSet(rule_set_blank)};
 constexpr ByteTable white_bytes{ByteSet(rule_set_ws)};
@@ -438,7 +439,7 @@ void Engine::run_piece(CoreRunner& runner, Round& round, size_t index) {
     // Room for an end every 64 bytes or so saves most of the growing.
     const size_t span = std::min(piece.stop, length_) - piece.from;
     piece.ends.reserve(span / 64 + 16);
-    piece.starts.reserve(span / 2048 + 16);
+    piece.starts.reserve(span / line_feed_limit + 16);
   } catch (...) {
     piece.status = SEGTEXT_NO_MEMORY;
     piece.next = piece.from;

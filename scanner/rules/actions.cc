@@ -15,11 +15,8 @@
 
 namespace {
 
-// A scan cuts at the first line feed past this many bytes (without line
-// mode), or at the first byte of rule 21 past the second limit, so that a
-// text without sentence ends is still handed out in pieces.
-constexpr int32_t line_feed_limit = 2048;
-constexpr int32_t byte_limit = 2304;
+constexpr int32_t line_feed_limit = scan_line_feed_limit;
+constexpr int32_t byte_limit = scan_byte_limit;
 
 constexpr char block_end_marker[] = ":et.";
 constexpr auto block_end_marks = join_sets(rule_set_mark, "\n");

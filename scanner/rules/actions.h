@@ -16,6 +16,12 @@ struct Segmenter;
 
 inline constexpr int32_t end_of_input_rule = rule_number_end_of_input;
 
+// A scan cuts at the first line feed past this many bytes (without line
+// mode), or at the first byte of rule 21 past the second limit, so that a
+// text without sentence ends is still handed out in pieces.
+inline constexpr int32_t scan_line_feed_limit = 2048;
+inline constexpr int32_t scan_byte_limit = 2304;
+
 // The action of `rule`, or no_action for a number without one.
 ActionResult run_action(int32_t rule, Scanner* scanner, Segmenter* segmenter);
 
