@@ -98,6 +98,7 @@ static void resize_memo(InputBuffer* buffer, Scanner* scanner) {
 static void forget_buffered_bytes(Scanner* scanner) {
   ++scanner->loop_epoch;
   scanner->runs_noted = 0;
+  scanner->runs_failing = 0;
   ++scanner->failure_epoch;
   scanner->changed_end = 0;
   scanner->buffer_start_at = 0;
@@ -584,7 +585,6 @@ void shift_window(Scanner* scanner, int32_t by) {
     if (quiet.stop != walk_runs_to_end) quiet.stop -= by;
   }
   if (carried.horizon != walk_runs_to_end) carried.horizon = std::max(carried.horizon - by, 0);
-  if (carried.reach != walk_runs_to_end) carried.reach = std::max(carried.reach - by, 0);
   carried.window_at += by;
 }
 
@@ -652,7 +652,10 @@ void carry_scan_end(Scanner* scanner) {
   if (buffer == nullptr || carried.window_at < 0) return;
   *scanner->position = scanner->held_byte;
   lift_sentinels(scanner);
-  if (carried.reach > carried.horizon) carried.horizon = carried.reach;
+  // Every stop and run end that this scan noted lies in what it delivered
+  // (a walk that ran on to the end of the text made the horizon the end).
+  if (carried.horizon != walk_runs_to_end && scanner->byte_count > carried.horizon)
+    carried.horizon = scanner->byte_count;
   if (carried.changed_from < carried.changed_to) {
     // The reference scanner reads these bytes afresh from the host.
     const int32_t have = filled_offset(scanner);

@@ -131,8 +131,6 @@ struct CarriedText {
   // it (or walk_runs_to_end once one reached the end of the text), so while
   // the delivered bytes end at or before it, a stop must be looked at.
   int32_t horizon;
-  // Storage offset: the furthest stop, or end of a loop run, noted so far.
-  int32_t reach;
   bool check_stops;
   bool ended;  // the NUL has been delivered in this scan
   // Storage offsets of what actions rewrote in this scan (from > to: none).
@@ -161,6 +159,9 @@ struct Scanner {
   uint32_t loop_epoch;
   LoopRun loop_runs[max_loop_states];
   uint64_t runs_noted;  // bit i: loop_runs[i] written since the epoch last moved
+  // Bit i: loop_runs[i] may say that a failed walk crossed it; 0 mostly,
+  // which spares the walks a look at the run for every loop state.
+  uint64_t runs_failing;
   // Moved on only where the buffered bytes move or are replaced: a failure
   // at a byte depends on that byte and the ones after it alone, so where an
   // action rewrites its match, what it knew still holds after the match.

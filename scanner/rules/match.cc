@@ -101,7 +101,6 @@ struct Buffered {
   uint16_t* memo;
   int32_t* stops;       // the memo entries' stops
   int32_t* marked_end;  // the buffer's memo_marked_end
-  int32_t* reach;       // the furthest stop noted (the carried text's)
   const char* limit;
   bool wide;
   // Whether a stop that earlier scans of a carried text left may lie at or
@@ -110,10 +109,13 @@ struct Buffered {
 };
 
 inline Buffered buffered(Scanner* scanner, InputBuffer* buffer) {
-  return {buffer->storage,         buffer->memo,
-          buffer->stops,           &buffer->memo_marked_end,
-          &scanner->carried.reach, buffer->storage + buffer->capacity + 2,
-          scanner->wide_scan,      scanner->carried.check_stops};
+  return {buffer->storage,
+          buffer->memo,
+          buffer->stops,
+          &buffer->memo_marked_end,
+          buffer->storage + buffer->capacity + 2,
+          scanner->wide_scan,
+          scanner->carried.check_stops};
 }
 
 // Whether the reference scanner's walk that read through `stop` needed no
@@ -148,7 +150,6 @@ inline void mark_failing(const Buffered& bytes, int32_t from, int32_t to, uint32
     std::fill(bytes.stops + from, bytes.stops + to + 1, stop);
   }
   if (to >= *bytes.marked_end) *bytes.marked_end = to + 1;
-  if (stop > *bytes.reach) *bytes.reach = stop;
 }
 
 // Whether the memo entry at `p` says that its failed walk ran on to the end.
@@ -196,15 +197,20 @@ inline char* loop_exit(const Buffered& bytes, uint32_t state, char* p) {
 }
 
 // As loop_exit, where a run found once answers every later question inside
-// it until the buffered bytes change.
+// it until the buffered bytes change. Only runs of at least this many bytes
+// are noted: a walk crosses a shorter one again for less than the note
+// costs, and every action that rewrites bytes looks at every note.
+constexpr int32_t shortest_noted_run = 32;
 inline char* end_of_loop(Scanner* scanner, const Buffered& bytes, uint32_t state, char* p) {
   LoopRun& run = scanner->loop_runs[rule_loop_index[state]];
   const auto at = static_cast<int32_t>(p - bytes.storage);
   if (run.epoch == scanner->loop_epoch && run.from <= at && at <= run.to)
     return bytes.storage + run.to;
   char* q = loop_exit(bytes, state, p);
+  // A short run costs less to scan again than to note, and to look at again
+  // wherever an action rewrites bytes.
+  if (q - p < shortest_noted_run) return q;
   run = {at, static_cast<int32_t>(q - bytes.storage), scanner->loop_epoch, false, false, 0};
-  if (run.to > *bytes.reach) *bytes.reach = run.to;
   scanner->runs_noted |= uint64_t{1} << rule_loop_index[state];
   return q;
 }
@@ -213,7 +219,7 @@ inline char* end_of_loop(Scanner* scanner, const Buffered& bytes, uint32_t state
 // null if none.
 inline const LoopRun* failing_run(const Scanner* scanner, const Buffered& bytes, uint32_t state,
                                   const char* p) {
-  if ((rule_state_kind[state] & kind_loop) == 0) return nullptr;
+  if (scanner->runs_failing == 0 || (rule_state_kind[state] & kind_loop) == 0) return nullptr;
   const LoopRun& run = scanner->loop_runs[rule_loop_index[state]];
   const ptrdiff_t at = p - bytes.storage;
   return run.fails && run.epoch == scanner->loop_epoch && run.from <= at && at <= run.to ? &run
@@ -301,6 +307,7 @@ inline int32_t known_stop(const Scanner* scanner, const Buffered& bytes, uint32_
 // answers for every byte of it: filling the memo over it again and again,
 // where other states' marks overwrite it, would cost the run each time.
 constexpr int32_t longest_marked_run = 256;
+static_assert(shortest_noted_run <= longest_marked_run, "a long run that fails is a noted one");
 
 inline void mark_failing_run(Scanner* scanner, const Buffered& bytes, int32_t from, int32_t to,
                              uint32_t state, int32_t stop, bool at_end) {
@@ -311,6 +318,7 @@ inline void mark_failing_run(Scanner* scanner, const Buffered& bytes, int32_t fr
   mark_failing(bytes, from, from, state, stop, at_end);
   LoopRun& run = scanner->loop_runs[rule_loop_index[state]];
   if (run.epoch == scanner->loop_epoch && run.from <= from && run.to == to) {
+    scanner->runs_failing |= uint64_t{1} << rule_loop_index[state];
     run.fails = true;
     run.fails_to_end = at_end;
     run.stop = stop;
