@@ -548,7 +548,8 @@ void forget_before(Scanner* scanner, int32_t from, int32_t to) {
 void shift_window(Scanner* scanner, int32_t by) {
   CarriedText& carried = scanner->carried;
   InputBuffer* buffer = current_buffer(scanner);
-  forget_before(scanner, 0, by);
+  // The memo before `by` goes with its bytes: only the runs need moving.
+  forget_before(scanner, by, by);
   const int32_t end = filled_offset(scanner);
   std::memmove(buffer->storage, buffer->storage + by, static_cast<size_t>(end - by) + 2);
   if (buffer->memo != nullptr) {
@@ -620,7 +621,8 @@ void carry_scan_setup(Scanner* scanner) {
   } else {
     int32_t at = storage_offset(scanner, carried.scan_at);
     if (carried.changed_from < carried.changed_to) {
-      forget_before(scanner, std::min(at, carried.changed_from), carried.changed_to);
+      // No walk starts before the scan, so the memo there is never asked.
+      forget_before(scanner, std::max(at, carried.changed_from), carried.changed_to);
       scanner->changed_end = 0;
       carried.changed_from = carried.changed_to = 0;
     }

@@ -212,6 +212,7 @@ inline char* end_of_loop(Scanner* scanner, const Buffered& bytes, uint32_t state
   if (q - p < shortest_noted_run) return q;
   run = {at, static_cast<int32_t>(q - bytes.storage), scanner->loop_epoch, false, false, 0};
   scanner->runs_noted |= uint64_t{1} << rule_loop_index[state];
+  scanner->runs_failing &= ~(uint64_t{1} << rule_loop_index[state]);
   return q;
 }
 
@@ -220,7 +221,9 @@ inline char* end_of_loop(Scanner* scanner, const Buffered& bytes, uint32_t state
 inline const LoopRun* failing_run(const Scanner* scanner, const Buffered& bytes, uint32_t state,
                                   const char* p) {
   if (scanner->runs_failing == 0 || (rule_state_kind[state] & kind_loop) == 0) return nullptr;
-  const LoopRun& run = scanner->loop_runs[rule_loop_index[state]];
+  const int32_t index = rule_loop_index[state];
+  if (((scanner->runs_failing >> index) & 1u) == 0) return nullptr;
+  const LoopRun& run = scanner->loop_runs[index];
   const ptrdiff_t at = p - bytes.storage;
   return run.fails && run.epoch == scanner->loop_epoch && run.from <= at && at <= run.to ? &run
                                                                                          : nullptr;
