@@ -216,13 +216,18 @@ constexpr char rule_bytes[] = "\t\n\v\r !\"'(),-.7:;>ADaet{}\xA0\xC0";
 
 // Short units that the search below found costly, each repeated through
 // the whole-text call. The first ones still grow with the square of their
-// length: a line break before a run of bytes other than letters and digits
-// is a match of the whole run that keeps one byte, so each byte of the run
-// is walked again from every one before it; they run at 16 and 64 kB. The
-// others run at 256 kB and 1 MB: the per-byte time at the larger size over
-// that at the smaller one is what to watch.
-const char* const quadratic_units[] = {"\v", "\r", "\v.", "\v:", "\t\v"};
-const char* const worst_units[] = {"? (.", "A. ", "a:t.", ":t.\n", ". (", "(.?"};
+// length; they run at 16 and 64 kB. After a line break the run of other
+// bytes than letters and digits is one match that keeps one byte: where the
+// automaton alternates between two states on it (\v:), no run is noted and
+// each byte is walked again from every one before it; where sentence marks
+// make each of those matches a candidate (\v.), the verification reads the
+// rest of the run every time. The others run at 256 kB and 1 MB (a run of
+// one line-break byte, as \v, is noted once as a loop state's run): the
+// per-byte time at the larger size over that at the smaller one is what to
+// watch.
+const char* const quadratic_units[] = {"\v.", "\v:"};
+const char* const worst_units[] = {"? (.", "A. ", "a:t.", ":t.\n", ". (",
+                                   "(.?",  "\v",  "\r",   "\t\v"};
 
 void BM_CompareSegmenterShortUnits(benchmark::State& state) {
   const bool quadratic = state.range(0) < static_cast<int64_t>(std::size(quadratic_units));
