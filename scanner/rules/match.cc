@@ -106,6 +106,9 @@ struct Buffered {
   // Whether a stop that earlier scans of a carried text left may lie at or
   // after the end of the bytes delivered so far.
   bool check_stops;
+  // The trail marks, where the matching step's walk may still meet the
+  // trail; null elsewhere.
+  const uint32_t* trail = nullptr;
 };
 
 inline Buffered buffered(Scanner* scanner, InputBuffer* buffer) {
@@ -465,6 +468,14 @@ static_assert((rule_state_kind[rule_start_state] & (kind_loop | kind_cycle)) == 
   last_position = moved + accepted;
 }
 
+// The reads that a walk met at `p` by the trail makes up to the trail's
+// end, which it returns.
+[[gnu::noinline]] char* join_trail(Scanner* scanner, char* p, char*& last_position) {
+  if (scanner->trail.to > scanner->byte_count)
+    read_through(scanner, scanner->trail.to - 1, p, last_position);
+  return current_buffer(scanner)->storage + scanner->trail.to;
+}
+
 // Whether a loop run known from an earlier scan of a carried text ends past
 // the bytes delivered so far.
 inline bool run_reads_on(const Scanner* scanner, const Buffered& bytes, uint32_t state,
@@ -474,6 +485,76 @@ inline bool run_reads_on(const Scanner* scanner, const Buffered& bytes, uint32_t
   return run.epoch == scanner->loop_epoch && run.from <= at && at <= run.to &&
          !reads_done(scanner, bytes, run.to);
 }
+static_assert(rule_state_count <= (1 << trail_state_bits));
+
+constexpr uint32_t trail_mark(uint32_t id, uint32_t state) {
+  return id << trail_state_bits | state;
+}
+
+// The buffer's trail marks where the scanner's trail may serve a walk from
+// `start` (else null): its bytes are unchanged, and the walk starts inside
+// it. The reader's bytes must all be there; the deliveries of a carried
+// text are made where the walk meets it.
+inline const uint32_t* serving_trail(const Scanner* scanner, const InputBuffer* buffer,
+                                     const char* start) {
+  const Trail& trail = scanner->trail;
+  if (trail.id == 0 || trail.epoch != scanner->loop_epoch || start - buffer->storage >= trail.to ||
+      scanner->start_state != rule_start_state)
+    return nullptr;
+  if (trail.to > scanner->byte_count && scanner->carried.host == nullptr) return nullptr;
+  return buffer->trail_marks;
+}
+
+// Marks the trail from `from` up to `until`: at each byte where the
+// matching step looks at a state on a cycle, that state.
+void write_trail(Scanner* scanner, const Buffered& bytes, uint32_t* marks, char* from,
+                 const char* until) {
+  const uint32_t id = scanner->trail.id;
+  uint32_t state = rule_start_state;
+  char* q = from;
+  while (q < until) {
+    const uint8_t kind = rule_state_kind[state];
+    if ((kind & kind_cycle) != 0) marks[q - bytes.storage] = trail_mark(id, state);
+    if ((kind & kind_loop) != 0) {
+      q = end_of_loop(scanner, bytes, state, q);
+      if (q >= until) return;
+    }
+    uint32_t next = move(state, column_of(*q));
+    if (next == rule_dead_state && *q == '\0') next = move(state, rule_nul_column);
+    if (next == rule_dead_state || next >= first_final) return;
+    state = next;
+    ++q;
+  }
+}
+
+// After a match that its rule shortens: where its walk met the trail at
+// `merged`, the trail now starts at the match, with the bytes before that;
+// otherwise a long one starts a new trail, of its own walk up to its end in
+// `state`.
+constexpr int32_t shortest_trail = 16;
+
+void note_trail(Scanner* scanner, const Buffered& bytes, char* start, char* merged, char* end,
+                uint32_t state) {
+  InputBuffer* buffer = current_buffer(scanner);
+  if (scanner->start_state != rule_start_state) return;
+  if (merged != nullptr) {
+    // A read on the way may have moved the storage, which drops the marks.
+    if (scanner->trail.id != 0 && buffer->trail_marks != nullptr)
+      write_trail(scanner, bytes, buffer->trail_marks, start, merged);
+    return;
+  }
+  if (end - start < shortest_trail || !have_trail_marks(buffer, scanner)) return;
+  if (scanner->trail_ids == trail_last_id) {
+    // Marks of old trails may hold any id before this one: they go.
+    std::memset(buffer->trail_marks, 0,
+                (static_cast<size_t>(buffer->capacity) + 2) * sizeof(uint32_t));
+    scanner->trail_ids = 0;
+  }
+  scanner->trail = {++scanner->trail_ids, scanner->loop_epoch,
+                    static_cast<int32_t>(end - bytes.storage), state};
+  write_trail(scanner, bytes, buffer->trail_marks, start, end);
+}
+
 [[gnu::always_inline]] inline MatchStep match_step(Scanner* scanner) {
   char* p = scanner->position;
   *p = scanner->held_byte;
@@ -504,9 +585,13 @@ inline bool run_reads_on(const Scanner* scanner, const Buffered& bytes, uint32_t
     last_state = state = first;
     last_position = ++p;
   }
+  // Where the walk met the trail, from the match start (-1: it did not),
+  // and the marks in `bytes` while it still may.
+  ptrdiff_t merged = -1;
+  if (!one_byte) bytes.trail = serving_trail(scanner, buffer, p);
 
   while (!one_byte) {
-    uint32_t from;
+    uint32_t from = rule_dead_state;
     do {
       if (const uint8_t flags = step_flags.of[state]; flags != 0) {
         const bool accepts = (flags & flag_accepts) != 0;
@@ -519,6 +604,16 @@ inline bool run_reads_on(const Scanner* scanner, const Buffered& bytes, uint32_t
           failed = true;
           break;
         }
+        if (cycle && bytes.trail != nullptr &&
+            bytes.trail[p - bytes.storage] == trail_mark(scanner->trail.id, state)) [[unlikely]] {
+          // From here the walk is the trail's: it goes on in the trail's
+          // state at the trail's end, as that one did.
+          merged = p - scanner->match_start;
+          p = join_trail(scanner, p, last_position);
+          bytes = buffered(scanner, buffer);
+          state = scanner->trail.state;
+          continue;
+        }
         if ((flags & kind_loop) != 0) {
           if ((flags & kind_failure_lasts) != 0 && bytes.memo != nullptr &&
               failure_lasted(scanner, bytes, state, p)) {
@@ -526,8 +621,10 @@ inline bool run_reads_on(const Scanner* scanner, const Buffered& bytes, uint32_t
             break;
           }
           if (bytes.check_stops && run_reads_on(scanner, bytes, state, p)) [[unlikely]] {
+            const bool on_trail = bytes.trail != nullptr;
             read_through(scanner, scanner->loop_runs[rule_loop_index[state]].to, p, last_position);
             bytes = buffered(scanner, buffer);
+            if (on_trail) bytes.trail = serving_trail(scanner, buffer, scanner->match_start);
           }
           char* run_end = end_of_loop(scanner, bytes, state, p);
           if (accepts) last_position = run_end;
@@ -580,9 +677,12 @@ inline bool run_reads_on(const Scanner* scanner, const Buffered& bytes, uint32_t
       scanner->last_accepting_state = static_cast<int32_t>(last_state);
       return {end_of_input_rule, 0, 0};
     }
+    const bool on_trail = bytes.trail != nullptr;
     bytes = buffered(scanner, buffer);
     p = scanner->match_start + pending;
     last_position = scanner->match_start + accepted;
+    // The reader's refill moves the bytes, and the trail no longer holds.
+    if (on_trail) bytes.trail = serving_trail(scanner, buffer, scanner->match_start);
     state = from;
     // The last match: the longest accepting prefix of the pending bytes.
     if (outcome == refill_last_match) {
@@ -625,6 +725,13 @@ inline bool run_reads_on(const Scanner* scanner, const Buffered& bytes, uint32_t
   int32_t kept = length;
   if (keep != 0) {
     kept = keep > 0 ? keep : length + keep;
+    if (kept < length) {
+      // The trail's walk reads the match's bytes: the NUL after it waits.
+      *p = scanner->held_byte;
+      note_trail(scanner, bytes, scanner->match_start,
+                 merged >= 0 ? scanner->match_start + merged : nullptr, p, state);
+      *p = '\0';
+    }
     shorten_match(scanner, kept);
     kept = scanner->match_length;
   }
