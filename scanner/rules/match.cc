@@ -106,9 +106,6 @@ struct Buffered {
   // Whether a stop that earlier scans of a carried text left may lie at or
   // after the end of the bytes delivered so far.
   bool check_stops;
-  // The trail marks, where the matching step's walk may still meet the
-  // trail; null elsewhere.
-  const uint32_t* trail = nullptr;
 };
 
 inline Buffered buffered(Scanner* scanner, InputBuffer* buffer) {
@@ -468,14 +465,6 @@ static_assert((rule_state_kind[rule_start_state] & (kind_loop | kind_cycle)) == 
   last_position = moved + accepted;
 }
 
-// The reads that a walk met at `p` by the trail makes up to the trail's
-// end, which it returns.
-[[gnu::noinline]] char* join_trail(Scanner* scanner, char* p, char*& last_position) {
-  if (scanner->trail.to > scanner->byte_count)
-    read_through(scanner, scanner->trail.to - 1, p, last_position);
-  return current_buffer(scanner)->storage + scanner->trail.to;
-}
-
 // Whether a loop run known from an earlier scan of a carried text ends past
 // the bytes delivered so far.
 inline bool run_reads_on(const Scanner* scanner, const Buffered& bytes, uint32_t state,
@@ -503,6 +492,30 @@ inline const uint32_t* serving_trail(const Scanner* scanner, const InputBuffer* 
     return nullptr;
   if (trail.to > scanner->byte_count && scanner->carried.host == nullptr) return nullptr;
   return buffer->trail_marks;
+}
+
+// Where the walk from `start` meets the scanner's trail within a few bytes
+// (null if it does not): a cycle state at a byte that the trail marks with
+// that state. From there the walk goes on as the trail's did, to its end.
+// The bytes up to there are delivered ones, no NUL among them.
+constexpr int most_steps_to_trail = 64;
+
+[[gnu::noinline]] char* meet_trail(const Scanner* scanner, const InputBuffer* buffer, char* start) {
+  const uint32_t* marks = serving_trail(scanner, buffer, start);
+  if (marks == nullptr) return nullptr;
+  const char* const delivered = buffer->storage + scanner->byte_count;
+  const uint32_t id = scanner->trail.id;
+  uint32_t state = rule_start_state;
+  char* q = start;
+  for (int step = 0; step < most_steps_to_trail && q < delivered && *q != '\0'; ++step) {
+    if ((rule_state_kind[state] & kind_cycle) != 0 &&
+        marks[q - buffer->storage] == trail_mark(id, state))
+      return q;
+    state = move(state, column_of(*q));
+    if (state == rule_dead_state || state >= first_final) return nullptr;
+    ++q;
+  }
+  return nullptr;
 }
 
 // Marks the trail from `from` up to `until`: at each byte where the
@@ -533,8 +546,8 @@ void write_trail(Scanner* scanner, const Buffered& bytes, uint32_t* marks, char*
 // `state`.
 constexpr int32_t shortest_trail = 16;
 
-void note_trail(Scanner* scanner, const Buffered& bytes, char* start, char* merged, char* end,
-                uint32_t state) {
+[[gnu::noinline]] void note_trail(Scanner* scanner, const Buffered& bytes, char* start,
+                                  char* merged, char* end, uint32_t state) {
   InputBuffer* buffer = current_buffer(scanner);
   if (scanner->start_state != rule_start_state) return;
   if (merged != nullptr) {
@@ -574,24 +587,44 @@ void note_trail(Scanner* scanner, const Buffered& bytes, char* start, char* merg
   // state that needs nothing of the walk, as a line feed before ":t": the
   // match is that byte, and the walk would read no further.
   const uint32_t first = move(state, column_of(p[0]));
-  bool one_byte = false;
+  bool settled = false;  // the match is known without the walk below
   if (first - 1u < first_final - 1u && rule_accepting[first] != 0 && p[1] != '\0') {
     const uint32_t second = move(first, column_of(p[1]));
     const Alone alone = alone_before(second);
-    one_byte = alone == Alone::yes || (alone == Alone::if_third_ends && p[2] != '\0' &&
-                                       move(second, column_of(p[2])) == rule_dead_state);
+    settled = alone == Alone::yes || (alone == Alone::if_third_ends && p[2] != '\0' &&
+                                      move(second, column_of(p[2])) == rule_dead_state);
   }
-  if (one_byte) {
+  if (settled) {
     last_state = state = first;
     last_position = ++p;
   }
-  // Where the walk met the trail, from the match start (-1: it did not),
-  // and the marks in `bytes` while it still may.
+  // Where the walk met the trail, from the match start (-1: it did not).
+  // Asked before the walk reads a byte of its match, and again after a
+  // first read of a scan that started where the bytes delivered end.
   ptrdiff_t merged = -1;
-  if (!one_byte) bytes.trail = serving_trail(scanner, buffer, p);
+  const auto follow_trail = [&]() __attribute__((always_inline)) {
+    char* met = meet_trail(scanner, buffer, p);
+    if (met == nullptr) return;
+    // The walk is the trail's from there: on in the trail's state at the
+    // trail's end, after the deliveries a carried text makes on the way.
+    merged = met - p;
+    if (scanner->trail.to > scanner->byte_count)
+      read_through(scanner, scanner->trail.to - 1, p, last_position);
+    bytes = buffered(scanner, buffer);
+    state = scanner->trail.state;
+    p = bytes.storage + scanner->trail.to;
+    // A final state ends the walk there, as it ended the trail's.
+    if (state >= first_final) {
+      last_state = state;
+      last_position = p;
+      settled = true;
+    }
+  };
+  if (!settled && scanner->trail.id != 0) [[unlikely]]
+    follow_trail();
 
-  while (!one_byte) {
-    uint32_t from = rule_dead_state;
+  while (!settled) {
+    uint32_t from;
     do {
       if (const uint8_t flags = step_flags.of[state]; flags != 0) {
         const bool accepts = (flags & flag_accepts) != 0;
@@ -604,16 +637,6 @@ void note_trail(Scanner* scanner, const Buffered& bytes, char* start, char* merg
           failed = true;
           break;
         }
-        if (cycle && bytes.trail != nullptr &&
-            bytes.trail[p - bytes.storage] == trail_mark(scanner->trail.id, state)) [[unlikely]] {
-          // From here the walk is the trail's: it goes on in the trail's
-          // state at the trail's end, as that one did.
-          merged = p - scanner->match_start;
-          p = join_trail(scanner, p, last_position);
-          bytes = buffered(scanner, buffer);
-          state = scanner->trail.state;
-          continue;
-        }
         if ((flags & kind_loop) != 0) {
           if ((flags & kind_failure_lasts) != 0 && bytes.memo != nullptr &&
               failure_lasted(scanner, bytes, state, p)) {
@@ -621,10 +644,8 @@ void note_trail(Scanner* scanner, const Buffered& bytes, char* start, char* merg
             break;
           }
           if (bytes.check_stops && run_reads_on(scanner, bytes, state, p)) [[unlikely]] {
-            const bool on_trail = bytes.trail != nullptr;
             read_through(scanner, scanner->loop_runs[rule_loop_index[state]].to, p, last_position);
             bytes = buffered(scanner, buffer);
-            if (on_trail) bytes.trail = serving_trail(scanner, buffer, scanner->match_start);
           }
           char* run_end = end_of_loop(scanner, bytes, state, p);
           if (accepts) last_position = run_end;
@@ -677,13 +698,13 @@ void note_trail(Scanner* scanner, const Buffered& bytes, char* start, char* merg
       scanner->last_accepting_state = static_cast<int32_t>(last_state);
       return {end_of_input_rule, 0, 0};
     }
-    const bool on_trail = bytes.trail != nullptr;
     bytes = buffered(scanner, buffer);
     p = scanner->match_start + pending;
     last_position = scanner->match_start + accepted;
-    // The reader's refill moves the bytes, and the trail no longer holds.
-    if (on_trail) bytes.trail = serving_trail(scanner, buffer, scanner->match_start);
     state = from;
+    if (pending == 0 && merged < 0 && scanner->trail.id != 0 && outcome == refill_continue)
+        [[unlikely]]
+      follow_trail();
     // The last match: the longest accepting prefix of the pending bytes.
     if (outcome == refill_last_match) {
       state = rule_dead_state;
@@ -725,7 +746,7 @@ void note_trail(Scanner* scanner, const Buffered& bytes, char* start, char* merg
   int32_t kept = length;
   if (keep != 0) {
     kept = keep > 0 ? keep : length + keep;
-    if (kept < length) {
+    if (kept < length && (length >= shortest_trail || merged >= 0)) [[unlikely]] {
       // The trail's walk reads the match's bytes: the NUL after it waits.
       *p = scanner->held_byte;
       note_trail(scanner, bytes, scanner->match_start,
