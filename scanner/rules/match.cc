@@ -508,9 +508,17 @@ constexpr int most_steps_to_trail = 64;
   uint32_t state = rule_start_state;
   char* q = start;
   for (int step = 0; step < most_steps_to_trail && q < delivered && *q != '\0'; ++step) {
-    if ((rule_state_kind[state] & kind_cycle) != 0 &&
-        marks[q - buffer->storage] == trail_mark(id, state))
-      return q;
+    const uint8_t kind = rule_state_kind[state];
+    if ((kind & kind_cycle) != 0 && marks[q - buffer->storage] == trail_mark(id, state)) return q;
+    if ((kind & kind_loop) != 0) {
+      // A run noted crossed as the trail's walk crossed it.
+      const LoopRun& run = scanner->loop_runs[rule_loop_index[state]];
+      const ptrdiff_t at = q - buffer->storage;
+      if (run.epoch == scanner->loop_epoch && run.from <= at && at <= run.to) {
+        q = buffer->storage + run.to;
+        if (q >= delivered || *q == '\0') return nullptr;
+      }
+    }
     state = move(state, column_of(*q));
     if (state == rule_dead_state || state >= first_final) return nullptr;
     ++q;
