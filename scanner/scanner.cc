@@ -82,7 +82,26 @@ static int32_t* stops_after(uint16_t* memo, size_t entries) {
   return reinterpret_cast<int32_t*>(memo + entries);
 }
 
+// The trail marks follow the storage's capacity too: dropped, to be had
+// again where a trail needs them.
+static void drop_trail_marks(InputBuffer* buffer, Scanner* scanner) {
+  if (buffer->trail_marks != nullptr) yy_free(buffer->trail_marks, scanner);
+  buffer->trail_marks = nullptr;
+  scanner->trail.id = 0;
+}
+
+bool have_trail_marks(InputBuffer* buffer, Scanner* scanner) {
+  if (buffer->trail_marks == nullptr) {
+    const size_t bytes = (static_cast<size_t>(buffer->capacity) + 2) * sizeof(uint32_t);
+    buffer->trail_marks = static_cast<uint32_t*>(yy_alloc(bytes, scanner));
+    if (buffer->trail_marks == nullptr) return false;
+    std::memset(buffer->trail_marks, 0, bytes);
+  }
+  return true;
+}
+
 static void resize_memo(InputBuffer* buffer, Scanner* scanner) {
+  drop_trail_marks(buffer, scanner);
   const size_t entries = memo_entries(buffer->capacity);
   if (buffer->memo != nullptr) yy_free(buffer->memo, scanner);
   buffer->memo = static_cast<uint16_t*>(yy_alloc(entries * memo_entry_bytes, scanner));
@@ -98,6 +117,7 @@ static void resize_memo(InputBuffer* buffer, Scanner* scanner) {
 static void forget_buffered_bytes(Scanner* scanner) {
   ++scanner->loop_epoch;
   scanner->runs_noted = 0;
+  scanner->runs_failing = 0;
   ++scanner->failure_epoch;
   scanner->changed_end = 0;
   scanner->buffer_start_at = 0;
@@ -117,6 +137,7 @@ InputBuffer* yy_create_buffer(int32_t size, Scanner* scanner) {
   buffer->owned = 1;
   buffer->memo = nullptr;
   buffer->stops = nullptr;
+  buffer->trail_marks = nullptr;
   resize_memo(buffer, scanner);
   buffer_flush(buffer, scanner);
   return buffer;
@@ -138,6 +159,7 @@ void buffer_delete(InputBuffer* buffer, Scanner* scanner) {
   if (buffer == current_buffer(scanner)) scanner->buffer_stack[scanner->stack_top] = nullptr;
   if (buffer->owned) yy_free(buffer->storage, scanner);
   if (buffer->memo != nullptr) yy_free(buffer->memo, scanner);
+  if (buffer->trail_marks != nullptr) yy_free(buffer->trail_marks, scanner);
   yy_free(buffer, scanner);
 }
 
@@ -322,6 +344,7 @@ void match_text_changing(Scanner* scanner) {
   // The byte after the match comes back from the held byte before any
   // later walk reads it.
   forget_runs_over(scanner, static_cast<int32_t>(from), changed - 1);
+  if (from < scanner->trail.to) scanner->trail.id = 0;
   if (changed > scanner->changed_end) scanner->changed_end = changed;
   CarriedText& carried = scanner->carried;
   if (carried.host != nullptr) {
@@ -381,6 +404,7 @@ void enlarge_window(InputBuffer* buffer, int64_t capacity, Scanner* scanner) {
   if (grown == nullptr) scanner_fatal_error(msg_buffer_overflow, scanner);
   buffer->storage = grown;
   restore_pointers(scanner, saved, grown);
+  drop_trail_marks(buffer, scanner);
   const size_t entries = memo_entries(static_cast<int32_t>(wanted));
   const size_t old_entries = memo_entries(buffer->capacity);
   buffer->capacity = static_cast<int32_t>(wanted);
@@ -547,7 +571,8 @@ void forget_before(Scanner* scanner, int32_t from, int32_t to) {
 void shift_window(Scanner* scanner, int32_t by) {
   CarriedText& carried = scanner->carried;
   InputBuffer* buffer = current_buffer(scanner);
-  forget_before(scanner, 0, by);
+  // The memo before `by` goes with its bytes: only the runs need moving.
+  forget_before(scanner, by, by);
   const int32_t end = filled_offset(scanner);
   std::memmove(buffer->storage, buffer->storage + by, static_cast<size_t>(end - by) + 2);
   if (buffer->memo != nullptr) {
@@ -583,8 +608,8 @@ void shift_window(Scanner* scanner, int32_t by) {
     quiet.tail -= by;
     if (quiet.stop != walk_runs_to_end) quiet.stop -= by;
   }
+  scanner->trail.id = 0;
   if (carried.horizon != walk_runs_to_end) carried.horizon = std::max(carried.horizon - by, 0);
-  if (carried.reach != walk_runs_to_end) carried.reach = std::max(carried.reach - by, 0);
   carried.window_at += by;
 }
 
@@ -620,7 +645,8 @@ void carry_scan_setup(Scanner* scanner) {
   } else {
     int32_t at = storage_offset(scanner, carried.scan_at);
     if (carried.changed_from < carried.changed_to) {
-      forget_before(scanner, std::min(at, carried.changed_from), carried.changed_to);
+      // No walk starts before the scan, so the memo there is never asked.
+      forget_before(scanner, std::max(at, carried.changed_from), carried.changed_to);
       scanner->changed_end = 0;
       carried.changed_from = carried.changed_to = 0;
     }
@@ -652,7 +678,10 @@ void carry_scan_end(Scanner* scanner) {
   if (buffer == nullptr || carried.window_at < 0) return;
   *scanner->position = scanner->held_byte;
   lift_sentinels(scanner);
-  if (carried.reach > carried.horizon) carried.horizon = carried.reach;
+  // Every stop and run end that this scan noted lies in what it delivered
+  // (a walk that ran on to the end of the text made the horizon the end).
+  if (carried.horizon != walk_runs_to_end && scanner->byte_count > carried.horizon)
+    carried.horizon = scanner->byte_count;
   if (carried.changed_from < carried.changed_to) {
     // The reference scanner reads these bytes afresh from the host.
     const int32_t have = filled_offset(scanner);

@@ -49,6 +49,9 @@ struct InputBuffer {
   // keeps its memo, and a walk that stops on an entry must still see the
   // reads that the walk it stands for would have made.
   int32_t* stops;
+  // Owned, capacity + 2 entries, null until a trail needs them (or when
+  // they could not be had): per byte, a trail mark, or 0.
+  uint32_t* trail_marks;
   // Every memo entry from here on is 0: emptying the memo for new bytes
   // then costs what the walks marked, not the size of a delivery.
   int32_t memo_marked_end;
@@ -109,6 +112,22 @@ struct QuietRun {
   int32_t stop;
 };
 
+// The walk of the latest long match that its rule shortened, so that the
+// walks from the bytes it gave back need not cross the same bytes again: a
+// trail mark of the buffer that holds `id` and a state says that a walk in
+// that state at that offset goes on as this one did, to its last accepting
+// state `state` at storage offset `to`. Valid while `epoch` is the
+// scanner's and `id` is not 0.
+struct Trail {
+  uint32_t id;
+  uint32_t epoch;
+  int32_t to;
+  uint32_t state;
+};
+// A trail mark: the trail's id above these bits, the state in them.
+inline constexpr int trail_state_bits = 9;
+inline constexpr uint32_t trail_last_id = (uint32_t{1} << (32 - trail_state_bits)) - 1;
+
 // Told of each delivery that a carried text stands for, as the reader would
 // have made it: `count` bytes from host offset `from`, the last of them the
 // text's NUL when `ended`. Its owner keeps whatever a read changes there.
@@ -131,8 +150,6 @@ struct CarriedText {
   // it (or walk_runs_to_end once one reached the end of the text), so while
   // the delivered bytes end at or before it, a stop must be looked at.
   int32_t horizon;
-  // Storage offset: the furthest stop, or end of a loop run, noted so far.
-  int32_t reach;
   bool check_stops;
   bool ended;  // the NUL has been delivered in this scan
   // Storage offsets of what actions rewrote in this scan (from > to: none).
@@ -161,6 +178,9 @@ struct Scanner {
   uint32_t loop_epoch;
   LoopRun loop_runs[max_loop_states];
   uint64_t runs_noted;  // bit i: loop_runs[i] written since the epoch last moved
+  // Bit i: loop_runs[i] may say that a failed walk crossed it; 0 mostly,
+  // which spares the walks a look at the run for every loop state.
+  uint64_t runs_failing;
   // Moved on only where the buffered bytes move or are replaced: a failure
   // at a byte depends on that byte and the ones after it alone, so where an
   // action rewrites its match, what it knew still holds after the match.
@@ -168,6 +188,8 @@ struct Scanner {
   int32_t changed_end;  // the end of what actions rewrote since then
   LoopFailure loop_failures[max_loop_states];
   QuietRun quiet_run;
+  Trail trail;
+  uint32_t trail_ids;  // the last trail id given out
   // The offset in the storage where the buffer of the reference scanner
   // starts: the match start of its latest refill, with or without a read
   // (once the end of the input is known, a walk that runs on to the end of
@@ -211,6 +233,8 @@ int scanner_destroy(Scanner* scanner);
 void scanner_recover(Scanner* scanner);
 
 InputBuffer* yy_create_buffer(int32_t size, Scanner* scanner);
+// Whether the buffer has its trail marks, allocating them if not yet.
+bool have_trail_marks(InputBuffer* buffer, Scanner* scanner);
 void buffer_flush(InputBuffer* buffer, Scanner* scanner);
 void buffer_delete(InputBuffer* buffer, Scanner* scanner);
 void restart_input(Scanner* scanner);

@@ -101,7 +101,6 @@ struct Buffered {
   uint16_t* memo;
   int32_t* stops;       // the memo entries' stops
   int32_t* marked_end;  // the buffer's memo_marked_end
-  int32_t* reach;       // the furthest stop noted (the carried text's)
   const char* limit;
   bool wide;
   // Whether a stop that earlier scans of a carried text left may lie at or
@@ -110,10 +109,13 @@ struct Buffered {
 };
 
 inline Buffered buffered(Scanner* scanner, InputBuffer* buffer) {
-  return {buffer->storage,         buffer->memo,
-          buffer->stops,           &buffer->memo_marked_end,
-          &scanner->carried.reach, buffer->storage + buffer->capacity + 2,
-          scanner->wide_scan,      scanner->carried.check_stops};
+  return {buffer->storage,
+          buffer->memo,
+          buffer->stops,
+          &buffer->memo_marked_end,
+          buffer->storage + buffer->capacity + 2,
+          scanner->wide_scan,
+          scanner->carried.check_stops};
 }
 
 // Whether the reference scanner's walk that read through `stop` needed no
@@ -148,7 +150,6 @@ inline void mark_failing(const Buffered& bytes, int32_t from, int32_t to, uint32
     std::fill(bytes.stops + from, bytes.stops + to + 1, stop);
   }
   if (to >= *bytes.marked_end) *bytes.marked_end = to + 1;
-  if (stop > *bytes.reach) *bytes.reach = stop;
 }
 
 // Whether the memo entry at `p` says that its failed walk ran on to the end.
@@ -196,16 +197,22 @@ inline char* loop_exit(const Buffered& bytes, uint32_t state, char* p) {
 }
 
 // As loop_exit, where a run found once answers every later question inside
-// it until the buffered bytes change.
+// it until the buffered bytes change. Only runs of at least this many bytes
+// are noted: a walk crosses a shorter one again for less than the note
+// costs, and every action that rewrites bytes looks at every note.
+constexpr int32_t shortest_noted_run = 32;
 inline char* end_of_loop(Scanner* scanner, const Buffered& bytes, uint32_t state, char* p) {
   LoopRun& run = scanner->loop_runs[rule_loop_index[state]];
   const auto at = static_cast<int32_t>(p - bytes.storage);
   if (run.epoch == scanner->loop_epoch && run.from <= at && at <= run.to)
     return bytes.storage + run.to;
   char* q = loop_exit(bytes, state, p);
+  // A short run costs less to scan again than to note, and to look at again
+  // wherever an action rewrites bytes.
+  if (q - p < shortest_noted_run) return q;
   run = {at, static_cast<int32_t>(q - bytes.storage), scanner->loop_epoch, false, false, 0};
-  if (run.to > *bytes.reach) *bytes.reach = run.to;
   scanner->runs_noted |= uint64_t{1} << rule_loop_index[state];
+  scanner->runs_failing &= ~(uint64_t{1} << rule_loop_index[state]);
   return q;
 }
 
@@ -213,8 +220,10 @@ inline char* end_of_loop(Scanner* scanner, const Buffered& bytes, uint32_t state
 // null if none.
 inline const LoopRun* failing_run(const Scanner* scanner, const Buffered& bytes, uint32_t state,
                                   const char* p) {
-  if ((rule_state_kind[state] & kind_loop) == 0) return nullptr;
-  const LoopRun& run = scanner->loop_runs[rule_loop_index[state]];
+  if (scanner->runs_failing == 0 || (rule_state_kind[state] & kind_loop) == 0) return nullptr;
+  const int32_t index = rule_loop_index[state];
+  if (((scanner->runs_failing >> index) & 1u) == 0) return nullptr;
+  const LoopRun& run = scanner->loop_runs[index];
   const ptrdiff_t at = p - bytes.storage;
   return run.fails && run.epoch == scanner->loop_epoch && run.from <= at && at <= run.to ? &run
                                                                                          : nullptr;
@@ -301,6 +310,7 @@ inline int32_t known_stop(const Scanner* scanner, const Buffered& bytes, uint32_
 // answers for every byte of it: filling the memo over it again and again,
 // where other states' marks overwrite it, would cost the run each time.
 constexpr int32_t longest_marked_run = 256;
+static_assert(shortest_noted_run <= longest_marked_run, "a long run that fails is a noted one");
 
 inline void mark_failing_run(Scanner* scanner, const Buffered& bytes, int32_t from, int32_t to,
                              uint32_t state, int32_t stop, bool at_end) {
@@ -311,6 +321,7 @@ inline void mark_failing_run(Scanner* scanner, const Buffered& bytes, int32_t fr
   mark_failing(bytes, from, from, state, stop, at_end);
   LoopRun& run = scanner->loop_runs[rule_loop_index[state]];
   if (run.epoch == scanner->loop_epoch && run.from <= from && run.to == to) {
+    scanner->runs_failing |= uint64_t{1} << rule_loop_index[state];
     run.fails = true;
     run.fails_to_end = at_end;
     run.stop = stop;
@@ -463,6 +474,108 @@ inline bool run_reads_on(const Scanner* scanner, const Buffered& bytes, uint32_t
   return run.epoch == scanner->loop_epoch && run.from <= at && at <= run.to &&
          !reads_done(scanner, bytes, run.to);
 }
+static_assert(rule_state_count <= (1 << trail_state_bits));
+
+constexpr uint32_t trail_mark(uint32_t id, uint32_t state) {
+  return id << trail_state_bits | state;
+}
+
+// The buffer's trail marks where the scanner's trail may serve a walk from
+// `start` (else null): its bytes are unchanged, and the walk starts inside
+// it. The reader's bytes must all be there; the deliveries of a carried
+// text are made where the walk meets it.
+inline const uint32_t* serving_trail(const Scanner* scanner, const InputBuffer* buffer,
+                                     const char* start) {
+  const Trail& trail = scanner->trail;
+  if (trail.id == 0 || trail.epoch != scanner->loop_epoch || start - buffer->storage >= trail.to ||
+      scanner->start_state != rule_start_state)
+    return nullptr;
+  if (trail.to > scanner->byte_count && scanner->carried.host == nullptr) return nullptr;
+  return buffer->trail_marks;
+}
+
+// Where the walk from `start` meets the scanner's trail within a few bytes
+// (null if it does not): a cycle state at a byte that the trail marks with
+// that state. From there the walk goes on as the trail's did, to its end.
+// The bytes up to there are delivered ones, no NUL among them.
+constexpr int most_steps_to_trail = 64;
+
+[[gnu::noinline]] char* meet_trail(const Scanner* scanner, const InputBuffer* buffer, char* start) {
+  const uint32_t* marks = serving_trail(scanner, buffer, start);
+  if (marks == nullptr) return nullptr;
+  const char* const delivered = buffer->storage + scanner->byte_count;
+  const uint32_t id = scanner->trail.id;
+  uint32_t state = rule_start_state;
+  char* q = start;
+  for (int step = 0; step < most_steps_to_trail && q < delivered && *q != '\0'; ++step) {
+    const uint8_t kind = rule_state_kind[state];
+    if ((kind & kind_cycle) != 0 && marks[q - buffer->storage] == trail_mark(id, state)) return q;
+    if ((kind & kind_loop) != 0) {
+      // A run noted crossed as the trail's walk crossed it.
+      const LoopRun& run = scanner->loop_runs[rule_loop_index[state]];
+      const ptrdiff_t at = q - buffer->storage;
+      if (run.epoch == scanner->loop_epoch && run.from <= at && at <= run.to) {
+        q = buffer->storage + run.to;
+        if (q >= delivered || *q == '\0') return nullptr;
+      }
+    }
+    state = move(state, column_of(*q));
+    if (state == rule_dead_state || state >= first_final) return nullptr;
+    ++q;
+  }
+  return nullptr;
+}
+
+// Marks the trail from `from` up to `until`: at each byte where the
+// matching step looks at a state on a cycle, that state.
+void write_trail(Scanner* scanner, const Buffered& bytes, uint32_t* marks, char* from,
+                 const char* until) {
+  const uint32_t id = scanner->trail.id;
+  uint32_t state = rule_start_state;
+  char* q = from;
+  while (q < until) {
+    const uint8_t kind = rule_state_kind[state];
+    if ((kind & kind_cycle) != 0) marks[q - bytes.storage] = trail_mark(id, state);
+    if ((kind & kind_loop) != 0) {
+      q = end_of_loop(scanner, bytes, state, q);
+      if (q >= until) return;
+    }
+    uint32_t next = move(state, column_of(*q));
+    if (next == rule_dead_state && *q == '\0') next = move(state, rule_nul_column);
+    if (next == rule_dead_state || next >= first_final) return;
+    state = next;
+    ++q;
+  }
+}
+
+// After a match that its rule shortens: where its walk met the trail at
+// `merged`, the trail now starts at the match, with the bytes before that;
+// otherwise a long one starts a new trail, of its own walk up to its end in
+// `state`.
+constexpr int32_t shortest_trail = 16;
+
+[[gnu::noinline]] void note_trail(Scanner* scanner, const Buffered& bytes, char* start,
+                                  char* merged, char* end, uint32_t state) {
+  InputBuffer* buffer = current_buffer(scanner);
+  if (scanner->start_state != rule_start_state) return;
+  if (merged != nullptr) {
+    // A read on the way may have moved the storage, which drops the marks.
+    if (scanner->trail.id != 0 && buffer->trail_marks != nullptr)
+      write_trail(scanner, bytes, buffer->trail_marks, start, merged);
+    return;
+  }
+  if (end - start < shortest_trail || !have_trail_marks(buffer, scanner)) return;
+  if (scanner->trail_ids == trail_last_id) {
+    // Marks of old trails may hold any id before this one: they go.
+    std::memset(buffer->trail_marks, 0,
+                (static_cast<size_t>(buffer->capacity) + 2) * sizeof(uint32_t));
+    scanner->trail_ids = 0;
+  }
+  scanner->trail = {++scanner->trail_ids, scanner->loop_epoch,
+                    static_cast<int32_t>(end - bytes.storage), state};
+  write_trail(scanner, bytes, buffer->trail_marks, start, end);
+}
+
 [[gnu::always_inline]] inline MatchStep match_step(Scanner* scanner) {
   char* p = scanner->position;
   *p = scanner->held_byte;
@@ -482,19 +595,43 @@ inline bool run_reads_on(const Scanner* scanner, const Buffered& bytes, uint32_t
   // state that needs nothing of the walk, as a line feed before ":t": the
   // match is that byte, and the walk would read no further.
   const uint32_t first = move(state, column_of(p[0]));
-  bool one_byte = false;
+  bool settled = false;  // the match is known without the walk below
   if (first - 1u < first_final - 1u && rule_accepting[first] != 0 && p[1] != '\0') {
     const uint32_t second = move(first, column_of(p[1]));
     const Alone alone = alone_before(second);
-    one_byte = alone == Alone::yes || (alone == Alone::if_third_ends && p[2] != '\0' &&
-                                       move(second, column_of(p[2])) == rule_dead_state);
+    settled = alone == Alone::yes || (alone == Alone::if_third_ends && p[2] != '\0' &&
+                                      move(second, column_of(p[2])) == rule_dead_state);
   }
-  if (one_byte) {
+  if (settled) {
     last_state = state = first;
     last_position = ++p;
   }
+  // Where the walk met the trail, from the match start (-1: it did not).
+  // Asked before the walk reads a byte of its match, and again after a
+  // first read of a scan that started where the bytes delivered end.
+  ptrdiff_t merged = -1;
+  const auto follow_trail = [&]() __attribute__((always_inline)) {
+    char* met = meet_trail(scanner, buffer, p);
+    if (met == nullptr) return;
+    // The walk is the trail's from there: on in the trail's state at the
+    // trail's end, after the deliveries a carried text makes on the way.
+    merged = met - p;
+    if (scanner->trail.to > scanner->byte_count)
+      read_through(scanner, scanner->trail.to - 1, p, last_position);
+    bytes = buffered(scanner, buffer);
+    state = scanner->trail.state;
+    p = bytes.storage + scanner->trail.to;
+    // A final state ends the walk there, as it ended the trail's.
+    if (state >= first_final) {
+      last_state = state;
+      last_position = p;
+      settled = true;
+    }
+  };
+  if (!settled && scanner->trail.id != 0) [[unlikely]]
+    follow_trail();
 
-  while (!one_byte) {
+  while (!settled) {
     uint32_t from;
     do {
       if (const uint8_t flags = step_flags.of[state]; flags != 0) {
@@ -573,6 +710,9 @@ inline bool run_reads_on(const Scanner* scanner, const Buffered& bytes, uint32_t
     p = scanner->match_start + pending;
     last_position = scanner->match_start + accepted;
     state = from;
+    if (pending == 0 && merged < 0 && scanner->trail.id != 0 && outcome == refill_continue)
+        [[unlikely]]
+      follow_trail();
     // The last match: the longest accepting prefix of the pending bytes.
     if (outcome == refill_last_match) {
       state = rule_dead_state;
@@ -614,6 +754,13 @@ inline bool run_reads_on(const Scanner* scanner, const Buffered& bytes, uint32_t
   int32_t kept = length;
   if (keep != 0) {
     kept = keep > 0 ? keep : length + keep;
+    if (kept < length && (length >= shortest_trail || merged >= 0)) [[unlikely]] {
+      // The trail's walk reads the match's bytes: the NUL after it waits.
+      *p = scanner->held_byte;
+      note_trail(scanner, bytes, scanner->match_start,
+                 merged >= 0 ? scanner->match_start + merged : nullptr, p, state);
+      *p = '\0';
+    }
     shorten_match(scanner, kept);
     kept = scanner->match_length;
   }

@@ -363,6 +363,20 @@ TEST(CarriedScans, AgreeOnPunctuationRepeated) {
   expect_same_calls_short_and_long(punctuation, 96 * kilobyte);
 }
 
+// Line breaks before runs of blanks, marks and more line breaks: each match
+// keeps one byte and gives the run back, so the next walk starts inside the
+// run that the last one noted, or meets the walk of the last one on the way.
+TEST(CarriedScans, AgreeOnRunsOfLineBreaksThatGiveTheirBytesBack) {
+  for (const char* unit :
+       {"\v", "\r", "\t\v", "\v:", "\r;-", "\n-.\n-. \v", "\v-.\n.\n!\v", "\r\v?\n:\n.",
+        "\v\v\v\v\r\r\r\r", "x.\n\v\v\v\v\v\v\v\v-- ", "\r\n\r\n \t",
+        "\v: \v: :t. \v:", "Ende.\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\rNeu ",
+        "\v:\v:\v:\v:\v:\v:\v:\v:\v:\v:\v:\v:\v:\v:\v:\v:\v:\v: Yes. No.\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(unit)));
+    expect_same_calls(repeated(unit, 3000), Path::faithful);
+  }
+}
+
 TEST(CarriedScans, AgreeOnProseAfterAnOpenBlock) {
   expect_same_long_calls(":t. " + repeated(sample("sample-en.txt"), 2 * 1024 * kilobyte),
                          Path::library_reads);

@@ -26,8 +26,19 @@ void write_rows(std::ostringstream& out, const Values& values, size_t per_line, 
 
 // States on which the matching step can save work: a loop state stays
 // where it is on at least this many bytes, so that a run of them is crossed
-// by one scan for the first byte that leaves it.
+// by one scan for the first byte that leaves it. A state that accepts a rule
+// whose match is shortened is one on any byte it stays on: the bytes given
+// back start the next walk inside the same run, so without the run noted
+// each of them would cross the rest of it again.
 constexpr int loop_state_min_bytes = 16;
+
+bool accepts_a_shortened_rule(const RuleSet& rules, const Dfa& dfa, int32_t s) {
+  const int32_t accepted = dfa.rule[static_cast<size_t>(s)];
+  for (const Rule& rule : rules.rules) {
+    if (rule.number == accepted) return rule.keep.kind != Keep::Kind::whole;
+  }
+  return false;
+}
 
 // Whether each state lies on a cycle of the automaton: only such states can
 // be met again and again at one position by walks from different starts.
@@ -107,7 +118,8 @@ void write_walk_hints(std::ostringstream& out, const RuleSet& rules, const Dfa& 
     int bytes_staying = 0;
     for (int b = 1; b < 256; ++b)
       if (row[static_cast<size_t>(rules.byte_class[static_cast<size_t>(b)])] == s) ++bytes_staying;
-    if (bytes_staying >= loop_state_min_bytes) {
+    if (bytes_staying >= loop_state_min_bytes ||
+        (bytes_staying > 0 && accepts_a_shortened_rule(rules, dfa, s))) {
       uint32_t mask = 1u << classes;  // the end-of-buffer column always leaves
       for (int32_t c = 0; c < classes; ++c)
         if (row[static_cast<size_t>(c)] != s) mask |= 1u << c;
@@ -123,7 +135,8 @@ void write_walk_hints(std::ostringstream& out, const RuleSet& rules, const Dfa& 
   out << "// Hints for the matching step, derived from the automaton above: the kind\n"
       << "// of each state, of these bits. A loop state stays where it is on at least\n"
       << "// " << loop_state_min_bytes
-      << " bytes; the step remembers per position the failures of a\n"
+      << " bytes (on any, if it accepts a rule whose match is shortened);\n"
+      << "// the step remembers per position the failures of a\n"
       << "// state on a cycle; a loop state on a cycle may have a failure that lasts:\n"
       << "// one at a byte holds at every later byte of the same text.\n"
       << "inline constexpr uint8_t rule_kind_loop = " << state_kind_loop << ";\n"
