@@ -124,7 +124,7 @@ constexpr int most_steps_to_trail = 64;
         if (q >= delivered || *q == '\0') return nullptr;
       }
     }
-    state = move(state, column_of(*q));
+    state = rule_move(state, column_of(*q));
     if (state == rule_dead_state || state >= first_final) return nullptr;
     ++q;
   }
@@ -145,8 +145,8 @@ void write_trail(Scanner* scanner, const Buffered& bytes, uint32_t* marks, char*
       q = end_of_loop(scanner, bytes, state, q);
       if (q >= until) return;
     }
-    uint32_t next = move(state, column_of(*q));
-    if (next == rule_dead_state && *q == '\0') next = move(state, rule_nul_column);
+    uint32_t next = rule_move(state, column_of(*q));
+    if (next == rule_dead_state && *q == '\0') next = rule_move(state, rule_nul_column);
     if (next == rule_dead_state || next >= first_final) return;
     state = next;
     ++q;

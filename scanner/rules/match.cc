@@ -62,10 +62,6 @@ namespace {
 // Every state from here on is a final state.
 constexpr uint32_t first_final = static_cast<uint32_t>(rule_first_final_state);
 
-constexpr uint32_t move(uint32_t state, int32_t column) {
-  return rule_transitions[state * rule_column_count + static_cast<uint32_t>(column)];
-}
-
 }  // namespace
 
 void yy_prepare_scan(Scanner* scanner) {
@@ -86,16 +82,9 @@ void yy_prepare_scan(Scanner* scanner) {
 #include "scanner/rules/loop_runs.h"
 // clang-format on
 
-// The loop reads one byte per turn: one column lookup, one transition, one
-// test. That test stops on the dead state and on the final states (numbered
-// last, so both fall outside one unsigned range). Byte 0 has a column of its
-// own in which every state goes dead, so a NUL always stops the loop without a
-// length test per byte; only then does the step look at where the NUL lies. A
-// NUL inside the text moves on as the class-1 byte it is, from the state
-// before it. The NUL sentinel after the text hands over to the refill: the
-// pending bytes move to the start of the storage, and the step goes on from
-// the same state with the last accepting position moved along with them, as
-// if the state had been recomputed over the bytes of the match so far.
+// The walk's loop is the faithful step's (faithful_match.cc tells how its one
+// test a byte stops on the dead and final states and on the NUL sentinel),
+// with the refill handed over by the same code (refill_handover.h).
 //
 // Two shortcuts keep the work linear in the text without changing any match
 // or any read: a loop state crosses its run of bytes by one scan (or by the
@@ -130,13 +119,13 @@ namespace {
   // rule, as a line feed before a word, or the next two bytes do through a
   // state that needs nothing of the walk, as a line feed before ":t": the
   // match is that byte, and the walk would read no further.
-  const uint32_t first = move(state, column_of(p[0]));
+  const uint32_t first = rule_move(state, column_of(p[0]));
   bool settled = false;  // the match is known without the walk below
   if (first - 1u < first_final - 1u && rule_accepting[first] != 0 && p[1] != '\0') {
-    const uint32_t second = move(first, column_of(p[1]));
+    const uint32_t second = rule_move(first, column_of(p[1]));
     const Alone alone = alone_before(second);
     settled = alone == Alone::yes || (alone == Alone::if_third_ends && p[2] != '\0' &&
-                                      move(second, column_of(p[2])) == rule_dead_state);
+                                      rule_move(second, column_of(p[2])) == rule_dead_state);
   }
   if (settled) {
     last_state = state = first;
@@ -201,7 +190,7 @@ namespace {
         }
       }
       from = state;
-      state = move(from, column_of(*p));
+      state = rule_move(from, column_of(*p));
       ++p;
     } while (state - 1u < first_final - 1u);
 
@@ -220,37 +209,20 @@ namespace {
     }
     if (state != rule_dead_state || p[-1] != '\0') break;
 
-    if (buffer->status == buffer_new) {
-      // The first read after the buffer was created or emptied.
-      scanner->byte_count = buffer->count;
-      buffer->status = buffer_normal;
-    }
-    if (p <= buffer->storage + scanner->byte_count) {
-      state = move(from, rule_nul_column);
+    const Handover handover = hand_over_at_nul(scanner, buffer, p, last_position, last_state);
+    if (handover == Handover::inside_text) {
+      state = rule_move(from, rule_nul_column);
       if (state - 1u < first_final - 1u) continue;
       break;
     }
-
-    const ptrdiff_t pending = p - 1 - scanner->match_start;
-    const ptrdiff_t accepted = last_position - scanner->match_start;
-    scanner->position = p;
-    const int32_t outcome = yy_get_next_buffer(scanner);
-    if (outcome == refill_end_of_input) {
-      // restart_input emptied the buffer; the position is its start again.
-      scanner->position = scanner->match_start;
-      scanner->match_length = 0;
-      scanner->last_accepting_state = static_cast<int32_t>(last_state);
-      return {end_of_input_rule, 0, 0};
-    }
+    if (handover == Handover::end_of_input) return {end_of_input_rule, 0, 0};
     bytes = buffered(scanner, buffer);
-    p = scanner->match_start + pending;
-    last_position = scanner->match_start + accepted;
     state = from;
-    if (pending == 0 && merged < 0 && scanner->trail.id != 0 && outcome == refill_continue)
-        [[unlikely]]
+    if (p == scanner->match_start && merged < 0 && scanner->trail.id != 0 &&
+        handover == Handover::refilled) [[unlikely]]
       follow_trail();
     // The last match: the longest accepting prefix of the pending bytes.
-    if (outcome == refill_last_match) {
+    if (handover == Handover::last_match) {
       state = rule_dead_state;
       ran_into_end = true;
       break;
@@ -276,15 +248,8 @@ namespace {
     state = last_state;
     p = last_position;
   }
-  scanner->last_accepting_state = static_cast<int32_t>(last_state);
-  scanner->last_accepting_position = last_position;
-
+  const int32_t length = set_up_match(scanner, p, last_state, last_position);
   const int32_t rule = rule_accepting[state];
-  const auto length = static_cast<int32_t>(p - scanner->match_start);
-  scanner->match_length = length;
-  scanner->held_byte = *p;
-  *p = '\0';
-  scanner->position = p;
 
   const int32_t keep = rule_keep[rule];
   int32_t kept = length;

@@ -66,10 +66,10 @@ constexpr PairTable make_pair_table() {
   for (int32_t a = 0; a < rule_column_count; ++a) {
     for (int32_t b = 0; b < rule_column_count; ++b) {
       uint16_t verdict = pair_never;
-      const uint32_t first = move(rule_start_state, a);
+      const uint32_t first = rule_move(rule_start_state, a);
       // A final state is one byte alone too: the walk stops in it.
       if (rule_accepting[first] == line_feed_rule && b != rule_end_of_buffer_column) {
-        const Alone alone = first >= first_final ? Alone::yes : alone_before(move(first, b));
+        const Alone alone = first >= first_final ? Alone::yes : alone_before(rule_move(first, b));
         if (alone == Alone::yes) verdict = pair_line_feed;
         if (alone == Alone::if_third_ends) verdict = pair_line_feed_if_third;
       }
@@ -78,7 +78,7 @@ constexpr PairTable make_pair_table() {
         if (first >= first_final) {
           verdict = pair_single;
         } else if (rule_state_kind[first] == 0 && b != rule_end_of_buffer_column) {
-          const uint32_t second = move(first, b);
+          const uint32_t second = rule_move(first, b);
           if (second == rule_dead_state) {
             verdict = pair_single;
           } else if (second < first_final && rule_accepting[second] == 0 &&
@@ -110,7 +110,7 @@ static_assert(pairs_miss_no_lasting_failure());
 // What confirm_single_byte relies on.
 constexpr bool unsure_pairs_start_the_byte_rule() {
   for (int32_t a = 0; a < rule_column_count; ++a) {
-    const uint32_t first = move(rule_start_state, a);
+    const uint32_t first = rule_move(rule_start_state, a);
     for (int32_t b = 0; b < rule_column_count; ++b) {
       if (pair_table.entry[(a << pair_shift) | b] == pair_unsure &&
           (rule_accepting[first] != single_byte_rule || first >= first_final))
@@ -171,7 +171,7 @@ bool walk_fails(Scanner* scanner, const Buffered& bytes, uint32_t state, char* r
       }
       passed[count++] = {static_cast<uint16_t>(state), kind, at, to};
     }
-    const uint32_t next = move(state, column_of(*r));
+    const uint32_t next = rule_move(state, column_of(*r));
     if (next == rule_dead_state) {
       if (*r == '\0') return false;  // the end of the buffered bytes, or a NUL in them
       last = static_cast<int32_t>(r - storage);
@@ -198,7 +198,8 @@ bool walk_fails(Scanner* scanner, const Buffered& bytes, uint32_t state, char* r
 [[gnu::noinline]] bool confirm_single_byte(Scanner* scanner, const Buffered& bytes, char* q) {
   bool at_end = false;
   int32_t stop = 0;
-  if (!walk_fails(scanner, bytes, move(rule_start_state, column_of(q[0])), q + 1, &at_end, &stop))
+  if (!walk_fails(scanner, bytes, rule_move(rule_start_state, column_of(q[0])), q + 1, &at_end,
+                  &stop))
     return false;
   if (at_end) note_silent_refill(scanner, q, bytes.storage);
   return true;
@@ -235,7 +236,7 @@ constexpr QuietColumns check_quiet(uint32_t columns) {
   int32_t depth = 0;
   for (int32_t c = 0; c < rule_column_count; ++c) {
     if (((columns >> c) & 1u) == 0) continue;
-    const uint32_t first = move(rule_start_state, c);
+    const uint32_t first = rule_move(rule_start_state, c);
     if (c == rule_end_of_buffer_column || rule_accepting[first] != single_byte_rule) return result;
     const int32_t mark = c == gap_column ? 1 : 0;
     if (first < first_final && !seen[first][mark]) {
@@ -250,7 +251,7 @@ constexpr QuietColumns check_quiet(uint32_t columns) {
     const int32_t mark = stack_mark[depth];
     for (int32_t c = 0; c < rule_column_count; ++c) {
       if (((columns >> c) & 1u) == 0) continue;
-      const uint32_t next = move(state, c);
+      const uint32_t next = rule_move(state, c);
       if (next == rule_dead_state) continue;
       if (rule_accepting[next] != 0) return result;
       const int32_t next_mark = mark == 2 || (mark == 1 && c != gap_column) ? 2
@@ -328,11 +329,11 @@ constexpr TailJoin make_tail_join() {
   for (int b = 1; b < 256; ++b) {  // a NUL may be the end of the buffered bytes
     if (quiet_bytes.kind[b] != loud) continue;
     const int32_t column = rule_byte_column[b];
-    const uint32_t loop_next = move(quiet.loop_state, column);
+    const uint32_t loop_next = rule_move(quiet.loop_state, column);
     for (int32_t mark = 0; mark < 2; ++mark) {
       bool joins = true;
       for (uint32_t state = 0; state < rule_state_count; ++state) {
-        const uint32_t next = move(state, column);
+        const uint32_t next = rule_move(state, column);
         if (quiet.reached[state][mark] && next != rule_dead_state && next != loop_next)
           joins = false;
       }
@@ -380,7 +381,7 @@ void note_quiet_run_refill(Scanner* scanner, const Buffered& bytes, const QuietR
   for (; x >= storage + std::max(at, run.tail); --x) {
     uint32_t state = rule_start_state;
     for (const char* b = x; b <= loud && state != rule_dead_state; ++b)
-      state = move(state, column_of(*b));
+      state = rule_move(state, column_of(*b));
     if (state != rule_dead_state) break;
   }
   if (x >= storage + at) note_silent_refill(scanner, x, storage);
@@ -412,7 +413,7 @@ void look_at_quiet_stretch(Scanner* scanner, const Buffered& bytes, char* q) {
   // at once: the walk would only note that.
   bool runs_on = false;
   int32_t stop = end;
-  if (move(quiet.loop_state, column_of(*r)) == rule_dead_state && *r != '\0') {
+  if (rule_move(quiet.loop_state, column_of(*r)) == rule_dead_state && *r != '\0') {
     mark_failing(bytes, end, end, quiet.loop_state, end);
   } else if (!walk_fails(scanner, bytes, quiet.loop_state, r, &runs_on, &stop)) {
     return;
@@ -441,7 +442,7 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most, int32_t line_feed_
   uint32_t here = column_of(p[0]);
   // Before a byte that starts a rule of its own, as before most real
   // matches, there is no run to take.
-  const int32_t starts = rule_accepting[move(rule_start_state, static_cast<int32_t>(here))];
+  const int32_t starts = rule_accepting[rule_move(rule_start_state, static_cast<int32_t>(here))];
   if (starts != single_byte_rule && (starts != line_feed_rule || line_feed_most <= 0)) return 0;
   char* q = p;
   char* const stop = p + most;
@@ -478,7 +479,8 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most, int32_t line_feed_
       continue;
     }
     if (verdict == pair_line_feed_if_third && q < line_feed_stop && q[2] != '\0' &&
-        move(move(move(rule_start_state, here), next), column_of(q[2])) == rule_dead_state) {
+        rule_move(rule_move(rule_move(rule_start_state, here), next), column_of(q[2])) ==
+            rule_dead_state) {
       here = next;
       ++q;
       continue;
@@ -497,7 +499,8 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most, int32_t line_feed_
   // As after the last of those matches.
   scanner->match_start = q - 1;
   scanner->match_length = 1;
-  scanner->last_accepting_state = static_cast<int32_t>(move(rule_start_state, column_of(q[-1])));
+  scanner->last_accepting_state =
+      static_cast<int32_t>(rule_move(rule_start_state, column_of(q[-1])));
   scanner->last_accepting_position = q;
   scanner->held_byte = *q;
   *q = '\0';

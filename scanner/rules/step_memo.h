@@ -221,7 +221,7 @@ constexpr bool lasting_failures_run_to_end() {
     const uint32_t state = stack[--depth];
     for (int32_t c = 0; c < rule_column_count; ++c) {
       if (c == rule_end_of_buffer_column) continue;
-      const uint32_t next = move(state, c);
+      const uint32_t next = rule_move(state, c);
       if (next == rule_dead_state) return false;
       if (rule_accepting[next] != 0 || seen[next]) continue;  // a failing walk accepts nowhere
       seen[next] = true;
@@ -346,8 +346,8 @@ void remember_failure(Scanner* scanner, uint32_t state, char* p) {
         }
         return;
       }
-      uint32_t next = move(state, column_of(*p));
-      if (next == rule_dead_state && *p == '\0') next = move(state, rule_nul_column);
+      uint32_t next = rule_move(state, column_of(*p));
+      if (next == rule_dead_state && *p == '\0') next = rule_move(state, rule_nul_column);
       if (next == rule_dead_state || next >= first_final) {
         if (!again) stop = static_cast<int32_t>(p - bytes.storage);
         return;
