@@ -64,17 +64,17 @@ inline char* loop_exit(const Buffered& bytes, uint32_t state, char* p) {
 // costs, and every action that rewrites bytes looks at every note.
 constexpr int32_t shortest_noted_run = 32;
 inline char* end_of_loop(Scanner* scanner, const Buffered& bytes, uint32_t state, char* p) {
-  LoopRun& run = scanner->loop_runs[rule_loop_index[state]];
+  LoopRun& run = scanner->caches.loop_runs[rule_loop_index[state]];
   const auto at = static_cast<int32_t>(p - bytes.storage);
-  if (run.epoch == scanner->loop_epoch && run.from <= at && at <= run.to)
+  if (run.epoch == scanner->caches.loop_epoch && run.from <= at && at <= run.to)
     return bytes.storage + run.to;
   char* q = loop_exit(bytes, state, p);
   // A short run costs less to scan again than to note, and to look at again
   // wherever an action rewrites bytes.
   if (q - p < shortest_noted_run) return q;
-  run = {at, static_cast<int32_t>(q - bytes.storage), scanner->loop_epoch, false, false, 0};
-  scanner->runs_noted |= uint64_t{1} << rule_loop_index[state];
-  scanner->runs_failing &= ~(uint64_t{1} << rule_loop_index[state]);
+  run = {at, static_cast<int32_t>(q - bytes.storage), scanner->caches.loop_epoch, false, false, 0};
+  scanner->caches.runs_noted |= uint64_t{1} << rule_loop_index[state];
+  scanner->caches.runs_failing &= ~(uint64_t{1} << rule_loop_index[state]);
   return q;
 }
 static_assert(shortest_noted_run <= longest_marked_run, "a long run that fails is a noted one");
@@ -91,9 +91,9 @@ constexpr uint32_t trail_mark(uint32_t id, uint32_t state) {
 // text are made where the walk meets it.
 inline const uint32_t* serving_trail(const Scanner* scanner, const InputBuffer* buffer,
                                      const char* start) {
-  const Trail& trail = scanner->trail;
-  if (trail.id == 0 || trail.epoch != scanner->loop_epoch || start - buffer->storage >= trail.to ||
-      scanner->start_state != rule_start_state)
+  const Trail& trail = scanner->caches.trail;
+  if (trail.id == 0 || trail.epoch != scanner->caches.loop_epoch ||
+      start - buffer->storage >= trail.to || scanner->start_state != rule_start_state)
     return nullptr;
   if (trail.to > scanner->byte_count && scanner->carried.host == nullptr) return nullptr;
   return buffer->trail_marks;
@@ -109,7 +109,7 @@ constexpr int most_steps_to_trail = 64;
   const uint32_t* marks = serving_trail(scanner, buffer, start);
   if (marks == nullptr) return nullptr;
   const char* const delivered = buffer->storage + scanner->byte_count;
-  const uint32_t id = scanner->trail.id;
+  const uint32_t id = scanner->caches.trail.id;
   uint32_t state = rule_start_state;
   char* q = start;
   for (int step = 0; step < most_steps_to_trail && q < delivered && *q != '\0'; ++step) {
@@ -117,9 +117,9 @@ constexpr int most_steps_to_trail = 64;
     if ((kind & kind_cycle) != 0 && marks[q - buffer->storage] == trail_mark(id, state)) return q;
     if ((kind & kind_loop) != 0) {
       // A run noted crossed as the trail's walk crossed it.
-      const LoopRun& run = scanner->loop_runs[rule_loop_index[state]];
+      const LoopRun& run = scanner->caches.loop_runs[rule_loop_index[state]];
       const ptrdiff_t at = q - buffer->storage;
-      if (run.epoch == scanner->loop_epoch && run.from <= at && at <= run.to) {
+      if (run.epoch == scanner->caches.loop_epoch && run.from <= at && at <= run.to) {
         q = buffer->storage + run.to;
         if (q >= delivered || *q == '\0') return nullptr;
       }
@@ -135,7 +135,7 @@ constexpr int most_steps_to_trail = 64;
 // matching step looks at a state on a cycle, that state.
 void write_trail(Scanner* scanner, const Buffered& bytes, uint32_t* marks, char* from,
                  const char* until) {
-  const uint32_t id = scanner->trail.id;
+  const uint32_t id = scanner->caches.trail.id;
   uint32_t state = rule_start_state;
   char* q = from;
   while (q < until) {
@@ -165,19 +165,19 @@ constexpr int32_t shortest_trail = 16;
   if (scanner->start_state != rule_start_state) return;
   if (merged != nullptr) {
     // A read on the way may have moved the storage, which drops the marks.
-    if (scanner->trail.id != 0 && buffer->trail_marks != nullptr)
+    if (scanner->caches.trail.id != 0 && buffer->trail_marks != nullptr)
       write_trail(scanner, bytes, buffer->trail_marks, start, merged);
     return;
   }
   if (end - start < shortest_trail || !have_trail_marks(buffer, scanner)) return;
-  if (scanner->trail_ids == trail_last_id) {
+  if (scanner->caches.trail_ids == trail_last_id) {
     // Marks of old trails may hold any id before this one: they go.
     std::memset(buffer->trail_marks, 0,
                 (static_cast<size_t>(buffer->capacity) + 2) * sizeof(uint32_t));
-    scanner->trail_ids = 0;
+    scanner->caches.trail_ids = 0;
   }
-  scanner->trail = {++scanner->trail_ids, scanner->loop_epoch,
-                    static_cast<int32_t>(end - bytes.storage), state};
+  scanner->caches.trail = {++scanner->caches.trail_ids, scanner->caches.loop_epoch,
+                           static_cast<int32_t>(end - bytes.storage), state};
   write_trail(scanner, bytes, buffer->trail_marks, start, end);
 }
 

@@ -141,11 +141,11 @@ namespace {
     // The walk is the trail's from there: on in the trail's state at the
     // trail's end, after the deliveries a carried text makes on the way.
     merged = met - p;
-    if (scanner->trail.to > scanner->byte_count)
-      read_through(scanner, scanner->trail.to - 1, p, last_position);
+    if (scanner->caches.trail.to > scanner->byte_count)
+      read_through(scanner, scanner->caches.trail.to - 1, p, last_position);
     bytes = buffered(scanner, buffer);
-    state = scanner->trail.state;
-    p = bytes.storage + scanner->trail.to;
+    state = scanner->caches.trail.state;
+    p = bytes.storage + scanner->caches.trail.to;
     // A final state ends the walk there, as it ended the trail's.
     if (state >= first_final) {
       last_state = state;
@@ -153,7 +153,7 @@ namespace {
       settled = true;
     }
   };
-  if (!settled && scanner->trail.id != 0) [[unlikely]]
+  if (!settled && scanner->caches.trail.id != 0) [[unlikely]]
     follow_trail();
 
   while (!settled) {
@@ -177,7 +177,8 @@ namespace {
             break;
           }
           if (bytes.check_stops && run_reads_on(scanner, bytes, state, p)) [[unlikely]] {
-            read_through(scanner, scanner->loop_runs[rule_loop_index[state]].to, p, last_position);
+            read_through(scanner, scanner->caches.loop_runs[rule_loop_index[state]].to, p,
+                         last_position);
             bytes = buffered(scanner, buffer);
           }
           char* run_end = end_of_loop(scanner, bytes, state, p);
@@ -218,7 +219,7 @@ namespace {
     if (handover == Handover::end_of_input) return {end_of_input_rule, 0, 0};
     bytes = buffered(scanner, buffer);
     state = from;
-    if (p == scanner->match_start && merged < 0 && scanner->trail.id != 0 &&
+    if (p == scanner->match_start && merged < 0 && scanner->caches.trail.id != 0 &&
         handover == Handover::refilled) [[unlikely]]
       follow_trail();
     // The last match: the longest accepting prefix of the pending bytes.

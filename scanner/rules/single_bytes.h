@@ -398,7 +398,7 @@ void look_at_quiet_stretch(Scanner* scanner, const Buffered& bytes, char* q) {
                                            [](unsigned char b) { return is_loud(b); }));
   const auto from = static_cast<int32_t>(q - storage);
   const auto end = static_cast<int32_t>(r - storage);
-  scanner->quiet_run = {from, from, end, scanner->loop_epoch, false, end, end};
+  scanner->caches.quiet_run = {from, from, end, scanner->caches.loop_epoch, false, end, end};
   const bool ends_in_gap = quiet_bytes.kind[static_cast<unsigned char>(r[-1])] == quiet_gap;
   const bool tail_joins = tail_join.joins[ends_in_gap ? 1 : 0][static_cast<unsigned char>(*r)];
   // Unless the tail joins, the stretch's last word after a blank, mostly a
@@ -418,14 +418,14 @@ void look_at_quiet_stretch(Scanner* scanner, const Buffered& bytes, char* q) {
   } else if (!walk_fails(scanner, bytes, quiet.loop_state, r, &runs_on, &stop)) {
     return;
   }
-  scanner->quiet_run.to = static_cast<int32_t>(word - storage);
-  scanner->quiet_run.runs_on = runs_on;
-  scanner->quiet_run.stop = stop;
+  scanner->caches.quiet_run.to = static_cast<int32_t>(word - storage);
+  scanner->caches.quiet_run.runs_on = runs_on;
+  scanner->caches.quiet_run.stop = stop;
   // Where the quiet loop state's walk runs on to the end of the text, so do
   // the walks from the positions before the last word; of those in a joining
   // tail, the ones that join it there.
   if (runs_on) {
-    scanner->quiet_run.tail =
+    scanner->caches.quiet_run.tail =
         word == r ? static_cast<int32_t>(last_word_start(bytes, q, r) - storage) : end;
   }
 }
@@ -448,13 +448,13 @@ int32_t yy_match_single_bytes(Scanner* scanner, int32_t most, int32_t line_feed_
   char* const stop = p + most;
   char* const line_feed_stop = p + std::min(line_feed_most, most);
   while (q < stop) {
-    const QuietRun& run = scanner->quiet_run;
+    const QuietRun& run = scanner->caches.quiet_run;
     const auto at = static_cast<int32_t>(q - storage);
-    if (run.epoch != scanner->loop_epoch || at >= run.end) {
+    if (run.epoch != scanner->caches.loop_epoch || at >= run.end) {
       if (quiet_bytes.kind[static_cast<unsigned char>(*q)] != loud)
         look_at_quiet_stretch(scanner, bytes, q);
     }
-    if (run.epoch == scanner->loop_epoch && run.from <= at && at < run.to) {
+    if (run.epoch == scanner->caches.loop_epoch && run.from <= at && at < run.to) {
       // A run whose walks read past the bytes delivered so far goes to the
       // matching step, which makes those reads.
       if (!reads_done(scanner, bytes, run.stop)) break;

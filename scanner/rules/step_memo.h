@@ -167,13 +167,15 @@ inline char* end_of_loop(Scanner* scanner, const Buffered& bytes, uint32_t state
 // null if none.
 inline const LoopRun* failing_run(const Scanner* scanner, const Buffered& bytes, uint32_t state,
                                   const char* p) {
-  if (scanner->runs_failing == 0 || (rule_state_kind[state] & kind_loop) == 0) return nullptr;
+  if (scanner->caches.runs_failing == 0 || (rule_state_kind[state] & kind_loop) == 0)
+    return nullptr;
   const int32_t index = rule_loop_index[state];
-  if (((scanner->runs_failing >> index) & 1u) == 0) return nullptr;
-  const LoopRun& run = scanner->loop_runs[index];
+  if (((scanner->caches.runs_failing >> index) & 1u) == 0) return nullptr;
+  const LoopRun& run = scanner->caches.loop_runs[index];
   const ptrdiff_t at = p - bytes.storage;
-  return run.fails && run.epoch == scanner->loop_epoch && run.from <= at && at <= run.to ? &run
-                                                                                         : nullptr;
+  return run.fails && run.epoch == scanner->caches.loop_epoch && run.from <= at && at <= run.to
+             ? &run
+             : nullptr;
 }
 
 // Whether a walk in `state` at `p` is known to reach no accepting state
@@ -190,10 +192,10 @@ inline bool known_to_fail(const Scanner* scanner, const Buffered& bytes, uint32_
 // states overwrite; this knowledge stays until the buffered bytes move.
 inline bool failure_lasted(const Scanner* scanner, const Buffered& bytes, uint32_t state,
                            const char* p) {
-  const LoopFailure& failure = scanner->loop_failures[rule_loop_index[state]];
+  const LoopFailure& failure = scanner->caches.loop_failures[rule_loop_index[state]];
   const ptrdiff_t at = p - bytes.storage;
-  return failure.epoch == scanner->failure_epoch && failure.from <= at &&
-         scanner->changed_end <= at;
+  return failure.epoch == scanner->caches.failure_epoch && failure.from <= at &&
+         scanner->caches.changed_end <= at;
 }
 
 // Either: the memo at `p`, or for a state whose failure lasts (`kind` holds
@@ -265,9 +267,9 @@ inline void mark_failing_run(Scanner* scanner, const Buffered& bytes, int32_t fr
     return;
   }
   mark_failing(bytes, from, from, state, stop, at_end);
-  LoopRun& run = scanner->loop_runs[rule_loop_index[state]];
-  if (run.epoch == scanner->loop_epoch && run.from <= from && run.to == to) {
-    scanner->runs_failing |= uint64_t{1} << rule_loop_index[state];
+  LoopRun& run = scanner->caches.loop_runs[rule_loop_index[state]];
+  if (run.epoch == scanner->caches.loop_epoch && run.from <= from && run.to == to) {
+    scanner->caches.runs_failing |= uint64_t{1} << rule_loop_index[state];
     run.fails = true;
     run.fails_to_end = at_end;
     run.stop = stop;
@@ -276,9 +278,9 @@ inline void mark_failing_run(Scanner* scanner, const Buffered& bytes, int32_t fr
 
 // Notes that a state whose failure lasts fails from offset `at` on.
 inline void note_lasting_failure(Scanner* scanner, uint32_t state, int32_t at) {
-  LoopFailure& failure = scanner->loop_failures[rule_loop_index[state]];
-  if (failure.epoch != scanner->failure_epoch || at < failure.from)
-    failure = {at, scanner->failure_epoch};
+  LoopFailure& failure = scanner->caches.loop_failures[rule_loop_index[state]];
+  if (failure.epoch != scanner->caches.failure_epoch || at < failure.from)
+    failure = {at, scanner->caches.failure_epoch};
 }
 
 // Notes every state on a cycle that a failed walk passed after its last
@@ -387,9 +389,9 @@ static_assert((rule_state_kind[rule_start_state] & (kind_loop | kind_cycle)) == 
 // the bytes delivered so far.
 inline bool run_reads_on(const Scanner* scanner, const Buffered& bytes, uint32_t state,
                          const char* p) {
-  const LoopRun& run = scanner->loop_runs[rule_loop_index[state]];
+  const LoopRun& run = scanner->caches.loop_runs[rule_loop_index[state]];
   const auto at = static_cast<int32_t>(p - bytes.storage);
-  return run.epoch == scanner->loop_epoch && run.from <= at && at <= run.to &&
+  return run.epoch == scanner->caches.loop_epoch && run.from <= at && at <= run.to &&
          !reads_done(scanner, bytes, run.to);
 }
 
