@@ -116,11 +116,11 @@ struct Scanner {
   // What the matching step learnt of the buffered bytes (scanner/rules/):
   // its loop runs, lasting failures, quiet run and trail.
   StepCaches caches;
-  // The offset in the storage where the buffer of the reference scanner
-  // starts: the match start of its latest refill, with or without a read
-  // (once the end of the input is known, a walk that runs on to the end of
-  // the text refills without one). Rule 15's backward walk does not go
-  // before it.
+  // The offset in the storage where the buffer of the faithful step
+  // (faithful_match, scanner/rules/faithful_match.cc) starts: the match start
+  // of its latest refill, with or without a read (once the end of the input
+  // is known, a walk that runs on to the end of the text refills without
+  // one; note_silent_refill). Rule 15's backward walk does not go before it.
   int32_t buffer_start_at;
   CarriedText carried;
   // Whether the matching step's scans may read sixteen bytes at a time: set

@@ -23,10 +23,10 @@
 //
 // What they buy, in instructions (callgrind over `segment -e cp1252 --exact`
 // on the first 200 kB of an English novel, the default build): the whole call
-// takes 8.67 million, 43 a byte, of which the verification of candidates
+// takes 8.65 million, 43 a byte, of which the verification of candidates
 // (rule 18 and the tokenizer under it) takes 3.0 million and the step with its
 // runs about 4.9 million; the same build with the single-byte runs turned off
-// takes 77.2 million. In time (doc/HACKING.md, the shipped build), the step
+// takes about 77 million. In time (doc/HACKING.md, the shipped build), the step
 // alone runs the samples at 635 and 684 MB/s, where a bare table loop (one
 // lookup and one transition a byte, the limit for any table automaton without
 // them) runs at 278 MB/s.
@@ -196,8 +196,8 @@ namespace {
     } while (state - 1u < first_final - 1u);
 
     if (failed) {
-      // The faithful walk would have gone on, to the end of the text where the
-      // failure known says so, and refilled there.
+      // The faithful step's walk (faithful_match) would have gone on, to the
+      // end of the text where the failure known says so, and refilled there.
       failed_stop = known_stop(scanner, bytes, state, p);
       if (!reads_done(scanner, bytes, failed_stop)) {
         read_through(scanner, failed_stop, p, last_position);

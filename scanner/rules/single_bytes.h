@@ -7,7 +7,8 @@
 // from here on are each one byte of rule 21 (or one line feed of rule 11 that
 // only counts), yy_match_single_bytes takes the whole run and the action counts
 // it (take_single_bytes). Over the first 200 kB of an English novel the call
-// takes 8.67 million instructions with these runs and 77.2 million without.
+// takes 8.65 million instructions with these runs and about 77 million
+// without.
 //
 // - The pair table. The columns of a match's first two bytes tell whether it
 //   is one byte of rule 21 (yes, no, yes if the memo knows the state after
@@ -370,9 +371,9 @@ inline char* last_word_start(const Buffered& bytes, char* q, char* r) {
 }
 
 // For the positions [at, until) just taken from a quiet run whose walks run
-// on to the end of the text: the latest of them from which the faithful walk
-// does so, and so refills. Before the joining tail every one does; in the
-// tail, the ones whose walk lives on after the loud byte.
+// on to the end of the text: the latest of them from which the walk of the
+// faithful step (faithful_match) does so, and so refills. Before the joining tail every one does;
+// in the tail, the ones whose walk lives on after the loud byte.
 void note_quiet_run_refill(Scanner* scanner, const Buffered& bytes, const QuietRun& run, int32_t at,
                            char* until) {
   char* const storage = bytes.storage;

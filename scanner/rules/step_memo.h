@@ -12,7 +12,7 @@
 // - A match settled by its first bytes (alone_before). A byte that accepts and
 //   after which the next byte ends every rule, as a line feed before a word, is
 //   the match without a walk; the pair table of single_bytes.h asks the same
-//   test. It reads no byte the faithful walk would not.
+//   test. It reads no byte the faithful step (faithful_match) would not.
 // - The memo. Per buffered byte, a state from which a walk was seen to fail
 //   there; a walk that reaches that byte in that state stops. Only states on
 //   a cycle are noted (rule_kind_cycle, written by the generator), so the
@@ -121,8 +121,8 @@ inline Buffered buffered(Scanner* scanner, InputBuffer* buffer) {
           scanner->carried.check_stops};
 }
 
-// Whether the reference scanner's walk that read through `stop` needed no
-// delivery beyond those made so far.
+// Whether the walk of the faithful step (faithful_match) that read through
+// `stop` needed no delivery beyond those made so far.
 inline bool reads_done(const Scanner* scanner, const Buffered& bytes, int32_t stop) {
   return !bytes.check_stops || (stop != walk_runs_to_end && stop < scanner->byte_count);
 }
@@ -130,9 +130,10 @@ inline bool reads_done(const Scanner* scanner, const Buffered& bytes, int32_t st
 // A memo entry is a state, with this bit set where the failed walk from it
 // ran on to the end of the text instead of dying before it. Such a walk is
 // only seen once the end of the input is known (before, it would read on),
-// and then it matters: where the faithful step walks to the end of the text
-// it refills, without calling the reader, and moves the pending bytes to the
-// start of the storage, which rule 15's backward walk can see.
+// and then it matters: where the faithful step (faithful_match) walks to the
+// end of the text it refills, without calling the reader, and moves the
+// pending bytes to the start of the storage, which rule 15's backward walk
+// can see (note_silent_refill, refill_handover.h).
 constexpr uint16_t reaches_end_bit = 0x8000;
 static_assert(rule_state_count < reaches_end_bit);
 
