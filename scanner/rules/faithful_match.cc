@@ -23,7 +23,8 @@ constexpr uint32_t first_final = static_cast<uint32_t>(rule_first_final_state);
 // length test per byte; only then does the step look at where the NUL lies. A
 // NUL inside the text moves on as the class-1 byte it is, from the state
 // before it. The NUL sentinel after the text hands over to the refill
-// (hand_over_at_nul, refill_handover.h, which the library's step shares).
+// (nul_inside_text and hand_over_to_refill, refill_handover.h, which the
+// library's step shares).
 MatchStep faithful_match(Scanner* scanner) {
   char* p = scanner->position;
   *p = scanner->held_byte;
@@ -46,13 +47,12 @@ MatchStep faithful_match(Scanner* scanner) {
 
     if (state != rule_dead_state || p[-1] != '\0') break;
 
-    const Handover handover =
-        hand_over_at_nul(scanner, current_buffer(scanner), p, last_position, last_state);
-    if (handover == Handover::inside_text) {
+    if (nul_inside_text(scanner, current_buffer(scanner), p)) {
       state = rule_move(from, rule_nul_column);
       if (state - 1u < first_final - 1u) continue;
       break;
     }
+    const Handover handover = hand_over_to_refill(scanner, p, last_position, last_state);
     if (handover == Handover::end_of_input) return {end_of_input_rule, 0, 0};
     state = from;
     // The last match: the longest accepting prefix of the pending bytes.

@@ -7,8 +7,9 @@
 //   16 bytes) crosses its run with one scan for the first byte that leaves it,
 //   sixteen bytes at a time where the processor has a byte shuffle
 //   (byte_scan.h). A run of 32 bytes or more is kept (LoopRun), so the walks
-//   from the bytes inside it go on from its end: a line of lower-case words is
-//   crossed once, not once per word. Guarded by: the generator's loop states
+//   that start inside it go on from its end: where the leading part of the
+//   marked-block rule runs on over a long line, the walks from its bytes cross
+//   it once between them, not once each. Guarded by: the generator's loop states
 //   fit the scanner's notes (rule_loop_count <= max_loop_states), the exit
 //   sets are built from the tables' loop exits (loop_exit_sets), and a run
 //   long enough to be marked failing as a whole is one that is noted.

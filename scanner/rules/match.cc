@@ -23,7 +23,7 @@
 //
 // What they buy, in instructions (callgrind over `segment -e cp1252 --exact`
 // on the first 200 kB of an English novel, the default build): the whole call
-// takes 8.65 million, 43 a byte, of which the verification of candidates
+// takes 8.66 million, 43 a byte, of which the verification of candidates
 // (rule 18 and the tokenizer under it) takes 3.0 million and the step with its
 // runs about 4.9 million; the same build with the single-byte runs turned off
 // takes about 77 million. In time (doc/HACKING.md, the shipped build), the step
@@ -210,12 +210,12 @@ namespace {
     }
     if (state != rule_dead_state || p[-1] != '\0') break;
 
-    const Handover handover = hand_over_at_nul(scanner, buffer, p, last_position, last_state);
-    if (handover == Handover::inside_text) {
+    if (nul_inside_text(scanner, buffer, p)) {
       state = rule_move(from, rule_nul_column);
       if (state - 1u < first_final - 1u) continue;
       break;
     }
+    const Handover handover = hand_over_to_refill(scanner, p, last_position, last_state);
     if (handover == Handover::end_of_input) return {end_of_input_rule, 0, 0};
     bytes = buffered(scanner, buffer);
     state = from;

@@ -10,31 +10,35 @@
 
 #include "scanner/scanner.h"
 
-// What the refill at a NUL that stopped a walk came to.
+// What the refill at the NUL sentinel came to.
 enum class Handover : uint8_t {
-  inside_text,   // the NUL is a byte of the text: the walk goes on over it
   refilled,      // more bytes came: the walk goes on from the state before it
   last_match,    // none came: the match is the longest accepting prefix so far
   end_of_input,  // nothing was pending: the scanner is set for rule 24
 };
 
-// The walk read a NUL at p[-1], on which every state dies. Inside the text
-// it is a byte like another; the NUL sentinel after the text hands over to
-// the refill: the pending bytes move to the start of the storage, and `p`
-// and the last accepting position move along with them, so that the walk
-// goes on from the state before the NUL as if that state had been recomputed
-// over the bytes of the match so far. At the end of the input with nothing
-// pending, the scanner is left as the end-of-input rule wants it. Out of
-// line: it runs once a delivery, and the step's walk keeps its registers.
-[[gnu::noinline]] inline Handover hand_over_at_nul(Scanner* scanner, InputBuffer* buffer, char*& p,
-                                                   char*& last_position, uint32_t last_state) {
+// The walk read a NUL at p[-1], on which every state dies: whether it is a
+// byte of the text, on which the walk goes on, rather than the NUL sentinel
+// after it. The first such look after the buffer was created or emptied
+// takes the buffer's count of bytes.
+[[gnu::always_inline]] inline bool nul_inside_text(Scanner* scanner, InputBuffer* buffer,
+                                                   const char* p) {
   if (buffer->status == buffer_new) {
-    // The first read after the buffer was created or emptied.
     scanner->byte_count = buffer->count;
     buffer->status = buffer_normal;
   }
-  if (p <= buffer->storage + scanner->byte_count) return Handover::inside_text;
+  return p <= buffer->storage + scanner->byte_count;
+}
 
+// At the NUL sentinel at p[-1], the walk hands over to the refill: the
+// pending bytes move to the start of the storage, and `p` and the last
+// accepting position move along with them, so that the walk goes on from the
+// state before the NUL as if that state had been recomputed over the bytes
+// of the match so far. At the end of the input with nothing pending, the
+// scanner is left as the end-of-input rule wants it. Out of line: it runs
+// once a delivery, and the step's walk keeps its registers.
+[[gnu::noinline]] inline Handover hand_over_to_refill(Scanner* scanner, char*& p,
+                                                      char*& last_position, uint32_t last_state) {
   const ptrdiff_t pending = p - 1 - scanner->match_start;
   const ptrdiff_t accepted = last_position - scanner->match_start;
   scanner->position = p;

@@ -7,7 +7,7 @@
 // from here on are each one byte of rule 21 (or one line feed of rule 11 that
 // only counts), yy_match_single_bytes takes the whole run and the action counts
 // it (take_single_bytes). Over the first 200 kB of an English novel the call
-// takes 8.65 million instructions with these runs and about 77 million
+// takes 8.66 million instructions with these runs and about 77 million
 // without.
 //
 // - The pair table. The columns of a match's first two bytes tell whether it

@@ -16,14 +16,15 @@
 // - The memo. Per buffered byte, a state from which a walk was seen to fail
 //   there; a walk that reaches that byte in that state stops. Only states on
 //   a cycle are noted (rule_kind_cycle, written by the generator), so the
-//   notes are few, and with them the step is linear in the text: without it a
-//   line of lower-case words costs the square of its length, with it a 1 MB
-//   line runs at about 3 GB/s. Each entry keeps where its walk stopped
-//   (`stops`) and whether it ran on to the end of the text (reaches_end_bit),
-//   so a walk cut short still makes the reads and the silent refill of the
-//   walk it stands for. Guarded by: the start state is no cycle or loop state
-//   (a stopped walk has read a byte of its match), and no state number reaches
-//   reaches_end_bit.
+//   notes are few, and with them the step is linear in the text: in a line of
+//   lower-case words the walk from each word after a blank would read on to
+//   the line's end, the square of its length in all; with the memo and the
+//   quiet stretches of single_bytes.h a 1 MB such line runs at about 3 GB/s.
+//   Each entry keeps where its walk stopped (`stops`) and whether it ran on to
+//   the end of the text (reaches_end_bit), so a walk cut short still makes the
+//   reads and the silent refill of the walk it stands for. Guarded by: the
+//   start state is no cycle or loop state (a stopped walk has read a byte of
+//   its match), and no state number reaches reaches_end_bit.
 // - Lasting failures. The body of a marked block fails at every byte after one
 //   where it failed (rule_kind_failure_lasts, proved by the generator), so it
 //   is noted once per text instead of once per byte: prose with a block opened
