@@ -18,15 +18,17 @@
 //                      trail of a long shortened match;
 //   single_bytes.h     runs of one-byte matches taken at once: the pair table,
 //                      quiet stretches and their tail join;
-//   refill_handover.h  the refill at the NUL sentinel, shared with the
-//                      faithful step, and the refill it makes without a read.
+//   refill_handover.h  what this step shares with the faithful one: the look
+//                      at a NUL, the refill at the sentinel, the match set up
+//                      in place; and the note of a refill without a read.
 //
 // What they buy, in instructions (callgrind over `segment -e cp1252 --exact`
 // on the first 200 kB of an English novel, the default build): the whole call
 // takes 8.66 million, 43 a byte, of which the verification of candidates
 // (rule 18 and the tokenizer under it) takes 3.0 million and the step with its
 // runs about 4.9 million; the same build with the single-byte runs turned off
-// takes about 77 million. In time (doc/HACKING.md, the shipped build), the step
+// takes about 77 million, and with the faithful step in place of this one
+// about 131 million. In time (doc/HACKING.md, the shipped build), the step
 // alone runs the samples at 635 and 684 MB/s, where a bare table loop (one
 // lookup and one transition a byte, the limit for any table automaton without
 // them) runs at 278 MB/s.
