@@ -19,9 +19,9 @@
 #include "api/segmenter.h"
 #include "morphology/morphology.h"
 #include "scanner/rules/actions.h"
+#include "scanner/rules/faithful_match.h"
 #include "scanner/rules/match.h"
 #include "scanner/scanner.h"
-#include "tests/support/faithful_match.h"
 #include "tokenizer/tokenizer.h"
 
 namespace {

@@ -18,8 +18,8 @@ Scanner* scanner_create() {
   auto* scanner = static_cast<Scanner*>(yy_alloc(sizeof(Scanner), nullptr));
   if (scanner == nullptr) return nullptr;
   std::memset(scanner, 0, sizeof(Scanner));
-  scanner->loop_epoch = 1;
-  scanner->failure_epoch = 1;
+  scanner->caches.loop_epoch = 1;
+  scanner->caches.failure_epoch = 1;
   scanner->wide_scan = wide_byte_scan_available();
   return scanner;
 }
@@ -87,7 +87,7 @@ static int32_t* stops_after(uint16_t* memo, size_t entries) {
 static void drop_trail_marks(InputBuffer* buffer, Scanner* scanner) {
   if (buffer->trail_marks != nullptr) yy_free(buffer->trail_marks, scanner);
   buffer->trail_marks = nullptr;
-  scanner->trail.id = 0;
+  scanner->caches.trail.id = 0;
 }
 
 bool have_trail_marks(InputBuffer* buffer, Scanner* scanner) {
@@ -115,11 +115,11 @@ static void resize_memo(InputBuffer* buffer, Scanner* scanner) {
 
 // What the matching step found about the buffered bytes no longer holds.
 static void forget_buffered_bytes(Scanner* scanner) {
-  ++scanner->loop_epoch;
-  scanner->runs_noted = 0;
-  scanner->runs_failing = 0;
-  ++scanner->failure_epoch;
-  scanner->changed_end = 0;
+  ++scanner->caches.loop_epoch;
+  scanner->caches.runs_noted = 0;
+  scanner->caches.runs_failing = 0;
+  ++scanner->caches.failure_epoch;
+  scanner->caches.changed_end = 0;
   scanner->buffer_start_at = 0;
 }
 
@@ -311,31 +311,33 @@ int32_t yy_get_next_buffer(Scanner* scanner) {
 // after them.
 static void forget_runs_over(Scanner* scanner, int32_t from, int32_t to) {
   const auto reads_into = [from](int32_t stop) { return stop == walk_runs_to_end || stop >= from; };
-  if (scanner->runs_noted == 0 && scanner->quiet_run.epoch != scanner->loop_epoch) return;
+  if (scanner->caches.runs_noted == 0 &&
+      scanner->caches.quiet_run.epoch != scanner->caches.loop_epoch)
+    return;
   static_assert(max_loop_states <= 64);
   // A run that ends before the bytes lies behind the match, where walks
   // rarely come back: it is dropped rather than looked at again.
-  for (uint64_t noted = scanner->runs_noted; noted != 0; noted &= noted - 1) {
+  for (uint64_t noted = scanner->caches.runs_noted; noted != 0; noted &= noted - 1) {
     const int index = std::countr_zero(noted);
-    LoopRun& run = scanner->loop_runs[index];
-    if (run.epoch != scanner->loop_epoch || run.from >= to) continue;
+    LoopRun& run = scanner->caches.loop_runs[index];
+    if (run.epoch != scanner->caches.loop_epoch || run.from >= to) continue;
     if (run.to >= to) {
       run.from = to;
     } else {
       run.epoch = 0;
-      scanner->runs_noted &= ~(uint64_t{1} << index);
+      scanner->caches.runs_noted &= ~(uint64_t{1} << index);
     }
   }
-  QuietRun& quiet = scanner->quiet_run;
-  if (quiet.epoch == scanner->loop_epoch && quiet.from < to && reads_into(quiet.stop))
+  QuietRun& quiet = scanner->caches.quiet_run;
+  if (quiet.epoch == scanner->caches.loop_epoch && quiet.from < to && reads_into(quiet.stop))
     quiet.epoch = 0;
 }
 
 void match_text_changing(Scanner* scanner) {
   InputBuffer* buffer = current_buffer(scanner);
   if (buffer == nullptr) {
-    ++scanner->loop_epoch;
-    scanner->runs_noted = 0;
+    ++scanner->caches.loop_epoch;
+    scanner->caches.runs_noted = 0;
     return;
   }
   // The action sees the match NUL-terminated; it may write up to that NUL.
@@ -344,8 +346,8 @@ void match_text_changing(Scanner* scanner) {
   // The byte after the match comes back from the held byte before any
   // later walk reads it.
   forget_runs_over(scanner, static_cast<int32_t>(from), changed - 1);
-  if (from < scanner->trail.to) scanner->trail.id = 0;
-  if (changed > scanner->changed_end) scanner->changed_end = changed;
+  if (from < scanner->caches.trail.to) scanner->caches.trail.id = 0;
+  if (changed > scanner->caches.changed_end) scanner->caches.changed_end = changed;
   CarriedText& carried = scanner->carried;
   if (carried.host != nullptr) {
     carried.changed_from = std::min(carried.changed_from, static_cast<int32_t>(from));
@@ -541,22 +543,22 @@ void forget_before(Scanner* scanner, int32_t from, int32_t to) {
     if (end > from)
       std::memset(buffer->memo + from, 0, static_cast<size_t>(end - from) * sizeof(uint16_t));
   }
-  for (uint64_t noted = scanner->runs_noted; noted != 0; noted &= noted - 1) {
+  for (uint64_t noted = scanner->caches.runs_noted; noted != 0; noted &= noted - 1) {
     const int index = std::countr_zero(noted);
-    LoopRun& run = scanner->loop_runs[index];
-    if (run.epoch != scanner->loop_epoch || run.from >= to) continue;
+    LoopRun& run = scanner->caches.loop_runs[index];
+    if (run.epoch != scanner->caches.loop_epoch || run.from >= to) continue;
     if (run.to < to) {
       run.epoch = 0;
-      scanner->runs_noted &= ~(uint64_t{1} << index);
+      scanner->caches.runs_noted &= ~(uint64_t{1} << index);
     } else {
       run.from = to;
     }
   }
-  for (LoopFailure& failure : scanner->loop_failures) {
-    if (failure.epoch == scanner->failure_epoch && failure.from < to) failure.from = to;
+  for (LoopFailure& failure : scanner->caches.loop_failures) {
+    if (failure.epoch == scanner->caches.failure_epoch && failure.from < to) failure.from = to;
   }
-  QuietRun& quiet = scanner->quiet_run;
-  if (quiet.epoch == scanner->loop_epoch && quiet.from < to) {
+  QuietRun& quiet = scanner->caches.quiet_run;
+  if (quiet.epoch == scanner->caches.loop_epoch && quiet.from < to) {
     if (quiet.to <= to) {
       quiet.epoch = 0;
     } else {
@@ -591,24 +593,24 @@ void shift_window(Scanner* scanner, int32_t by) {
       buffer->memo_marked_end = 0;
     }
   }
-  for (LoopRun& run : scanner->loop_runs) {
-    if (run.epoch != scanner->loop_epoch) continue;
+  for (LoopRun& run : scanner->caches.loop_runs) {
+    if (run.epoch != scanner->caches.loop_epoch) continue;
     run.from -= by;
     run.to -= by;
     if (run.fails && run.stop != walk_runs_to_end) run.stop -= by;
   }
-  for (LoopFailure& failure : scanner->loop_failures) {
-    if (failure.epoch == scanner->failure_epoch) failure.from -= by;
+  for (LoopFailure& failure : scanner->caches.loop_failures) {
+    if (failure.epoch == scanner->caches.failure_epoch) failure.from -= by;
   }
-  QuietRun& quiet = scanner->quiet_run;
-  if (quiet.epoch == scanner->loop_epoch) {
+  QuietRun& quiet = scanner->caches.quiet_run;
+  if (quiet.epoch == scanner->caches.loop_epoch) {
     quiet.from -= by;
     quiet.to -= by;
     quiet.end -= by;
     quiet.tail -= by;
     if (quiet.stop != walk_runs_to_end) quiet.stop -= by;
   }
-  scanner->trail.id = 0;
+  scanner->caches.trail.id = 0;
   if (carried.horizon != walk_runs_to_end) carried.horizon = std::max(carried.horizon - by, 0);
   carried.window_at += by;
 }
@@ -647,7 +649,7 @@ void carry_scan_setup(Scanner* scanner) {
     if (carried.changed_from < carried.changed_to) {
       // No walk starts before the scan, so the memo there is never asked.
       forget_before(scanner, std::max(at, carried.changed_from), carried.changed_to);
-      scanner->changed_end = 0;
+      scanner->caches.changed_end = 0;
       carried.changed_from = carried.changed_to = 0;
     }
     // The bytes before the scan are read no more. Dropping them once they

@@ -16,10 +16,10 @@
 #include "api/internals.h"
 #include "api/segmenter.h"
 #include "morphology/morphology.h"
+#include "scanner/rules/faithful_match.h"
 #include "scanner/rules/match.h"
 #include "scanner/scanner.h"
 #include "tests/linear/our_libraries.h"
-#include "tests/support/faithful_match.h"
 #include "tokenizer/tokenizer.h"
 
 namespace {

@@ -20,9 +20,9 @@
 
 #include "api/internals.h"
 #include "scanner/rules/actions.h"
+#include "scanner/rules/faithful_match.h"
 #include "scanner/rules/match.h"
 #include "scanner/scanner.h"
-#include "tests/support/faithful_match.h"
 
 // Steps compare as {rule, match length, kept length}.
 using Step = MatchStep;
