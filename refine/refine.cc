@@ -11,6 +11,7 @@
 #include "extern/qal_morph.h"
 #include "lang/letters.h"
 #include "morphology/morphology.h"
+#include "tokenizer/byte_sets.h"
 
 namespace refine {
 namespace {
@@ -35,6 +36,15 @@ bool is_blank(char c) {
 }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The first `c` in [at, end) of the text, or `end`: the passes over a
+// paragraph look for rare bytes this way rather than byte by byte.
+int32_t find_byte(std::string_view text, int32_t at, int32_t end, char c) {
+  if (at >= end) return end;
+  const void* found = std::memchr(text.data() + at, c, static_cast<size_t>(end - at));
+  return found != nullptr ? static_cast<int32_t>(static_cast<const char*>(found) - text.data())
+                          : end;
+}
+
 struct Piece {
   int32_t start;
   int32_t end;
@@ -47,8 +57,19 @@ struct Piece {
 struct Line {
   int32_t start;  // first non-blank byte
   int32_t end;    // just past the last non-blank byte
-  size_t first_token;
-  size_t last_token;  // one past
+  // Its last token, when it is known; line breaks look at nothing else of a
+  // line's tokens.
+  Piece tail;
+  bool has_tail;
+};
+
+// A stretch that the tokenizer reads for the candidates in `cores`: blank
+// to blank, with a few words of context on either side.
+struct Window {
+  int32_t start;
+  int32_t end;
+  size_t first_core;  // into the paragraph's cores
+  size_t last_core;   // one past
 };
 
 // A list label at a line start or inline: "1.", "1.)", "2)", "a.", "C.", "iv.".
@@ -140,11 +161,12 @@ const char* reason_name(Reason reason) {
   return index < std::size(names) ? names[index] : "?";
 }
 
-Refiner::Refiner(int32_t language, void* tokenizer, void* morph)
+Refiner::Refiner(int32_t language, void* tokenizer, void* morph, Reading reading)
     : language_code_(language),
       language_(lang::language_for(language)),
       tokenizer_(tokenizer),
-      morph_(morph) {}
+      morph_(morph),
+      reading_(reading) {}
 
 namespace {
 
@@ -257,9 +279,15 @@ size_t clause_words(std::string_view line) {
 // they stand, the faithful ones first. Each refinement is a member.
 class Paragraph {
  public:
+  // With `whole` the tokenizer reads the paragraph whole at once; without,
+  // read_tokens() reads the stretches that the refinements need.
   Paragraph(std::string_view text, int32_t from, int32_t to, const lang::Language* language,
             int32_t language_code, void* tokenizer, void* morph,
-            std::span<const int32_t> faithful_ends);
+            std::span<const int32_t> faithful_ends, bool whole);
+
+  // Reads the tokens around the candidates, after the refinements that
+  // look at bytes alone (list labels, emoticons) have run.
+  void read_tokens();
 
   void list_labels();
   void inline_lists();
@@ -331,9 +359,7 @@ class Paragraph {
         it != ends_.begin() && std::prev(it)->first > l.start ? std::prev(it)->first : l.start;
     return text_.substr(static_cast<size_t>(from), static_cast<size_t>(l.end - from));
   }
-  const Piece* last_word(const Line& l) const {
-    return l.last_token > l.first_token ? &tokens_[l.last_token - 1] : nullptr;
-  }
+  const Piece* last_word(const Line& l) const { return l.has_tail ? &l.tail : nullptr; }
 
   // What the language knows.
   int word_class(std::string_view word) const { return refine::word_class(morph_, word); }
@@ -382,13 +408,38 @@ class Paragraph {
   void remove_after(size_t i, int32_t end, size_t next);
   bool wrapped_prose() const;
 
+  // Reading the tokens.
+  void tokenize(int32_t start, int32_t end);
+  void read_whole();
+  void mark_tokens();
+  bool needs_whole() const;
+  bool plain_stop(int32_t at) const;
+  void line_tail(Line* line, std::vector<int32_t>* cores) const;
+  int32_t chunk_start(int32_t at) const {
+    while (at > from_ && !is_blank(text_[at - 1])) --at;
+    return at;
+  }
+  int32_t chunk_end(int32_t at) const {
+    while (at < to_ && !is_blank(text_[at])) ++at;
+    return at;
+  }
+  int32_t window_start(int32_t at) const;
+  int32_t window_end(int32_t at) const;
+
   std::string_view text_;  // the whole text of the call
   int32_t from_;
   int32_t to_;
   const lang::Language* language_;
+  int32_t language_code_;
+  void* tokenizer_;
   void* morph_;
+  bool whole_;  // the tokenizer has read (or is to read) the paragraph whole
   std::vector<Piece> tokens_;
+  // Per token: whether around_marks looks at it (all of a whole paragraph).
+  std::vector<bool> visit_;
   std::vector<Line> lines_;
+  // The list labels that start a word (inline_lists pairs them).
+  std::vector<Label> labels_;
   std::map<int32_t, Reason> ends_;
   std::vector<Removal> removed_;
   int32_t first_label_ = INT32_MAX;  // where the first item inline_lists saw starts
@@ -406,23 +457,90 @@ class Paragraph {
 
 Paragraph::Paragraph(std::string_view text, int32_t from, int32_t to,
                      const lang::Language* language, int32_t language_code, void* tokenizer,
-                     void* morph, std::span<const int32_t> faithful_ends)
-    : text_(text), from_(from), to_(to), language_(language), morph_(morph) {
+                     void* morph, std::span<const int32_t> faithful_ends, bool whole)
+    : text_(text),
+      from_(from),
+      to_(to),
+      language_(language),
+      language_code_(language_code),
+      tokenizer_(tokenizer),
+      morph_(morph),
+      whole_(whole) {
   for (const int32_t end : faithful_ends) {
     if (end <= from_ || end > to_ + 1) continue;
     const int32_t trimmed = trim_back(std::min(end, to_));
     if (trimmed > from_) ends_.emplace(trimmed, Reason::rules);
   }
 
-  // Tokens of the paragraph, its line feeds read as blanks.
-  std::string copy(text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+  for (int32_t k = from_; k < to_;) {
+    const int32_t e = find_byte(text_, k, to_, '\n');
+    int32_t s = k;
+    while (s < e && is_blank(text_[s])) ++s;
+    int32_t t = e;
+    while (t > s && is_blank(text_[t - 1])) --t;
+    if (t > s) lines_.push_back({s, t, Piece{}, false});
+    k = e + 1;
+  }
+  label_line_.assign(lines_.size(), false);
+  numbered_line_.assign(lines_.size(), false);
+  bullet_line_.assign(lines_.size(), false);
+
+  // The labels that start a word, for inline lists: only a word that ends
+  // in "." or ")" can be one.
+  for (const char last : {'.', ')'})
+    for (int32_t k = find_byte(text_, from_, to_, last); k < to_;
+         k = find_byte(text_, k + 1, to_, last)) {
+      if (k + 1 < to_ && !is_blank(text_[k + 1])) continue;
+      const int32_t start = chunk_start(k);
+      Label label;
+      if ((is_digit(text_[start]) || lang::is_letter(text_[start])) &&
+          label_at(text_, start, to_, &label, true) && label.value > 0)
+        labels_.push_back(label);
+    }
+  std::sort(labels_.begin(), labels_.end(),
+            [](const Label& a, const Label& b) { return a.start < b.start; });
+
+  if (!whole_) whole_ = needs_whole();
+  if (whole_) read_whole();
+}
+
+// Whether a refinement may apply whose tests need every token of the
+// paragraph, which the bytes tell cheaply: an inline list (two labels in a
+// row), the time of a message ("08/16/2000"), a sentence begun in lower case
+// on the line of a sentence mark (which asks whether a quotation is open).
+bool Paragraph::needs_whole() const {
+  for (size_t k = 1; k < labels_.size(); ++k) {
+    const Label& before = labels_[k - 1];
+    const Label& label = labels_[k];
+    if (label.value == before.value + 1 && label.form == before.form &&
+        label.letter == before.letter)
+      return true;
+  }
+  for (int32_t k = find_byte(text_, from_, to_, '/'); k < to_;
+       k = find_byte(text_, k + 1, to_, '/'))
+    if (k > from_ && k + 1 < to_ && is_digit(text_[k - 1]) && is_digit(text_[k + 1])) return true;
+  for (const char mark : {'.', '!', '?'})
+    for (int32_t k = find_byte(text_, from_, to_, mark); k < to_;
+         k = find_byte(text_, k + 1, to_, mark)) {
+      int32_t e = k + 1;
+      while (e < to_ && (text_[e] == '.' || text_[e] == '!' || text_[e] == '?')) ++e;
+      int32_t w = e;
+      while (w < to_ && is_blank(text_[w]) && text_[w] != '\n') ++w;
+      if (w > e && w < to_ && lang::is_lower(text_[w])) return true;
+    }
+  return false;
+}
+
+// Tokens of the text [start, end), its line feeds read as blanks.
+void Paragraph::tokenize(int32_t start, int32_t end) {
+  std::string copy(text_.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
   for (char& c : copy)
     if (c == '\n' || c == '\0') c = ' ';
   TokenList* list = nullptr;
-  if (tokenizer != nullptr) {
-    if (QaTokenizer_ProcessString(tokenizer, copy.data(), &list, 0, 2) != 0) list = nullptr;
+  if (tokenizer_ != nullptr) {
+    if (QaTokenizer_ProcessString(tokenizer_, copy.data(), &list, 0, 2) != 0) list = nullptr;
   } else {
-    list = tokenize_char(nullptr, copy.data(), 0, language_code, 2);
+    list = tokenize_char(nullptr, copy.data(), 0, language_code_, 2);
   }
   if (list == nullptr && !copy.empty()) throw std::bad_alloc();
   struct Free {
@@ -432,42 +550,195 @@ Paragraph::Paragraph(std::string_view text, int32_t from, int32_t to,
     }
   } free_list{list};
   for (const ::Token* t = list != nullptr ? list->first : nullptr; t != nullptr; t = t->next) {
-    const int32_t start = from_ + t->start;
-    const int32_t end = from_ + t->end;
-    if (end <= start || end > to_) continue;
-    tokens_.push_back({start, end, t->type, t->info != nullptr ? t->info->kind : 0, t->mark,
-                       text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start))});
+    const int32_t s = start + t->start;
+    const int32_t e = start + t->end;
+    if (e <= s || e > end) continue;
+    tokens_.push_back({s, e, t->type, t->info != nullptr ? t->info->kind : 0, t->mark,
+                       text_.substr(static_cast<size_t>(s), static_cast<size_t>(e - s))});
   }
+}
 
-  for (int32_t k = from_; k < to_;) {
-    int32_t e = k;
-    while (e < to_ && text_[e] != '\n') ++e;
-    int32_t s = k;
-    while (s < e && is_blank(text_[s])) ++s;
-    int32_t t = e;
-    while (t > s && is_blank(text_[t - 1])) --t;
-    if (t > s) lines_.push_back({s, t, token_at(s), token_at(t)});
-    k = e + 1;
+void Paragraph::read_whole() {
+  tokens_.clear();
+  tokenize(from_, to_);
+  visit_.assign(tokens_.size(), true);
+  mark_tokens();
+  for (Line& l : lines_) {
+    const size_t past = token_at(l.end);
+    l.has_tail = past > token_at(l.start);
+    if (l.has_tail) l.tail = tokens_[past - 1];
   }
+}
 
+// Which tokens stand first on their line, and which inside a quotation.
+void Paragraph::mark_tokens() {
   const size_t n = tokens_.size();
   line_first_.assign(n, false);
   quoted_.assign(n, false);
   bool open_quote = false;
   for (size_t k = 0; k < n; ++k) {
     const Piece& t = tokens_[k];
-    line_first_[k] =
-        k == 0 ? at_line_start(t.start)
-               : std::memchr(text_.data() + tokens_[k - 1].end, '\n',
-                             static_cast<size_t>(t.start - tokens_[k - 1].end)) != nullptr;
+    line_first_[k] = at_line_start(t.start);
     quoted_[k] = open_quote;
     if (t.type == quotation_mark)
       open_quote = (t.start == from_ || is_blank(text_[t.start - 1])) && k + 1 < n &&
                    tokens_[k + 1].start == t.end;
   }
-  label_line_.assign(lines_.size(), false);
-  numbered_line_.assign(lines_.size(), false);
-  bullet_line_.assign(lines_.size(), false);
+}
+
+// Whether no refinement needs the tokens at the full stop at `at`: a sentence
+// end before a capital after a word that is no initial or number, or a
+// full stop within a sentence before no word or quotation.
+bool Paragraph::plain_stop(int32_t at) const {
+  if (at > from_ && text_[at - 1] != '\0' && std::strchr(")]}>", text_[at - 1]) != nullptr)
+    return false;  // "word)." before a capital
+  int32_t q = at + 1;
+  while (q < to_ && text_[q] != '\0' &&
+         (std::strchr(")]}>", text_[q]) != nullptr || tok::in_byte_set(tok::quote_bytes, text_[q])))
+    ++q;
+  if (q >= to_) return true;
+  if (!is_blank(text_[q])) return false;  // glued to what follows: "...", "3.5", "U.S."
+  int32_t next = q;
+  while (next < to_ && is_blank(text_[next])) ++next;
+  if (next >= to_) return true;
+  if (ends_.count(at) != 0) return false;
+  const char after = text_[next];
+  if (ends_.count(q) == 0)  // an abbreviation may close a sentence
+    return !lang::is_letter(after) && !tok::in_byte_set(tok::quote_bytes, after);
+  if (q > at + 1) return true;  // an end after a closer stays
+  // A small word, an amount or a legal form after the end, an initial or a
+  // number before it.
+  if (lang::is_lower(after) || is_currency(after)) return false;
+  if (lang::is_upper(after) && next + 1 < to_ && lang::is_upper(text_[next + 1])) return false;
+  if (at > from_) {
+    const char before = text_[at - 1];
+    if (is_digit(before)) return false;
+    if (lang::is_upper(before) && (at - 1 == from_ || !lang::is_letter(text_[at - 2])))
+      return false;
+  }
+  return true;
+}
+
+// The last token of a line where its bytes tell it (a word of letters, or
+// punctuation that is no part of a word); otherwise a stretch for the
+// tokenizer to read, in `cores`.
+void Paragraph::line_tail(Line* l, std::vector<int32_t>* cores) const {
+  const int32_t start = chunk_start(l->end - 1);
+  const char last = text_[l->end - 1];
+  bool letters = true;
+  for (int32_t k = start; k < l->end && letters; ++k) letters = lang::is_letter(text_[k]);
+  const auto piece = [&](int32_t s, int32_t type) {
+    l->tail = {s, l->end, type,
+               0, 0,      text_.substr(static_cast<size_t>(s), static_cast<size_t>(l->end - s))};
+    l->has_tail = true;
+  };
+  if (letters) {
+    piece(start, lang::is_upper(text_[start]) ? capital_word : small_word);
+    return;
+  }
+  // (A full stop that no refinement looks at keeps the end after it, and
+  // neither a mark nor an abbreviation leads on.)
+  const bool kept_stop = last == '.' && ends_.count(l->end) != 0 && plain_stop(l->end - 1);
+  const bool item = last == ')' && l->end - 2 >= l->start && text_[l->end - 2] == '.';
+  if (kept_stop || tok::in_byte_set(tok::quote_bytes, last) ||
+      (last != '\0' && !item && std::strchr(",;:-!?()[]{}<>\x85\x96\x97", last) != nullptr)) {
+    piece(l->end - 1, 0);
+    return;
+  }
+  cores->push_back(start);
+  cores->push_back(l->end);
+}
+
+// Three words before the word at `at`, and more while the first of them
+// ends in a full stop: it may be a part of an abbreviation of several parts,
+// which the tokenizer reads with its neighbours.
+int32_t Paragraph::window_start(int32_t at) const {
+  for (int words = 1; words <= 12; ++words) {
+    int32_t k = at;
+    while (k > from_ && is_blank(text_[k - 1])) --k;
+    if (k == from_) return from_;
+    at = chunk_start(k);
+    if (words >= 3 && text_[k - 1] != '.') return at;
+  }
+  return from_;
+}
+
+// Three words after the word that ends at `at`, and more while the last of
+// them holds a full stop.
+int32_t Paragraph::window_end(int32_t at) const {
+  for (int words = 1; words <= 12; ++words) {
+    int32_t k = at;
+    while (k < to_ && is_blank(text_[k])) ++k;
+    if (k == to_) return to_;
+    at = chunk_end(k);
+    if (words >= 3 && std::memchr(text_.data() + k, '.', static_cast<size_t>(at - k)) == nullptr)
+      return at;
+  }
+  return to_;
+}
+
+void Paragraph::read_tokens() {
+  if (whole_) return;
+  // Each candidate as the stretch [start, end) of whole words whose tokens
+  // around_marks looks at, or whose last token ends a line.
+  std::vector<int32_t> cores;
+  for (int32_t k = find_byte(text_, from_, to_, '.'); k < to_;
+       k = find_byte(text_, k + 1, to_, '.')) {
+    if (plain_stop(k)) continue;
+    // With the word before: a word before a lone "." gives its verdict.
+    int32_t start = chunk_start(k);
+    int32_t before = start;
+    while (before > from_ && is_blank(text_[before - 1])) --before;
+    if (before > from_) start = chunk_start(before);
+    cores.push_back(start);
+    cores.push_back(chunk_end(k));
+  }
+  for (size_t k = 0; k + 1 < lines_.size(); ++k) line_tail(&lines_[k], &cores);
+  if (cores.empty()) return;
+
+  std::vector<std::pair<int32_t, int32_t>> spans;
+  for (size_t k = 0; k < cores.size(); k += 2) spans.emplace_back(cores[k], cores[k + 1]);
+  std::sort(spans.begin(), spans.end());
+  std::vector<Window> windows;
+  for (size_t k = 0; k < spans.size(); ++k) {
+    const int32_t start = window_start(spans[k].first);
+    const int32_t end = window_end(spans[k].second);
+    if (!windows.empty() && start <= windows.back().end) {
+      windows.back().end = std::max(windows.back().end, end);
+      windows.back().last_core = k + 1;
+    } else {
+      windows.push_back({start, end, k, k + 1});
+    }
+  }
+  int64_t read = 0;
+  for (const Window& w : windows) read += w.end - w.start;
+  if (2 * read > to_ - from_) {
+    // Most of it: one call over the paragraph costs less.
+    whole_ = true;
+    read_whole();
+    return;
+  }
+  for (const Window& w : windows) {
+    const size_t first = tokens_.size();
+    tokenize(w.start, w.end);
+    // Cores are in order of their starts; a token is visited inside any.
+    size_t core = w.first_core;
+    int32_t reach = INT32_MIN;
+    for (size_t k = first; k < tokens_.size(); ++k) {
+      const int32_t at = tokens_[k].start;
+      while (core < w.last_core && spans[core].first <= at)
+        reach = std::max(reach, spans[core++].second);
+      visit_.push_back(at < reach);
+    }
+  }
+  mark_tokens();
+  for (size_t k = 0; k + 1 < lines_.size(); ++k) {
+    Line& l = lines_[k];
+    if (l.has_tail) continue;
+    const size_t past = token_at(l.end);
+    l.has_tail = past > 0 && tokens_[past - 1].start >= l.start;
+    if (l.has_tail) l.tail = tokens_[past - 1];
+  }
 }
 
 // List labels at a line start ("1. Open", "\x95 9. Sign", "C. The third"):
@@ -502,19 +773,16 @@ void Paragraph::inline_lists() {
   };
   const size_t n = tokens_.size();
   std::vector<Item> items;
-  for (size_t i = 0; i < n; ++i) {
-    const Piece& t = tokens_[i];
-    if (!is_digit(t.text[0]) && !lang::is_letter(t.text[0])) continue;
-    if (t.start > from_ && !is_blank(text_[t.start - 1])) continue;
-    Label label;
-    if (!label_at(text_, t.start, to_, &label, true) || label.value <= 0) continue;
+  for (const Label& label : labels_) {
     int32_t lead = label.start;
     const int32_t k = trim_back(label.start);
     if (k > from_ && bullet(text_[k - 1]) && (k - 1 == from_ || is_blank(text_[k - 2])))
       lead = k - 1;
-    items.push_back({label, lead, i});
+    items.push_back({label, lead, whole_ ? token_at(label.start) : 0});
     first_label_ = std::min(first_label_, lead);
   }
+  // (Two labels in a row have had the paragraph read whole.)
+  if (!whole_) return;
   for (size_t k = 1; k < items.size(); ++k) {
     const Item& before = items[k - 1];
     const Item& item = items[k];
@@ -542,18 +810,22 @@ void Paragraph::inline_lists() {
 // An emoticon after a sentence closes it ("Hope you find out soon :) you
 // should ..."): it belongs to the sentence before it.
 void Paragraph::emoticons() {
-  for (int32_t k = from_; k < to_; ++k) {
-    if ((text_[k] != ':' && text_[k] != ';') || (k > from_ && !is_blank(text_[k - 1]))) continue;
-    int32_t e = k + 1;
-    if (e < to_ && text_[e] == '-') ++e;
-    const int32_t face = e;
-    while (e < to_ && (text_[e] == ')' || text_[e] == '(' || text_[e] == 'D' || text_[e] == 'P'))
-      ++e;
-    if (e == face || e - face > 3 || e >= to_ || !is_blank(text_[e])) continue;
-    int32_t next = e;
-    while (next < to_ && is_blank(text_[next])) ++next;
-    if (next < to_ && !has_end(e, next)) add(e, Reason::emoticon);
-  }
+  // (Each adds at most its own end, which no other one looks at: the order
+  // of the two passes does not matter.)
+  for (const char eyes : {':', ';'})
+    for (int32_t k = find_byte(text_, from_, to_, eyes); k < to_;
+         k = find_byte(text_, k + 1, to_, eyes)) {
+      if (k > from_ && !is_blank(text_[k - 1])) continue;
+      int32_t e = k + 1;
+      if (e < to_ && text_[e] == '-') ++e;
+      const int32_t face = e;
+      while (e < to_ && (text_[e] == ')' || text_[e] == '(' || text_[e] == 'D' || text_[e] == 'P'))
+        ++e;
+      if (e == face || e - face > 3 || e >= to_ || !is_blank(text_[e])) continue;
+      int32_t next = e;
+      while (next < to_ && is_blank(text_[next])) ++next;
+      if (next < to_ && !has_end(e, next)) add(e, Reason::emoticon);
+    }
 }
 
 // The date and time of a message header ("Scott Neal 08/16/2000 03:48 PM
@@ -580,6 +852,7 @@ void Paragraph::timestamps() {
 void Paragraph::around_marks() {
   const size_t n = tokens_.size();
   for (size_t i = 0; i + 1 < n; ++i) {
+    if (!visit_[i]) continue;
     const int32_t end = end_after(i);
     const size_t next = end == tokens_[i].end ? i + 1 : token_at(end);
     if (next >= n) continue;
@@ -758,7 +1031,9 @@ bool Paragraph::wrapped_prose() const {
     if (10 * (l.end - l.start) >= 6 * width) ++similar;
     const char last = s.back();
     const bool small_after = lang::is_lower(text_[lines_[k + 1].start]);
-    if (small_after || last == ',' || last == ';' || last == '-' || wrap_word(l)) ++runs_on;
+    // (Only whether any line runs on counts.)
+    if (small_after || last == ',' || last == ';' || last == '-' || (runs_on == 0 && wrap_word(l)))
+      ++runs_on;
     if (!ends_with_mark(s)) {
       ++open;
       if (small_after && !label_line_[k + 1]) ++small_after_open;
@@ -789,7 +1064,7 @@ void Paragraph::line_breaks(LineBreaks policy) {
       const Piece* w = last_word(l);
       if (w != nullptr && w->type == abbreviation && (w->kind == kind_title || w->mark == 0))
         end = false;
-      if (wrap_word(l) && !item_follows) end = false;
+      if (end && !item_follows && wrap_word(l)) end = false;
       if (s.size() >= 2 && s.back() == '-' && lang::is_letter(s[s.size() - 2])) end = false;
       if ((s.back() == ',' || s.back() == ';') && clause_words(since_last_end(l)) > 3) end = false;
     }
@@ -857,8 +1132,8 @@ void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_en
     const int32_t scan_end = size - from > cap ? from + cap + 1 : size;
     int32_t to = scan_end;
     int32_t next = scan_end;
-    for (int32_t k = from; k < scan_end; ++k) {
-      if (text[k] != '\n') continue;
+    for (int32_t k = find_byte(text, from, scan_end, '\n'); k < scan_end;
+         k = find_byte(text, k + 1, scan_end, '\n')) {
       int32_t j = k + 1;
       while (j < size && text[j] != '\n' && is_blank(text[j])) ++j;
       if (j < size && text[j] == '\n') {
@@ -887,11 +1162,15 @@ void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_en
     }
     const auto* first_end = std::upper_bound(ends.data(), ends.data() + ends.size(), from);
     const auto* past_end = std::upper_bound(first_end, ends.data() + ends.size(), to + 1);
+    // (A paragraph left open is read whole: what it may release looks at
+    // its last tokens.)
     Paragraph paragraph(text, from, to, language_, language_code_, tokenizer_, morph_,
-                        std::span<const int32_t>(first_end, past_end));
+                        std::span<const int32_t>(first_end, past_end),
+                        reading_ == Reading::whole_paragraphs || (open && !cut));
     paragraph.list_labels();
     paragraph.inline_lists();
     paragraph.emoticons();
+    paragraph.read_tokens();
     paragraph.timestamps();
     paragraph.around_marks();
     if (open && !cut) {
