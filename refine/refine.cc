@@ -30,10 +30,28 @@ enum : int32_t { kind_abbreviation = 2, kind_title = 6 };
 
 constexpr uint8_t byte(char c) { return static_cast<uint8_t>(c); }
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\0' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' ||
-         byte(c) == 0xA0;
-}
+// Sets of bytes that every byte of a paragraph may be asked about, as
+// tables made at compile time.
+struct ByteSet {
+  bool member[256] = {};
+  constexpr ByteSet(const char* bytes, const char* more = "", bool with_nul = false) {
+    for (const char* b = bytes; *b != '\0'; ++b) member[byte(*b)] = true;
+    for (const char* b = more; *b != '\0'; ++b) member[byte(*b)] = true;
+    member[0] = with_nul;
+  }
+  constexpr bool operator()(char c) const { return member[byte(c)]; }
+};
+
+constexpr ByteSet is_blank(" \t\n\r\v\f\xA0", "", true);
+// The tokenizer's quotation marks; with the closing brackets, what a full
+// stop may carry.
+constexpr ByteSet is_quote_byte(tok::quote_bytes);
+constexpr ByteSet is_closer(")]}>", tok::quote_bytes);
+constexpr ByteSet is_closing_bracket(")]}>");
+// What ends a line that is no part of a word: punctuation and brackets.
+constexpr ByteSet is_loose_punctuation(",;:-!?()[]{}<>\x85\x96\x97");
+// What may close a sentence after its mark.
+constexpr ByteSet is_mark_closer("\"')]}\x94\x92\xAB\xBB\x93\x91\x84\x8B\x9B_*");
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The first `c` in [at, end) of the text, or `end`: the passes over a
@@ -221,10 +239,7 @@ bool is_currency(char c) {
 // with closing quotation marks and brackets after it.
 bool ends_with_mark(std::string_view line) {
   size_t k = line.size();
-  while (k > 0 &&
-         std::strchr("\"')]}\x94\x92\xAB\xBB\x93\x91\x84\x8B\x9B_*", line[k - 1]) != nullptr &&
-         line[k - 1] != '\0')
-    --k;
+  while (k > 0 && is_mark_closer(line[k - 1])) --k;
   return k > 0 && (line[k - 1] == '.' || line[k - 1] == '!' || line[k - 1] == '?' ||
                    byte(line[k - 1]) == 0x85);
 }
@@ -413,8 +428,10 @@ class Paragraph {
   void read_whole();
   void mark_tokens();
   bool needs_whole() const;
+  bool quoted(size_t i);
   bool plain_stop(int32_t at) const;
   void line_tail(Line* line, std::vector<int32_t>* cores) const;
+  void word_and_one_before(int32_t at, std::vector<int32_t>* cores) const;
   int32_t chunk_start(int32_t at) const {
     while (at > from_ && !is_blank(text_[at - 1])) --at;
     return at;
@@ -448,6 +465,8 @@ class Paragraph {
   // before it, a word glued after it).
   std::vector<bool> line_first_;
   std::vector<bool> quoted_;
+  int32_t quote_seen_;  // quoted() has read the bytes before this
+  bool quote_open_ = false;
   // Per line: whether it starts with a list label, a numbered one, or a
   // bullet alone (which may as well be a dash in running prose).
   std::vector<bool> label_line_;
@@ -465,7 +484,8 @@ Paragraph::Paragraph(std::string_view text, int32_t from, int32_t to,
       language_code_(language_code),
       tokenizer_(tokenizer),
       morph_(morph),
-      whole_(whole) {
+      whole_(whole),
+      quote_seen_(from) {
   for (const int32_t end : faithful_ends) {
     if (end <= from_ || end > to_ + 1) continue;
     const int32_t trimmed = trim_back(std::min(end, to_));
@@ -506,8 +526,7 @@ Paragraph::Paragraph(std::string_view text, int32_t from, int32_t to,
 
 // Whether a refinement may apply whose tests need every token of the
 // paragraph, which the bytes tell cheaply: an inline list (two labels in a
-// row), the time of a message ("08/16/2000"), a sentence begun in lower case
-// on the line of a sentence mark (which asks whether a quotation is open).
+// row), the time of a message ("08/16/2000").
 bool Paragraph::needs_whole() const {
   for (size_t k = 1; k < labels_.size(); ++k) {
     const Label& before = labels_[k - 1];
@@ -519,15 +538,6 @@ bool Paragraph::needs_whole() const {
   for (int32_t k = find_byte(text_, from_, to_, '/'); k < to_;
        k = find_byte(text_, k + 1, to_, '/'))
     if (k > from_ && k + 1 < to_ && is_digit(text_[k - 1]) && is_digit(text_[k + 1])) return true;
-  for (const char mark : {'.', '!', '?'})
-    for (int32_t k = find_byte(text_, from_, to_, mark); k < to_;
-         k = find_byte(text_, k + 1, to_, mark)) {
-      int32_t e = k + 1;
-      while (e < to_ && (text_[e] == '.' || text_[e] == '!' || text_[e] == '?')) ++e;
-      int32_t w = e;
-      while (w < to_ && is_blank(text_[w]) && text_[w] != '\n') ++w;
-      if (w > e && w < to_ && lang::is_lower(text_[w])) return true;
-    }
   return false;
 }
 
@@ -570,15 +580,17 @@ void Paragraph::read_whole() {
   }
 }
 
-// Which tokens stand first on their line, and which inside a quotation.
+// Which tokens stand first on their line, and (of a paragraph read whole)
+// which inside a quotation.
 void Paragraph::mark_tokens() {
   const size_t n = tokens_.size();
   line_first_.assign(n, false);
+  for (size_t k = 0; k < n; ++k) line_first_[k] = at_line_start(tokens_[k].start);
+  if (!whole_) return;
   quoted_.assign(n, false);
   bool open_quote = false;
   for (size_t k = 0; k < n; ++k) {
     const Piece& t = tokens_[k];
-    line_first_[k] = at_line_start(t.start);
     quoted_[k] = open_quote;
     if (t.type == quotation_mark)
       open_quote = (t.start == from_ || is_blank(text_[t.start - 1])) && k + 1 < n &&
@@ -586,16 +598,34 @@ void Paragraph::mark_tokens() {
   }
 }
 
+// Whether token i stands inside a quotation. Of a paragraph read in
+// stretches, from its bytes: its quotation marks are the tokenizer's bytes
+// but for an apostrophe between letters, which a word holds. Asked in text
+// order, so the bytes are read once.
+bool Paragraph::quoted(size_t i) {
+  if (whole_) return quoted_[i];
+  const int32_t at = tokens_[i].start;
+  if (at < quote_seen_) quote_seen_ = from_, quote_open_ = false;
+  for (int32_t q = quote_seen_; q < at; ++q) {
+    const char c = text_[q];
+    if (!is_quote_byte(c)) continue;
+    const bool apostrophe = c == '\'' || byte(c) == 0x92;
+    if (apostrophe && q > from_ && lang::is_letter(text_[q - 1]) && q + 1 < to_ &&
+        lang::is_letter(text_[q + 1]))
+      continue;
+    quote_open_ = (q == from_ || is_blank(text_[q - 1])) && q + 1 < to_ && !is_blank(text_[q + 1]);
+  }
+  quote_seen_ = at;
+  return quote_open_;
+}
+
 // Whether no refinement needs the tokens at the full stop at `at`: a sentence
 // end before a capital after a word that is no initial or number, or a
 // full stop within a sentence before no word or quotation.
 bool Paragraph::plain_stop(int32_t at) const {
-  if (at > from_ && text_[at - 1] != '\0' && std::strchr(")]}>", text_[at - 1]) != nullptr)
-    return false;  // "word)." before a capital
+  if (at > from_ && is_closing_bracket(text_[at - 1])) return false;  // "word)." before a capital
   int32_t q = at + 1;
-  while (q < to_ && text_[q] != '\0' &&
-         (std::strchr(")]}>", text_[q]) != nullptr || tok::in_byte_set(tok::quote_bytes, text_[q])))
-    ++q;
+  while (q < to_ && is_closer(text_[q])) ++q;
   if (q >= to_) return true;
   if (!is_blank(text_[q])) return false;  // glued to what follows: "...", "3.5", "U.S."
   int32_t next = q;
@@ -604,7 +634,7 @@ bool Paragraph::plain_stop(int32_t at) const {
   if (ends_.count(at) != 0) return false;
   const char after = text_[next];
   if (ends_.count(q) == 0)  // an abbreviation may close a sentence
-    return !lang::is_letter(after) && !tok::in_byte_set(tok::quote_bytes, after);
+    return !lang::is_letter(after) && !is_quote_byte(after);
   if (q > at + 1) return true;  // an end after a closer stays
   // A small word, an amount or a legal form after the end, an initial or a
   // number before it.
@@ -640,8 +670,7 @@ void Paragraph::line_tail(Line* l, std::vector<int32_t>* cores) const {
   // neither a mark nor an abbreviation leads on.)
   const bool kept_stop = last == '.' && ends_.count(l->end) != 0 && plain_stop(l->end - 1);
   const bool item = last == ')' && l->end - 2 >= l->start && text_[l->end - 2] == '.';
-  if (kept_stop || tok::in_byte_set(tok::quote_bytes, last) ||
-      (last != '\0' && !item && std::strchr(",;:-!?()[]{}<>\x85\x96\x97", last) != nullptr)) {
+  if (kept_stop || is_quote_byte(last) || (!item && is_loose_punctuation(last))) {
     piece(l->end - 1, 0);
     return;
   }
@@ -677,6 +706,17 @@ int32_t Paragraph::window_end(int32_t at) const {
   return to_;
 }
 
+// The word that holds `at` and the one before it, as a candidate: the word
+// before a lone mark ("suck !", "word .") gives its verdict too.
+void Paragraph::word_and_one_before(int32_t at, std::vector<int32_t>* cores) const {
+  int32_t start = chunk_start(at);
+  int32_t before = start;
+  while (before > from_ && is_blank(text_[before - 1])) --before;
+  if (before > from_) start = chunk_start(before);
+  cores->push_back(start);
+  cores->push_back(chunk_end(at));
+}
+
 void Paragraph::read_tokens() {
   if (whole_) return;
   // Each candidate as the stretch [start, end) of whole words whose tokens
@@ -684,15 +724,19 @@ void Paragraph::read_tokens() {
   std::vector<int32_t> cores;
   for (int32_t k = find_byte(text_, from_, to_, '.'); k < to_;
        k = find_byte(text_, k + 1, to_, '.')) {
-    if (plain_stop(k)) continue;
-    // With the word before: a word before a lone "." gives its verdict.
-    int32_t start = chunk_start(k);
-    int32_t before = start;
-    while (before > from_ && is_blank(text_[before - 1])) --before;
-    if (before > from_) start = chunk_start(before);
-    cores.push_back(start);
-    cores.push_back(chunk_end(k));
+    if (!plain_stop(k)) word_and_one_before(k, &cores);
   }
+  // A sentence may begin in lower case after "!" or "?" and a blank on its
+  // line (after "." too, which the full stops above hold).
+  for (const char mark : {'!', '?'})
+    for (int32_t k = find_byte(text_, from_, to_, mark); k < to_;
+         k = find_byte(text_, k + 1, to_, mark)) {
+      int32_t e = k + 1;
+      while (e < to_ && (text_[e] == '.' || text_[e] == '!' || text_[e] == '?')) ++e;
+      int32_t w = e;
+      while (w < to_ && is_blank(text_[w]) && text_[w] != '\n') ++w;
+      if (w > e && w < to_ && lang::is_lower(text_[w])) word_and_one_before(k, &cores);
+    }
   for (size_t k = 0; k + 1 < lines_.size(); ++k) line_tail(&lines_[k], &cores);
   if (cores.empty()) return;
 
@@ -903,7 +947,7 @@ void Paragraph::add_after(size_t i, int32_t end, size_t next) {
   // inside a quotation, or before a conjunction that goes on with the
   // sentence.
   if (u.type == sentence_mark && i + 2 < n && t.type == small_word && letter_count(t.text) >= 2 &&
-      !quoted_[i]) {
+      !quoted(i)) {
     const Piece& w = tokens_[i + 2];
     const int32_t stop = u.end;
     const bool exclaims = u.text.find_first_not_of("!?") == std::string_view::npos;

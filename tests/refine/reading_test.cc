@@ -41,10 +41,9 @@ std::string first_difference(const std::string& text, const refine::Result& arou
                              const refine::Result& whole) {
   size_t k = 0;
   while (k < around.ends.size() && k < whole.ends.size() && around.ends[k] == whole.ends[k]) ++k;
-  const int32_t at =
-      k < around.ends.size() ? around.ends[k].offset
-      : k < whole.ends.size() ? whole.ends[k].offset
-                               : 0;
+  const int32_t at = k < around.ends.size()  ? around.ends[k].offset
+                     : k < whole.ends.size() ? whole.ends[k].offset
+                                             : 0;
   const size_t from = static_cast<size_t>(std::max(0, at - 160));
   return text.substr(from, 240);
 }
@@ -93,11 +92,16 @@ TEST(RefineReading, AroundCandidatesGivesWhatWholeParagraphsGiveOnRealText) {
   const std::string accuracy = SEG_ACCURACY_DATA_DIR;
   const std::string samples = SEG_SAMPLE_DIR;
   const Set sets[] = {
-      {1, "/en_ewt-dev-para.txt"},      {1, "/en_ewt-dev-inline.txt"},
-      {1, "/wrapped-en.txt"},           {0, "/de_gsd-dev-para.txt"},
-      {0, "/wrapped-de.txt"},           {25971, "/es_gsd-dev-para.txt"},
-      {26226, "/fr_gsd-dev-para.txt"},  {26996, "/it_parlamint-dev-para.txt"},
-      {28268, "/nl_alpino-dev-para.txt"}, {28268, "/nl_alpino-dev-inline.txt"},
+      {1, "/en_ewt-dev-para.txt"},
+      {1, "/en_ewt-dev-inline.txt"},
+      {1, "/wrapped-en.txt"},
+      {0, "/de_gsd-dev-para.txt"},
+      {0, "/wrapped-de.txt"},
+      {25971, "/es_gsd-dev-para.txt"},
+      {26226, "/fr_gsd-dev-para.txt"},
+      {26996, "/it_parlamint-dev-para.txt"},
+      {28268, "/nl_alpino-dev-para.txt"},
+      {28268, "/nl_alpino-dev-inline.txt"},
       {28788, "/pt_bosque-dev-para.txt"},
   };
   for (const Set& set : sets) {
@@ -119,27 +123,40 @@ TEST(RefineReading, AroundCandidatesGivesWhatWholeParagraphsGiveOnRealText) {
 // every kind between them, and sometimes glued together.
 std::string generated(std::mt19937& random, int32_t language) {
   static const char* const common[] = {
-      "the",   "The",  "a",     "of",    "and",  "He",    "It",   "May",   "Peter", "W.",
-      "A.",    "B.",   "I.",    "U.S.",  "Mr.",  "Dr.",   "Rep.", "Corp.", "Inc.",  "Co.",
-      "KG",    "Cos.", "etc.",  "p.m.",  "e.g.", "No.",   "1.",   "2.",    "3.",    "1.)",
-      "2.)",   "a.",   "b.",    "C.",    "iv.",  "1.2.",  "8.",   "100.",  "52.",   "$",
-      "\x80",  "5",    "1,000", "3.5",   "word", "city.", "left", "Army",  ").",    ")",
-      "(",     "\"",   "\x93",  "\x94",  "'",    "\x84",  "\xBB", "\xAB",  ".",     "!",
-      "?",     "...",  ",",     ";",     ":",    "-",     ":)",   "\x95",  "08/16/2000",
-      "03:48", "PM",   "don't", "well-known", "for", "How", "You", "Hill",  "Calif.",
+      "the",        "The",    "a",           "of",   "and",        "He",     "It",     "May",
+      "Peter",      "W.",     "A.",          "B.",   "I.",         "U.S.",   "Mr.",    "Dr.",
+      "Rep.",       "Corp.",  "Inc.",        "Co.",  "KG",         "Cos.",   "etc.",   "p.m.",
+      "e.g.",       "No.",    "1.",          "2.",   "3.",         "1.)",    "2.)",    "a.",
+      "b.",         "C.",     "iv.",         "1.2.", "8.",         "100.",   "52.",    "$",
+      "\x80",       "5",      "1,000",       "3.5",  "word",       "city.",  "left",   "Army",
+      ").",         ")",      "(",           "\"",   "\x93",       "\x94",   "'",      "\x84",
+      "\xBB",       "\xAB",   ".",           "!",    "?",          "...",    ",",      ";",
+      ":",          "-",      ":)",          "\x95", "08/16/2000", "03:48",  "PM",     "don't",
+      "well-known", "for",    "How",         "You",  "Hill",       "Calif.", "\"Site", "\x93we",
+      "made!",      "great!", "interested.", "jill", "then",       "it's",
   };
   static const char* const german[] = {
-      "ihren", "Geburtstag", "Golf", "Er",   "Von",  "Autobahn", "zum",  "resp.", "für",
-      "z.",    "B.",         "u.",   "a.",   "d.",   "R.",       "i.",   "Bio.",  "Hauptstr.",
-      "der",   "die",        "Sie",  "und",  "XIV.", "3.10.",    "Mio.", "ca.",   "vgl.",
+      "ihren", "Geburtstag", "Golf", "Er",  "Von",  "Autobahn", "zum",  "resp.", "für",
+      "z.",    "B.",         "u.",   "a.",  "d.",   "R.",       "i.",   "Bio.",  "Hauptstr.",
+      "der",   "die",        "Sie",  "und", "XIV.", "3.10.",    "Mio.", "ca.",   "vgl.",
   };
-  static const char* const gaps[] = {" ", " ", " ", " ", "\n", "  ", "\n\n", " \n ", "\t", ""};
+  // Plain prose between them, so that most of a paragraph goes unread and the
+  // stretches around the shapes stand apart, or at times run together.
+  static const char* const plain[] = {"the", "of",   "and", "house", "went",   "she",
+                                      "to",  "city", "He",  "They",  "little", "over"};
+  static const char* const gaps[] = {" ", " ", " ", " ", "\n", "  ", " \n ", "\t", ""};
   std::string text;
-  const size_t words = 20 + random() % 160;
+  const size_t words = 20 + random() % 400;
+  const unsigned density = 2 + random() % 12;  // one shape in this many words
   for (size_t k = 0; k < words; ++k) {
-    const bool from_german = language == 0 && random() % 3 == 0;
-    text += from_german ? german[random() % std::size(german)] : common[random() % std::size(common)];
-    text += gaps[random() % std::size(gaps)];
+    if (random() % density != 0) {
+      text += plain[random() % std::size(plain)];
+    } else if (language == 0 && random() % 3 == 0) {
+      text += german[random() % std::size(german)];
+    } else {
+      text += common[random() % std::size(common)];
+    }
+    text += random() % 60 == 0 ? "\n\n" : gaps[random() % std::size(gaps)];
   }
   return text;
 }
@@ -174,7 +191,8 @@ TEST(RefineReading, AStreamInPiecesGivesWhatWholeParagraphsGive) {
       std::vector<int64_t> ends;
       while (given < faithful.size() && faithful[given] <= at) ends.push_back(faithful[given++]);
       const int64_t base = stream.start();
-      const std::string held = text.substr(static_cast<size_t>(base), static_cast<size_t>(at - base));
+      const std::string held =
+          text.substr(static_cast<size_t>(base), static_cast<size_t>(at - base));
       stream.advance(held, base, ends, at, at == size, &got);
     }
     EXPECT_EQ(got, expected);
