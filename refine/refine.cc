@@ -48,14 +48,15 @@ constexpr ByteSet is_blank(" \t\n\r\v\f\xA0", "", true);
 constexpr ByteSet is_quote_byte(tok::quote_bytes);
 constexpr ByteSet is_closer(")]}>", tok::quote_bytes);
 constexpr ByteSet is_closing_bracket(")]}>");
-// What ends a line that is no part of a word: punctuation and brackets.
-constexpr ByteSet is_loose_punctuation(",;:-!?()[]{}<>\x85\x96\x97");
+constexpr ByteSet is_opening_bracket("([{<");
 // What may close a sentence after its mark.
 constexpr ByteSet is_mark_closer("\"')]}\x94\x92\xAB\xBB\x93\x91\x84\x8B\x9B_*");
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The first `c` in [at, end) of the text, or `end`: the passes over a
 // paragraph look for rare bytes this way rather than byte by byte.
+bool is_alnum(char c) { return is_digit(c) || lang::is_letter(c); }
+
 int32_t find_byte(std::string_view text, int32_t at, int32_t end, char c) {
   if (at >= end) return end;
   const void* found = std::memchr(text.data() + at, c, static_cast<size_t>(end - at));
@@ -441,6 +442,23 @@ class Paragraph {
     return at;
   }
   int32_t window_start(int32_t at) const;
+  // Where the tokenizer ends a word or number that starts at `at`: letters
+  // and digits, joined by inner hyphens and full stops, apostrophes between
+  // letters, and , : / between digits.
+  int32_t word_end(int32_t at) const {
+    for (int32_t i = at;; ++i) {
+      while (i < to_ && is_alnum(text_[i])) ++i;
+      if (i >= to_) return i;
+      const char c = text_[i];
+      const char next = i + 1 < to_ ? text_[i + 1] : '\0';
+      const bool joined =
+          ((c == '-' || c == '.') && is_alnum(next)) ||
+          ((c == '\'' || byte(c) == 0x92) && lang::is_letter(text_[i - 1]) &&
+           lang::is_letter(next)) ||
+          ((c == ',' || c == ':' || c == '/') && is_digit(text_[i - 1]) && is_digit(next));
+      if (!joined) return i;
+    }
+  }
   int32_t window_end(int32_t at) const;
 
   std::string_view text_;  // the whole text of the call
@@ -633,8 +651,19 @@ bool Paragraph::plain_stop(int32_t at) const {
   if (next >= to_) return true;
   if (ends_.count(at) != 0) return false;
   const char after = text_[next];
-  if (ends_.count(q) == 0)  // an abbreviation may close a sentence
-    return !lang::is_letter(after) && !is_quote_byte(after);
+  if (ends_.count(q) == 0) {
+    // An abbreviation may close a sentence before a quotation, a title or a
+    // capitalised word that starts sentences, a German number before a word
+    // of a class; a sentence may begin in lower case after a mark on its line.
+    if (is_quote_byte(after)) return false;
+    if (!lang::is_letter(after)) return true;
+    if (lang::is_lower(after))
+      return std::memchr(text_.data() + q, '\n', static_cast<size_t>(next - q)) != nullptr;
+    const int32_t e = word_end(next);
+    if (e < to_ && text_[e] == '.') return false;  // an abbreviation, perhaps a title
+    if (at > from_ && is_digit(text_[at - 1])) return false;
+    return !starter(text_.substr(static_cast<size_t>(next), static_cast<size_t>(e - next)));
+  }
   if (q > at + 1) return true;  // an end after a closer stays
   // A small word, an amount or a legal form after the end, an initial or a
   // number before it.
@@ -655,22 +684,25 @@ bool Paragraph::plain_stop(int32_t at) const {
 void Paragraph::line_tail(Line* l, std::vector<int32_t>* cores) const {
   const int32_t start = chunk_start(l->end - 1);
   const char last = text_[l->end - 1];
-  bool letters = true;
-  for (int32_t k = start; k < l->end && letters; ++k) letters = lang::is_letter(text_[k]);
   const auto piece = [&](int32_t s, int32_t type) {
     l->tail = {s, l->end, type,
                0, 0,      text_.substr(static_cast<size_t>(s), static_cast<size_t>(l->end - s))};
     l->has_tail = true;
   };
-  if (letters) {
-    piece(start, lang::is_upper(text_[start]) ? capital_word : small_word);
+  // A word or number, after the quotation marks and brackets that open
+  // before it (each a token of one byte).
+  int32_t s = start;
+  while (s < l->end && (is_quote_byte(text_[s]) || is_opening_bracket(text_[s]))) ++s;
+  if (s < l->end && is_alnum(text_[s]) && word_end(s) == l->end) {
+    piece(s, is_digit(text_[s]) ? number : lang::is_upper(text_[s]) ? capital_word : small_word);
     return;
   }
-  // (A full stop that no refinement looks at keeps the end after it, and
-  // neither a mark nor an abbreviation leads on.)
+  // Punctuation, a symbol or a bracket, which no word holds; a full stop
+  // that no refinement looks at keeps the end after it, and neither a mark
+  // nor an abbreviation leads on.
   const bool kept_stop = last == '.' && ends_.count(l->end) != 0 && plain_stop(l->end - 1);
   const bool item = last == ')' && l->end - 2 >= l->start && text_[l->end - 2] == '.';
-  if (kept_stop || is_quote_byte(last) || (!item && is_loose_punctuation(last))) {
+  if (kept_stop || (!is_alnum(last) && last != '.' && !item)) {
     piece(l->end - 1, 0);
     return;
   }
