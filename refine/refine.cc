@@ -131,11 +131,11 @@ bool label_at(std::string_view text, int32_t at, int32_t limit, Label* label,
     k = j = e;
     ++levels;
   }
-  if (letters > 1 && !is_roman(text.substr(at, letters))) return false;
   const int32_t body = k;
   if (k < limit && text[k] == '.') ++k;
   if (k < limit && text[k] == ')') ++k;
   if (k == body || (k < limit && !is_blank(text[k]))) return false;
+  if (letters > 1 && !is_roman(text.substr(at, letters))) return false;
   if (digits == 0 && text[body] == ')' && !(letter_bracket && letters == 1)) return false;
   label->start = at;
   label->end = k;
@@ -291,6 +291,26 @@ size_t clause_words(std::string_view line) {
   return words;
 }
 
+// What a paragraph holds while it is refined, kept from one paragraph to
+// the next of a call so that their buffers are allocated once.
+struct Scratch {
+  std::vector<Piece> tokens;
+  std::vector<bool> visit;
+  std::vector<Line> lines;
+  std::vector<Label> labels;
+  std::vector<Removal> removed;
+  std::vector<bool> line_first;
+  std::vector<bool> quoted;
+  std::vector<bool> label_line;
+  std::vector<bool> numbered_line;
+  std::vector<bool> bullet_line;
+  std::string copy;  // of a stretch, for the tokenizer
+  std::vector<int32_t> cores;
+  std::vector<std::pair<int32_t, int32_t>> spans;
+  std::vector<Window> windows;
+  bool bullets[256] = {};  // the language's list bullets
+};
+
 // One paragraph while it is refined: its tokens and lines, and its ends as
 // they stand, the faithful ones first. Each refinement is a member.
 class Paragraph {
@@ -299,7 +319,7 @@ class Paragraph {
   // read_tokens() reads the stretches that the refinements need.
   Paragraph(std::string_view text, int32_t from, int32_t to, const lang::Language* language,
             int32_t language_code, void* tokenizer, void* morph,
-            std::span<const int32_t> faithful_ends, bool whole);
+            std::span<const int32_t> faithful_ends, bool whole, Scratch* scratch);
 
   // Reads the tokens around the candidates, after the refinements that
   // look at bytes alone (list labels, emoticons) have run.
@@ -392,9 +412,7 @@ class Paragraph {
     return language_ != nullptr &&
            listed(language_->coordinators, language_->coordinator_count, word);
   }
-  bool bullet(char c) const {
-    return language_ != nullptr && c != '\0' && std::strchr(language_->list_bullets, c) != nullptr;
-  }
+  bool bullet(char c) const { return scratch_->bullets[byte(c)]; }
   bool opens_quotation(const Piece& t) const {
     return t.type == quotation_mark && language_ != nullptr && t.text.size() == 1 &&
            t.text[0] != '\0' && std::strchr(language_->opening_quotes, t.text[0]) != nullptr;
@@ -469,32 +487,34 @@ class Paragraph {
   void* tokenizer_;
   void* morph_;
   bool whole_;  // the tokenizer has read (or is to read) the paragraph whole
-  std::vector<Piece> tokens_;
+  Scratch* scratch_;
+  std::vector<Piece>& tokens_;
   // Per token: whether around_marks looks at it (all of a whole paragraph).
-  std::vector<bool> visit_;
-  std::vector<Line> lines_;
+  std::vector<bool>& visit_;
+  std::vector<Line>& lines_;
   // The list labels that start a word (inline_lists pairs them).
-  std::vector<Label> labels_;
+  std::vector<Label>& labels_;
   std::map<int32_t, Reason> ends_;
-  std::vector<Removal> removed_;
+  std::vector<Removal>& removed_;
   int32_t first_label_ = INT32_MAX;  // where the first item inline_lists saw starts
   // Per token: whether it stands first on its line, and whether it stands
   // inside a quotation (the last quotation mark before it opens one: a blank
   // before it, a word glued after it).
-  std::vector<bool> line_first_;
-  std::vector<bool> quoted_;
+  std::vector<bool>& line_first_;
+  std::vector<bool>& quoted_;
   int32_t quote_seen_;  // quoted() has read the bytes before this
   bool quote_open_ = false;
   // Per line: whether it starts with a list label, a numbered one, or a
   // bullet alone (which may as well be a dash in running prose).
-  std::vector<bool> label_line_;
-  std::vector<bool> numbered_line_;
-  std::vector<bool> bullet_line_;
+  std::vector<bool>& label_line_;
+  std::vector<bool>& numbered_line_;
+  std::vector<bool>& bullet_line_;
 };
 
 Paragraph::Paragraph(std::string_view text, int32_t from, int32_t to,
                      const lang::Language* language, int32_t language_code, void* tokenizer,
-                     void* morph, std::span<const int32_t> faithful_ends, bool whole)
+                     void* morph, std::span<const int32_t> faithful_ends, bool whole,
+                     Scratch* scratch)
     : text_(text),
       from_(from),
       to_(to),
@@ -503,7 +523,23 @@ Paragraph::Paragraph(std::string_view text, int32_t from, int32_t to,
       tokenizer_(tokenizer),
       morph_(morph),
       whole_(whole),
-      quote_seen_(from) {
+      scratch_(scratch),
+      tokens_(scratch->tokens),
+      visit_(scratch->visit),
+      lines_(scratch->lines),
+      labels_(scratch->labels),
+      removed_(scratch->removed),
+      line_first_(scratch->line_first),
+      quoted_(scratch->quoted),
+      quote_seen_(from),
+      label_line_(scratch->label_line),
+      numbered_line_(scratch->numbered_line),
+      bullet_line_(scratch->bullet_line) {
+  tokens_.clear();
+  visit_.clear();
+  lines_.clear();
+  labels_.clear();
+  removed_.clear();
   for (const int32_t end : faithful_ends) {
     if (end <= from_ || end > to_ + 1) continue;
     const int32_t trimmed = trim_back(std::min(end, to_));
@@ -561,7 +597,8 @@ bool Paragraph::needs_whole() const {
 
 // Tokens of the text [start, end), its line feeds read as blanks.
 void Paragraph::tokenize(int32_t start, int32_t end) {
-  std::string copy(text_.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+  std::string& copy = scratch_->copy;
+  copy.assign(text_.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
   for (char& c : copy)
     if (c == '\n' || c == '\0') c = ' ';
   TokenList* list = nullptr;
@@ -753,7 +790,8 @@ void Paragraph::read_tokens() {
   if (whole_) return;
   // Each candidate as the stretch [start, end) of whole words whose tokens
   // around_marks looks at, or whose last token ends a line.
-  std::vector<int32_t> cores;
+  std::vector<int32_t>& cores = scratch_->cores;
+  cores.clear();
   for (int32_t k = find_byte(text_, from_, to_, '.'); k < to_;
        k = find_byte(text_, k + 1, to_, '.')) {
     if (!plain_stop(k)) word_and_one_before(k, &cores);
@@ -772,10 +810,12 @@ void Paragraph::read_tokens() {
   for (size_t k = 0; k + 1 < lines_.size(); ++k) line_tail(&lines_[k], &cores);
   if (cores.empty()) return;
 
-  std::vector<std::pair<int32_t, int32_t>> spans;
+  std::vector<std::pair<int32_t, int32_t>>& spans = scratch_->spans;
+  spans.clear();
   for (size_t k = 0; k < cores.size(); k += 2) spans.emplace_back(cores[k], cores[k + 1]);
   std::sort(spans.begin(), spans.end());
-  std::vector<Window> windows;
+  std::vector<Window>& windows = scratch_->windows;
+  windows.clear();
   for (size_t k = 0; k < spans.size(); ++k) {
     const int32_t start = window_start(spans[k].first);
     const int32_t end = window_end(spans[k].second);
@@ -1135,6 +1175,7 @@ void Paragraph::line_breaks(LineBreaks policy) {
           wrapped ? numbered_line_[k + 1] && (ends_with_mark(s) || s.back() == ':')
                   : label_line_[k + 1] || bullet_line_[k + 1];
       end = !wrapped || item_follows;
+      if (!end) continue;
       // A title, a word that leads on, or a long clause before a comma
       // keeps the sentence going over the break.
       const Piece* w = last_word(l);
@@ -1199,6 +1240,9 @@ void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_en
   if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
   const std::span<const int32_t> ends(sorted);
   const auto cap = static_cast<int32_t>(paragraph_cap);
+  Scratch scratch;
+  if (language_ != nullptr)
+    for (const char* b = language_->list_bullets; *b != '\0'; ++b) scratch.bullets[byte(*b)] = true;
   int32_t released = 0;
   int32_t from = 0;
   while (from < size && is_blank(text[from])) ++from;
@@ -1242,7 +1286,7 @@ void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_en
     // its last tokens.)
     Paragraph paragraph(text, from, to, language_, language_code_, tokenizer_, morph_,
                         std::span<const int32_t>(first_end, past_end),
-                        reading_ == Reading::whole_paragraphs || (open && !cut));
+                        reading_ == Reading::whole_paragraphs || (open && !cut), &scratch);
     paragraph.list_labels();
     paragraph.inline_lists();
     paragraph.emoticons();
