@@ -308,7 +308,9 @@ struct Scratch {
   std::vector<int32_t> cores;
   std::vector<std::pair<int32_t, int32_t>> spans;
   std::vector<Window> windows;
-  bool bullets[256] = {};  // the language's list bullets
+  std::vector<int32_t> feeds;  // the line feeds of a paragraph, found with its end
+  std::vector<int32_t> stops;  // its full stops
+  bool bullets[256] = {};      // the language's list bullets
 };
 
 // One paragraph while it is refined: its tokens and lines, and its ends as
@@ -546,8 +548,12 @@ Paragraph::Paragraph(std::string_view text, int32_t from, int32_t to,
     if (trimmed > from_) ends_.emplace(trimmed, Reason::rules);
   }
 
+  // The line feeds the caller found when it looked for the paragraph's end.
+  const std::vector<int32_t>& feeds = scratch_->feeds;
+  size_t feed = 0;
   for (int32_t k = from_; k < to_;) {
-    const int32_t e = find_byte(text_, k, to_, '\n');
+    while (feed < feeds.size() && feeds[feed] < k) ++feed;
+    const int32_t e = feed < feeds.size() && feeds[feed] < to_ ? feeds[feed] : to_;
     int32_t s = k;
     while (s < e && is_blank(text_[s])) ++s;
     int32_t t = e;
@@ -561,9 +567,13 @@ Paragraph::Paragraph(std::string_view text, int32_t from, int32_t to,
 
   // The labels that start a word, for inline lists: only a word that ends
   // in "." or ")" can be one.
+  // (The full stops are kept for read_tokens.)
+  std::vector<int32_t>& stops = scratch_->stops;
+  stops.clear();
   for (const char last : {'.', ')'})
     for (int32_t k = find_byte(text_, from_, to_, last); k < to_;
          k = find_byte(text_, k + 1, to_, last)) {
+      if (last == '.') stops.push_back(k);
       if (k + 1 < to_ && !is_blank(text_[k + 1])) continue;
       const int32_t start = chunk_start(k);
       Label label;
@@ -792,8 +802,7 @@ void Paragraph::read_tokens() {
   // around_marks looks at, or whose last token ends a line.
   std::vector<int32_t>& cores = scratch_->cores;
   cores.clear();
-  for (int32_t k = find_byte(text_, from_, to_, '.'); k < to_;
-       k = find_byte(text_, k + 1, to_, '.')) {
+  for (const int32_t k : scratch_->stops) {
     if (!plain_stop(k)) word_and_one_before(k, &cores);
   }
   // A sentence may begin in lower case after "!" or "?" and a blank on its
@@ -1252,8 +1261,10 @@ void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_en
     const int32_t scan_end = size - from > cap ? from + cap + 1 : size;
     int32_t to = scan_end;
     int32_t next = scan_end;
+    scratch.feeds.clear();
     for (int32_t k = find_byte(text, from, scan_end, '\n'); k < scan_end;
          k = find_byte(text, k + 1, scan_end, '\n')) {
+      scratch.feeds.push_back(k);
       int32_t j = k + 1;
       while (j < size && text[j] != '\n' && is_blank(text[j])) ++j;
       if (j < size && text[j] == '\n') {
