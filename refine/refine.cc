@@ -4,7 +4,6 @@
 #include <cstring>
 #include <iterator>
 #include <map>
-#include <memory_resource>
 #include <new>
 #include <stdexcept>
 
@@ -312,9 +311,6 @@ struct Scratch {
   std::vector<int32_t> feeds;  // the line feeds of a paragraph, found with its end
   std::vector<int32_t> stops;  // its full stops
   bool bullets[256] = {};      // the language's list bullets
-  // The nodes of the paragraphs' ends, given back to it as each paragraph
-  // is done.
-  std::pmr::unsynchronized_pool_resource pool;
 };
 
 // One paragraph while it is refined: its tokens and lines, and its ends as
@@ -500,7 +496,7 @@ class Paragraph {
   std::vector<Line>& lines_;
   // The list labels that start a word (inline_lists pairs them).
   std::vector<Label>& labels_;
-  std::pmr::map<int32_t, Reason> ends_;
+  std::map<int32_t, Reason> ends_;
   std::vector<Removal>& removed_;
   int32_t first_label_ = INT32_MAX;  // where the first item inline_lists saw starts
   // Per token: whether it stands first on its line, and whether it stands
@@ -534,7 +530,6 @@ Paragraph::Paragraph(std::string_view text, int32_t from, int32_t to,
       visit_(scratch->visit),
       lines_(scratch->lines),
       labels_(scratch->labels),
-      ends_(&scratch->pool),
       removed_(scratch->removed),
       line_first_(scratch->line_first),
       quoted_(scratch->quoted),
