@@ -181,21 +181,14 @@ TEST(RefineReading, AStreamInPiecesGivesWhatWholeParagraphsGive) {
   for (const LineBreaks policy : {LineBreaks::never, LineBreaks::automatic}) {
     refine::Result whole;
     readings.whole().refine(text, faithful, policy, true, &whole);
-    std::vector<refine::StreamEnd> expected;
-    for (const refine::End& end : whole.ends) expected.push_back({end.offset, end.reason});
     refine::Stream stream(readings.layer().refiner(), policy);
     std::vector<refine::StreamEnd> got;
     size_t given = 0;
     for (int64_t at = 0; at < size;) {
       at = std::min<int64_t>(size, at + 1 + random() % 900);
-      std::vector<int64_t> ends;
-      while (given < faithful.size() && faithful[given] <= at) ends.push_back(faithful[given++]);
-      const int64_t base = stream.start();
-      const std::string held =
-          text.substr(static_cast<size_t>(base), static_cast<size_t>(at - base));
-      stream.advance(held, base, ends, at, at == size, &got);
+      refine_test::feed(stream, text, faithful, &given, at, &got);
     }
-    EXPECT_EQ(got, expected);
+    EXPECT_EQ(got, refine_test::stream_ends(whole));
   }
 }
 

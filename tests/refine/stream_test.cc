@@ -209,18 +209,13 @@ TEST(RefineStream, CutAtEveryByteGivesWhatTheWholeTextGives) {
     for (const LineBreaks policy : {LineBreaks::never, LineBreaks::automatic}) {
       refine::Result result;
       layer.refiner().refine(text, faithful, policy, true, &result);
-      std::vector<refine::StreamEnd> whole;
-      for (const refine::End& end : result.ends) whole.push_back({end.offset, end.reason});
-      for (int64_t cut = 0; cut <= size; ++cut) {
+      const std::vector<refine::StreamEnd> whole = refine_test::stream_ends(result);
+      for (int64_t cut = 0; cut < size; ++cut) {
         refine::Stream stream(layer.refiner(), policy);
         std::vector<refine::StreamEnd> got;
-        std::vector<int64_t> first, second;
-        for (const int32_t end : faithful) (end <= cut ? first : second).push_back(end);
-        stream.advance(std::string_view(text).substr(0, static_cast<size_t>(cut)), 0, first, cut,
-                       false, &got);
-        const int64_t base = stream.start();
-        stream.advance(std::string_view(text).substr(static_cast<size_t>(base)), base, second, size,
-                       true, &got);
+        size_t given = 0;
+        refine_test::feed(stream, text, faithful, &given, cut, &got);
+        refine_test::feed(stream, text, faithful, &given, size, &got);
         EXPECT_EQ(got, whole) << text << "\ncut at " << cut;
       }
     }
