@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -32,7 +33,11 @@ void fail_at(int line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5 || size > (1u << 16)) return 0;
-  const int32_t language = data[0] % 3 == 2 ? 5 : data[0] % 3;
+  // German, English and 5 as the corpus has them, then Spanish, French,
+  // Italian and Portuguese, whose options add ends at semicolons, colons and
+  // headlines.
+  static constexpr int32_t languages[] = {0, 1, 5, 25971, 26226, 26996, 28788};
+  const int32_t language = languages[data[0] % std::size(languages)];
   const auto policy = static_cast<refine::LineBreaks>(data[1] % 3);
   const size_t cut_at = data[2] | data[3] << 8;
   size_t at = 5;

@@ -298,6 +298,7 @@ size_t clause_words(std::string_view line) {
 struct Scratch {
   std::vector<Piece> tokens;
   std::vector<bool> visit;
+  std::vector<bool> joined;
   std::vector<Line> lines;
   std::vector<Label> labels;
   std::vector<Removal> removed;
@@ -467,6 +468,18 @@ class Paragraph {
   bool needs_whole() const;
   bool quoted(size_t i);
   bool plain_stop(int32_t at) const;
+  void unmarked_candidates(std::vector<int32_t>* cores) const;
+  // 1 for a quotation mark that the language only opens, 0 for one it only
+  // closes, -1 for one that may do either.
+  int quote_side(char c) const {
+    const auto in = [c](const char* marks) {
+      return marks != nullptr && c != '\0' && std::strchr(marks, c) != nullptr;
+    };
+    if (language_ == nullptr) return -1;
+    if (in(language_->only_opening_quotes)) return 1;
+    if (in(language_->only_closing_quotes)) return 0;
+    return -1;
+  }
   void line_tail(Line* line, std::vector<int32_t>* cores) const;
   void word_and_one_before(int32_t at, std::vector<int32_t>* cores) const;
   int32_t chunk_start(int32_t at) const {
@@ -507,8 +520,11 @@ class Paragraph {
   bool whole_;  // the tokenizer has read (or is to read) the paragraph whole
   Scratch* scratch_;
   std::vector<Piece>& tokens_;
-  // Per token: whether around_marks looks at it (all of a whole paragraph).
+  // Per token: whether around_marks looks at it (all of a whole paragraph),
+  // and whether the token before it is its neighbour in the text (not the
+  // last of another stretch the tokenizer read).
   std::vector<bool>& visit_;
+  std::vector<bool>& joined_;
   std::vector<Line>& lines_;
   // The list labels that start a word (inline_lists pairs them).
   std::vector<Label>& labels_;
@@ -544,6 +560,7 @@ Paragraph::Paragraph(std::string_view text, int32_t from, int32_t to,
       scratch_(scratch),
       tokens_(scratch->tokens),
       visit_(scratch->visit),
+      joined_(scratch->joined),
       lines_(scratch->lines),
       labels_(scratch->labels),
       removed_(scratch->removed),
@@ -555,6 +572,7 @@ Paragraph::Paragraph(std::string_view text, int32_t from, int32_t to,
       bullet_line_(scratch->bullet_line) {
   tokens_.clear();
   visit_.clear();
+  joined_.clear();
   lines_.clear();
   labels_.clear();
   removed_.clear();
@@ -653,6 +671,7 @@ void Paragraph::read_whole() {
   tokens_.clear();
   tokenize(from_, to_);
   visit_.assign(tokens_.size(), true);
+  joined_.assign(tokens_.size(), true);
   mark_tokens();
   for (Line& l : lines_) {
     const size_t past = token_at(l.end);
@@ -676,14 +695,9 @@ void Paragraph::mark_tokens() {
     if (t.type == quotation_mark) {
       // A mark the language only opens or only closes says so itself
       // (French "\xab Pan Am \xbb," is spaced on both sides).
-      const auto only = [&](const char* marks) {
-        return marks != nullptr && t.text.size() == 1 && t.text[0] != '\0' &&
-               std::strchr(marks, t.text[0]) != nullptr;
-      };
-      if (language_ != nullptr && only(language_->only_opening_quotes))
-        open_quote = true;
-      else if (language_ != nullptr && only(language_->only_closing_quotes))
-        open_quote = false;
+      const int side = t.text.size() == 1 ? quote_side(t.text[0]) : -1;
+      if (side >= 0)
+        open_quote = side == 1;
       else
         open_quote = (t.start == from_ || is_blank(text_[t.start - 1])) && k + 1 < n &&
                      tokens_[k + 1].start == t.end;
@@ -706,7 +720,10 @@ bool Paragraph::quoted(size_t i) {
     if (apostrophe && q > from_ && lang::is_letter(text_[q - 1]) && q + 1 < to_ &&
         lang::is_letter(text_[q + 1]))
       continue;
-    quote_open_ = (q == from_ || is_blank(text_[q - 1])) && q + 1 < to_ && !is_blank(text_[q + 1]);
+    const int side = quote_side(c);
+    quote_open_ = side >= 0 ? side == 1
+                            : (q == from_ || is_blank(text_[q - 1])) && q + 1 < to_ &&
+                                  !is_blank(text_[q + 1]);
   }
   quote_seen_ = at;
   return quote_open_;
@@ -824,6 +841,43 @@ void Paragraph::word_and_one_before(int32_t at, std::vector<int32_t>* cores) con
   cores->push_back(chunk_end(at));
 }
 
+// The places where unmarked_ends may add an end, for the languages whose
+// options turn its tests on: every semicolon (whether one is of a series
+// looks at the others of its sentence), every colon but between digits, and
+// a short capitalised article after a word.
+void Paragraph::unmarked_candidates(std::vector<int32_t>* cores) const {
+  if (language_ == nullptr) return;
+  const auto marks = [&](char mark) {
+    for (int32_t k = find_byte(text_, from_, to_, mark); k < to_;
+         k = find_byte(text_, k + 1, to_, mark)) {
+      if (mark == ':' && k > from_ && k + 1 < to_ && is_digit(text_[k - 1]) &&
+          is_digit(text_[k + 1]))
+        continue;
+      word_and_one_before(k, cores);
+    }
+  };
+  if (language_->semicolon_before_capital || language_->semicolon_ends) marks(';');
+  if (language_->colon_before_clause || language_->colon_before_quotation) marks(':');
+  if (!language_->capital_article_starts) return;
+  // What no word or number ends with: the word before an article.
+  static constexpr ByteSet ends_no_word(".!?,;:)]}>\"\x93\x94\x84\xAB\xBB\x8B\x9B");
+  for (int32_t p = from_ + 1; p < to_; ++p) {
+    if (!lang::is_upper(text_[p]) || is_alnum(text_[p - 1])) continue;
+    int32_t e = p;
+    while (e < to_ && e - p <= 4 && lang::is_letter(text_[e])) ++e;
+    if (e - p > 4) continue;
+    int32_t before = p;
+    while (before > from_ && is_blank(text_[before - 1])) --before;
+    if (before == p || before == from_ || ends_no_word(text_[before - 1])) continue;
+    // A word that stands alone is asked of the morphology at once.
+    if ((e == to_ || is_blank(text_[e])) &&
+        word_class(text_.substr(static_cast<size_t>(p), static_cast<size_t>(e - p))) !=
+            QAL_MORPH_DETERMINER)
+      continue;
+    word_and_one_before(p, cores);
+  }
+}
+
 void Paragraph::read_tokens() {
   if (whole_) return;
   // Each candidate as the stretch [start, end) of whole words whose tokens
@@ -845,6 +899,7 @@ void Paragraph::read_tokens() {
       if (w > e && w < to_ && lang::is_lower(text_[w])) word_and_one_before(k, &cores);
     }
   for (size_t k = 0; k + 1 < lines_.size(); ++k) line_tail(&lines_[k], &cores);
+  unmarked_candidates(&cores);
   if (cores.empty()) return;
 
   std::vector<std::pair<int32_t, int32_t>>& spans = scratch_->spans;
@@ -882,6 +937,7 @@ void Paragraph::read_tokens() {
       while (core < w.last_core && spans[core].first <= at)
         reach = std::max(reach, spans[core++].second);
       visit_.push_back(at < reach);
+      joined_.push_back(k != first);
     }
   }
   mark_tokens();
@@ -1192,11 +1248,12 @@ void Paragraph::unmarked_ends() {
   for (size_t i = 0; i + 1 < n; ++i) {
     const Piece& t = tokens_[i];
     const Piece& after = tokens_[i + 1];
-    if (after.start == t.end || quoted_[i + 1] || has_end(t.end, after.start)) continue;
+    if (!joined_[i + 1] || after.start == t.end || quoted(i + 1) || has_end(t.end, after.start))
+      continue;
     const bool capital = after.type == capital_word && lang::is_upper(after.text[0]);
     // The word after `after`, when it is glued to it (an opening mark's
     // first word) or stands apart from it.
-    const Piece* next = i + 2 < n ? &tokens_[i + 2] : nullptr;
+    const Piece* next = i + 2 < n && joined_[i + 2] ? &tokens_[i + 2] : nullptr;
     const bool glued_capital =
         next != nullptr && next->start == after.end && lang::is_upper(next->text[0]);
     // Or a quotation, a question or an exclamation that opens before one

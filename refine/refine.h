@@ -15,8 +15,9 @@
 // last paragraph and says so. The tokenizer reads only the stretches around
 // the places where a refinement may apply (full stops that the rules passed
 // over or that a small word, a number or an initial surrounds, line ends
-// that are no plain word), and a paragraph whole where cheap tests on its
-// bytes cannot rule the rest out.
+// that are no plain word; semicolons, colons and short capitalised articles
+// where the language's options look at them), and a paragraph whole where
+// cheap tests on its bytes cannot rule the rest out.
 #ifndef SEGMENTER_REFINE_REFINE_H_
 #define SEGMENTER_REFINE_REFINE_H_
 

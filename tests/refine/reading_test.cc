@@ -119,7 +119,7 @@ TEST(RefineReading, AroundCandidatesGivesWhatWholeParagraphsGiveOnRealText) {
 }
 
 // Words, abbreviations, initials, numbers, labels, quotations, brackets and
-// marks of both languages in random order, with blanks and line breaks of
+// marks of each language in random order, with blanks and line breaks of
 // every kind between them, and sometimes glued together.
 std::string generated(std::mt19937& random, int32_t language) {
   static const char* const common[] = {
@@ -140,6 +140,17 @@ std::string generated(std::mt19937& random, int32_t language) {
       "z.",    "B.",         "u.",   "a.",  "d.",   "R.",       "i.",   "Bio.",  "Hauptstr.",
       "der",   "die",        "Sie",  "und", "XIV.", "3.10.",    "Mio.", "ca.",   "vgl.",
   };
+  // What the ends without a full stop look at: semicolons and colons before
+  // capitals, small words, names, acronyms and quotations, short
+  // capitalised articles after a word, and the marks that only open or only
+  // close a quotation.
+  static const char* const romance[] = {
+      ";",     ":",     "; La", ": \xabVamos", "\xab",       "\xbb",      "\xabO",    "plano.\xbb",
+      "O",     "A",     "Os",   "As",          "La",         "El",        "Il",       "Le",
+      "Les",   "Nello", "Se",   "non",         "sono",       "se",        "ci",       "ha",
+      "Pedro", "Roma",  "ONU",  "EU",          "\xbfQu\xe9", "\xa1Vamos", "e",        "y",
+      "de",    "do",    "casa", "rio",         "1990",       "10:30",     "http://x", "Mulher",
+  };
   // Plain prose between them, so that most of a paragraph goes unread and the
   // stretches around the shapes stand apart, or at times run together.
   static const char* const plain[] = {"the", "of",   "and", "house", "went",   "she",
@@ -153,6 +164,8 @@ std::string generated(std::mt19937& random, int32_t language) {
       text += plain[random() % std::size(plain)];
     } else if (language == 0 && random() % 3 == 0) {
       text += german[random() % std::size(german)];
+    } else if (language > 1 && random() % 2 == 0) {
+      text += romance[random() % std::size(romance)];
     } else {
       text += common[random() % std::size(common)];
     }
@@ -162,7 +175,8 @@ std::string generated(std::mt19937& random, int32_t language) {
 }
 
 TEST(RefineReading, AroundCandidatesGivesWhatWholeParagraphsGiveOnGeneratedText) {
-  for (const int32_t language : {1, 0}) {
+  // English, German, Spanish, French, Italian, Portuguese.
+  for (const int32_t language : {1, 0, 25971, 26226, 26996, 28788}) {
     SCOPED_TRACE(language);
     Readings readings(language);
     std::mt19937 random(static_cast<unsigned>(27 + language));
