@@ -1361,9 +1361,12 @@ int32_t Paragraph::final_before(LineBreaks policy, int32_t known) const {
   // letter of the one after that ("Calif. \"The"); at four after it for the
   // time of a message ("Neal 08/16/2000 03:48 PM John"). The tokens of the
   // last word may all still change with the bytes to come ("No." that turns
-  // out to be "No.boi"): the word after an end must come before it.
+  // out to be "No.boi"), even after blanks, with the word after them ("No."
+  // that a number after it makes an abbreviation): the word after an end
+  // must come before it.
   const size_t n = tokens_.size();
   int32_t last_start = to_;
+  while (last_start > from_ && is_blank(text_[last_start - 1])) --last_start;
   while (last_start > from_ && !is_blank(text_[last_start - 1])) --last_start;
   const size_t open_from = std::min(token_at(last_start), n > 0 ? n - 1 : 0);
   int32_t limit = std::min(known + 1, open_from >= 1 ? tokens_[open_from - 1].start : from_);

@@ -228,8 +228,9 @@ TEST(RefineStream, SettlesInsideAParagraphBeyondTheCap) {
 namespace {
 
 // Two pieces cut at every byte, the faithful ends settled up to the cut: a
-// word cut short ("No." of "No.boi", which the text ends with there) may be
-// another word when the rest comes, and nothing it decides goes out early.
+// word cut short ("No." of "No.boi", which the text ends with there), or
+// the last word before blanks ("No." before "1"), may be another word when
+// the rest comes, and nothing it decides goes out early.
 TEST(RefineStream, CutAtEveryByteGivesWhatTheWholeTextGives) {
   Layer layer(1);
   struct Case {
@@ -239,6 +240,11 @@ TEST(RefineStream, CutAtEveryByteGivesWhatTheWholeTextGives) {
   const Case cases[] = {
       // (Found by fuzzing: a faithful end inside the glued word.)
       {"zroof roof\"n_\nthe heatingfininis(ed. No.boi", {40}},
+      // (Found by fuzzing, with no faithful end: the number after the
+      // blanks makes "No." an abbreviation, and "ed." closes no sentence
+      // before it.)
+      {"ed. No.   1", {1000}},
+      {"The heating (ed. No.   1) came.", {1000}},
       {"He read the heating (ed. No.boi) notes. We moved to the U.S. How do you\n"
        "like it? Mr. Smith came.\n\n1. The item\n",
        {}},
