@@ -1,8 +1,11 @@
 // The refinement layer over the faithful ends of real prose, apart from the
-// faithful run itself, under each line-break policy.
+// faithful run itself, under each line-break policy, reading around the
+// candidates (reading 0, the default) or every paragraph whole (1).
+//   SEG_BENCH_EN=en.txt SEG_BENCH_DE=de.txt seg_benchmarks --benchmark_filter=Refine
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,9 +17,12 @@
 namespace {
 
 std::string sample(int32_t language) {
-  std::ifstream file(
-      std::string(SEG_BENCH_SAMPLE_DIR) + (language == 0 ? "/sample-de.txt" : "/sample-en.txt"),
-      std::ios::binary);
+  const char* path = std::getenv(language == 0 ? "SEG_BENCH_DE" : "SEG_BENCH_EN");
+  std::ifstream file(path != nullptr && *path != '\0'
+                         ? std::string(path)
+                         : std::string(SEG_BENCH_SAMPLE_DIR) +
+                               (language == 0 ? "/sample-de.txt" : "/sample-en.txt"),
+                     std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   bytes.resize(std::char_traits<char>::length(bytes.c_str()));
   return bytes;
@@ -28,7 +34,8 @@ void BM_RefineSample(benchmark::State& state) {
   const std::string text = sample(language);
   HostSession session(language, 0);
   const std::vector<int32_t> ends = session.segment(text);
-  const refine::Refiner refiner(language, session.tokenizer(), session.morph());
+  const refine::Refiner refiner(language, session.tokenizer(), session.morph(),
+                                static_cast<refine::Refiner::Reading>(state.range(2)));
   refine::Result result;
   for (auto _ : state) {
     refiner.refine(text, ends, policy, true, &result);
@@ -36,6 +43,8 @@ void BM_RefineSample(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_RefineSample)->ArgsProduct({{1, 0}, {0, 1, 2}})->ArgNames({"language", "line_breaks"});
+BENCHMARK(BM_RefineSample)
+    ->ArgsProduct({{1, 0}, {0, 1, 2}, {0, 1}})
+    ->ArgNames({"language", "line_breaks", "reading"});
 
 }  // namespace

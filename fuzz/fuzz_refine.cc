@@ -1,6 +1,7 @@
 // Refines arbitrary text with arbitrary faithful ends, and checks that the
-// ends come in order inside the text and that the text fed in two pieces
-// gives what it gives whole.
+// ends come in order inside the text, that reading every paragraph whole
+// gives what reading around the candidates gives, and that the text fed in
+// two pieces gives what it gives whole.
 //
 // Input: [language] [policy] [cut: 2 bytes] [count of ends] [ends: 2 bytes
 // each] [text...]
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -31,7 +33,11 @@ void fail_at(int line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5 || size > (1u << 16)) return 0;
-  const int32_t language = data[0] % 3 == 2 ? 5 : data[0] % 3;
+  // German, English and 5 as the corpus has them, then Spanish, French,
+  // Italian and Portuguese, whose options add ends at semicolons, colons and
+  // headlines.
+  static constexpr int32_t languages[] = {0, 1, 5, 25971, 26226, 26996, 28788};
+  const int32_t language = languages[data[0] % std::size(languages)];
   const auto policy = static_cast<refine::LineBreaks>(data[1] % 3);
   const size_t cut_at = data[2] | data[3] << 8;
   size_t at = 5;
@@ -62,6 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     before = end.offset;
   }
   check(whole.settled == static_cast<int32_t>(text.size()));
+
+  // Reading every paragraph whole gives the same ends and removals.
+  const refine::Refiner reference(language, tokenizer, morph,
+                                  refine::Refiner::Reading::whole_paragraphs);
+  refine::Result read_whole;
+  reference.refine(text, relative, policy, true, &read_whole);
+  check(read_whole.ends == whole.ends);
+  check(read_whole.removed.size() == whole.removed.size());
+  for (size_t k = 0; k < whole.removed.size(); ++k)
+    check(read_whole.removed[k].offset == whole.removed[k].offset &&
+          read_whole.removed[k].reason == whole.removed[k].reason);
 
   // In two pieces, the faithful ends settled up to the first piece's end.
   const auto size_of_text = static_cast<int64_t>(text.size());

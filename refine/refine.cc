@@ -11,6 +11,7 @@
 #include "extern/qal_morph.h"
 #include "lang/letters.h"
 #include "morphology/morphology.h"
+#include "tokenizer/byte_sets.h"
 
 namespace refine {
 namespace {
@@ -29,11 +30,39 @@ enum : int32_t { kind_abbreviation = 2, kind_title = 6 };
 
 constexpr uint8_t byte(char c) { return static_cast<uint8_t>(c); }
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\0' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' ||
-         byte(c) == 0xA0;
-}
+// Sets of bytes that every byte of a paragraph may be asked about, as
+// tables made at compile time.
+struct ByteSet {
+  bool member[256] = {};
+  constexpr ByteSet(const char* bytes, const char* more = "", bool with_nul = false) {
+    for (const char* b = bytes; *b != '\0'; ++b) member[byte(*b)] = true;
+    for (const char* b = more; *b != '\0'; ++b) member[byte(*b)] = true;
+    member[0] = with_nul;
+  }
+  constexpr bool operator()(char c) const { return member[byte(c)]; }
+};
+
+constexpr ByteSet is_blank(" \t\n\r\v\f\xA0", "", true);
+// The tokenizer's quotation marks; with the closing brackets, what a full
+// stop may carry.
+constexpr ByteSet is_quote_byte(tok::quote_bytes);
+constexpr ByteSet is_closer(")]}>", tok::quote_bytes);
+constexpr ByteSet is_closing_bracket(")]}>");
+constexpr ByteSet is_opening_bracket("([{<");
+// What may close a sentence after its mark.
+constexpr ByteSet is_mark_closer("\"')]}\x94\x92\xAB\xBB\x93\x91\x84\x8B\x9B_*");
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The first `c` in [at, end) of the text, or `end`: the passes over a
+// paragraph look for rare bytes this way rather than byte by byte.
+bool is_alnum(char c) { return is_digit(c) || lang::is_letter(c); }
+
+int32_t find_byte(std::string_view text, int32_t at, int32_t end, char c) {
+  if (at >= end) return end;
+  const void* found = std::memchr(text.data() + at, c, static_cast<size_t>(end - at));
+  return found != nullptr ? static_cast<int32_t>(static_cast<const char*>(found) - text.data())
+                          : end;
+}
 
 struct Piece {
   int32_t start;
@@ -47,8 +76,19 @@ struct Piece {
 struct Line {
   int32_t start;  // first non-blank byte
   int32_t end;    // just past the last non-blank byte
-  size_t first_token;
-  size_t last_token;  // one past
+  // Its last token, when it is known; line breaks look at nothing else of a
+  // line's tokens.
+  Piece tail;
+  bool has_tail;
+};
+
+// A stretch that the tokenizer reads for the candidates in `cores`: blank
+// to blank, with a few words of context on either side.
+struct Window {
+  int32_t start;
+  int32_t end;
+  size_t first_core;  // into the paragraph's cores
+  size_t last_core;   // one past
 };
 
 // A list label at a line start or inline: "1.", "1.)", "2)", "a.", "C.", "iv.".
@@ -91,11 +131,11 @@ bool label_at(std::string_view text, int32_t at, int32_t limit, Label* label,
     k = j = e;
     ++levels;
   }
-  if (letters > 1 && !is_roman(text.substr(at, letters))) return false;
   const int32_t body = k;
   if (k < limit && text[k] == '.') ++k;
   if (k < limit && text[k] == ')') ++k;
   if (k == body || (k < limit && !is_blank(text[k]))) return false;
+  if (letters > 1 && !is_roman(text.substr(at, letters))) return false;
   if (digits == 0 && text[body] == ')' && !(letter_bracket && letters == 1)) return false;
   label->start = at;
   label->end = k;
@@ -142,11 +182,12 @@ const char* reason_name(Reason reason) {
   return index < std::size(names) ? names[index] : "?";
 }
 
-Refiner::Refiner(int32_t language, void* tokenizer, void* morph)
+Refiner::Refiner(int32_t language, void* tokenizer, void* morph, Reading reading)
     : language_code_(language),
       language_(lang::language_for(language)),
       tokenizer_(tokenizer),
-      morph_(morph) {}
+      morph_(morph),
+      reading_(reading) {}
 
 namespace {
 
@@ -201,10 +242,7 @@ bool is_currency(char c) {
 // with closing quotation marks and brackets after it.
 bool ends_with_mark(std::string_view line) {
   size_t k = line.size();
-  while (k > 0 &&
-         std::strchr("\"')]}\x94\x92\xAB\xBB\x93\x91\x84\x8B\x9B_*", line[k - 1]) != nullptr &&
-         line[k - 1] != '\0')
-    --k;
+  while (k > 0 && is_mark_closer(line[k - 1])) --k;
   return k > 0 && (line[k - 1] == '.' || line[k - 1] == '!' || line[k - 1] == '?' ||
                    byte(line[k - 1]) == 0x85);
 }
@@ -255,13 +293,42 @@ size_t clause_words(std::string_view line) {
   return words;
 }
 
+// What a paragraph holds while it is refined, kept from one paragraph to
+// the next of a call so that their buffers are allocated once.
+struct Scratch {
+  std::vector<Piece> tokens;
+  std::vector<bool> visit;
+  std::vector<bool> joined;
+  std::vector<Line> lines;
+  std::vector<Label> labels;
+  std::vector<Removal> removed;
+  std::vector<bool> line_first;
+  std::vector<bool> quoted;
+  std::vector<bool> label_line;
+  std::vector<bool> numbered_line;
+  std::vector<bool> bullet_line;
+  std::string copy;  // of a stretch, for the tokenizer
+  std::vector<int32_t> cores;
+  std::vector<std::pair<int32_t, int32_t>> spans;
+  std::vector<Window> windows;
+  std::vector<int32_t> feeds;  // the line feeds of a paragraph, found with its end
+  std::vector<int32_t> stops;  // its full stops
+  bool bullets[256] = {};      // the language's list bullets
+};
+
 // One paragraph while it is refined: its tokens and lines, and its ends as
 // they stand, the faithful ones first. Each refinement is a member.
 class Paragraph {
  public:
+  // With `whole` the tokenizer reads the paragraph whole at once; without,
+  // read_tokens() reads the stretches that the refinements need.
   Paragraph(std::string_view text, int32_t from, int32_t to, const lang::Language* language,
             int32_t language_code, void* tokenizer, void* morph,
-            std::span<const int32_t> faithful_ends);
+            std::span<const int32_t> faithful_ends, bool whole, Scratch* scratch);
+
+  // Reads the tokens around the candidates, after the refinements that
+  // look at bytes alone (list labels, emoticons) have run.
+  void read_tokens();
 
   void list_labels();
   void inline_lists();
@@ -334,9 +401,7 @@ class Paragraph {
         it != ends_.begin() && std::prev(it)->first > l.start ? std::prev(it)->first : l.start;
     return text_.substr(static_cast<size_t>(from), static_cast<size_t>(l.end - from));
   }
-  const Piece* last_word(const Line& l) const {
-    return l.last_token > l.first_token ? &tokens_[l.last_token - 1] : nullptr;
-  }
+  const Piece* last_word(const Line& l) const { return l.has_tail ? &l.tail : nullptr; }
 
   // What the language knows.
   int word_class(std::string_view word) const { return refine::word_class(morph_, word); }
@@ -353,9 +418,7 @@ class Paragraph {
     return language_ != nullptr &&
            listed(language_->coordinators, language_->coordinator_count, word);
   }
-  bool bullet(char c) const {
-    return language_ != nullptr && c != '\0' && std::strchr(language_->list_bullets, c) != nullptr;
-  }
+  bool bullet(char c) const { return scratch_->bullets[byte(c)]; }
   bool opens_quotation(const Piece& t) const {
     return t.type == quotation_mark && language_ != nullptr && t.text.size() == 1 &&
            t.text[0] != '\0' && std::strchr(language_->opening_quotes, t.text[0]) != nullptr;
@@ -398,47 +461,195 @@ class Paragraph {
   void remove_after(size_t i, int32_t end, size_t next);
   bool wrapped_prose() const;
 
+  // Reading the tokens.
+  void tokenize(int32_t start, int32_t end);
+  void read_whole();
+  void mark_tokens();
+  bool needs_whole() const;
+  bool quoted(size_t i);
+  bool plain_stop(int32_t at) const;
+  void unmarked_candidates(std::vector<int32_t>* cores) const;
+  // 1 for a quotation mark that the language only opens, 0 for one it only
+  // closes, -1 for one that may do either.
+  int quote_side(char c) const {
+    const auto in = [c](const char* marks) {
+      return marks != nullptr && c != '\0' && std::strchr(marks, c) != nullptr;
+    };
+    if (language_ == nullptr) return -1;
+    if (in(language_->only_opening_quotes)) return 1;
+    if (in(language_->only_closing_quotes)) return 0;
+    return -1;
+  }
+  void line_tail(Line* line, std::vector<int32_t>* cores) const;
+  void word_and_one_before(int32_t at, std::vector<int32_t>* cores) const;
+  int32_t chunk_start(int32_t at) const {
+    while (at > from_ && !is_blank(text_[at - 1])) --at;
+    return at;
+  }
+  int32_t chunk_end(int32_t at) const {
+    while (at < to_ && !is_blank(text_[at])) ++at;
+    return at;
+  }
+  int32_t window_start(int32_t at) const;
+  // Where the tokenizer ends a word or number that starts at `at`: letters
+  // and digits, joined by inner hyphens and full stops, apostrophes between
+  // letters, and , : / between digits.
+  int32_t word_end(int32_t at) const {
+    for (int32_t i = at;; ++i) {
+      while (i < to_ && is_alnum(text_[i])) ++i;
+      if (i >= to_) return i;
+      const char c = text_[i];
+      const char next = i + 1 < to_ ? text_[i + 1] : '\0';
+      const bool joined =
+          ((c == '-' || c == '.') && is_alnum(next)) ||
+          ((c == '\'' || byte(c) == 0x92) && lang::is_letter(text_[i - 1]) &&
+           lang::is_letter(next)) ||
+          ((c == ',' || c == ':' || c == '/') && is_digit(text_[i - 1]) && is_digit(next));
+      if (!joined) return i;
+    }
+  }
+  int32_t window_end(int32_t at) const;
+
   std::string_view text_;  // the whole text of the call
   int32_t from_;
   int32_t to_;
   const lang::Language* language_;
+  int32_t language_code_;
+  void* tokenizer_;
   void* morph_;
-  std::vector<Piece> tokens_;
-  std::vector<Line> lines_;
+  bool whole_;  // the tokenizer has read (or is to read) the paragraph whole
+  Scratch* scratch_;
+  std::vector<Piece>& tokens_;
+  // Per token: whether around_marks looks at it (all of a whole paragraph),
+  // and whether the token before it is its neighbour in the text (not the
+  // last of another stretch the tokenizer read).
+  std::vector<bool>& visit_;
+  std::vector<bool>& joined_;
+  std::vector<Line>& lines_;
+  // The list labels that start a word (inline_lists pairs them).
+  std::vector<Label>& labels_;
   std::map<int32_t, Reason> ends_;
-  std::vector<Removal> removed_;
+  std::vector<Removal>& removed_;
   int32_t first_label_ = INT32_MAX;  // where the first item inline_lists saw starts
   // Per token: whether it stands first on its line, and whether it stands
   // inside a quotation (the last quotation mark before it opens one: a blank
   // before it, a word glued after it).
-  std::vector<bool> line_first_;
-  std::vector<bool> quoted_;
+  std::vector<bool>& line_first_;
+  std::vector<bool>& quoted_;
+  int32_t quote_seen_;  // quoted() has read the bytes before this
+  bool quote_open_ = false;
   // Per line: whether it starts with a list label, a numbered one, or a
   // bullet alone (which may as well be a dash in running prose).
-  std::vector<bool> label_line_;
-  std::vector<bool> numbered_line_;
-  std::vector<bool> bullet_line_;
+  std::vector<bool>& label_line_;
+  std::vector<bool>& numbered_line_;
+  std::vector<bool>& bullet_line_;
 };
 
 Paragraph::Paragraph(std::string_view text, int32_t from, int32_t to,
                      const lang::Language* language, int32_t language_code, void* tokenizer,
-                     void* morph, std::span<const int32_t> faithful_ends)
-    : text_(text), from_(from), to_(to), language_(language), morph_(morph) {
+                     void* morph, std::span<const int32_t> faithful_ends, bool whole,
+                     Scratch* scratch)
+    : text_(text),
+      from_(from),
+      to_(to),
+      language_(language),
+      language_code_(language_code),
+      tokenizer_(tokenizer),
+      morph_(morph),
+      whole_(whole),
+      scratch_(scratch),
+      tokens_(scratch->tokens),
+      visit_(scratch->visit),
+      joined_(scratch->joined),
+      lines_(scratch->lines),
+      labels_(scratch->labels),
+      removed_(scratch->removed),
+      line_first_(scratch->line_first),
+      quoted_(scratch->quoted),
+      quote_seen_(from),
+      label_line_(scratch->label_line),
+      numbered_line_(scratch->numbered_line),
+      bullet_line_(scratch->bullet_line) {
+  tokens_.clear();
+  visit_.clear();
+  joined_.clear();
+  lines_.clear();
+  labels_.clear();
+  removed_.clear();
   for (const int32_t end : faithful_ends) {
     if (end <= from_ || end > to_ + 1) continue;
     const int32_t trimmed = trim_back(std::min(end, to_));
     if (trimmed > from_) ends_.emplace(trimmed, Reason::rules);
   }
 
-  // Tokens of the paragraph, its line feeds read as blanks.
-  std::string copy(text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+  // The line feeds the caller found when it looked for the paragraph's end.
+  const std::vector<int32_t>& feeds = scratch_->feeds;
+  size_t feed = 0;
+  for (int32_t k = from_; k < to_;) {
+    while (feed < feeds.size() && feeds[feed] < k) ++feed;
+    const int32_t e = feed < feeds.size() && feeds[feed] < to_ ? feeds[feed] : to_;
+    int32_t s = k;
+    while (s < e && is_blank(text_[s])) ++s;
+    int32_t t = e;
+    while (t > s && is_blank(text_[t - 1])) --t;
+    if (t > s) lines_.push_back({s, t, Piece{}, false});
+    k = e + 1;
+  }
+  label_line_.assign(lines_.size(), false);
+  numbered_line_.assign(lines_.size(), false);
+  bullet_line_.assign(lines_.size(), false);
+
+  // The labels that start a word, for inline lists: only a word that ends
+  // in "." or ")" can be one.
+  // (The full stops are kept for read_tokens.)
+  std::vector<int32_t>& stops = scratch_->stops;
+  stops.clear();
+  for (const char last : {'.', ')'})
+    for (int32_t k = find_byte(text_, from_, to_, last); k < to_;
+         k = find_byte(text_, k + 1, to_, last)) {
+      if (last == '.') stops.push_back(k);
+      if (k + 1 < to_ && !is_blank(text_[k + 1])) continue;
+      const int32_t start = chunk_start(k);
+      Label label;
+      if ((is_digit(text_[start]) || lang::is_letter(text_[start])) &&
+          label_at(text_, start, to_, &label, true) && label.value > 0)
+        labels_.push_back(label);
+    }
+  std::sort(labels_.begin(), labels_.end(),
+            [](const Label& a, const Label& b) { return a.start < b.start; });
+
+  if (!whole_) whole_ = needs_whole();
+  if (whole_) read_whole();
+}
+
+// Whether a refinement may apply whose tests need every token of the
+// paragraph, which the bytes tell cheaply: an inline list (two labels in a
+// row), the time of a message ("08/16/2000").
+bool Paragraph::needs_whole() const {
+  for (size_t k = 1; k < labels_.size(); ++k) {
+    const Label& before = labels_[k - 1];
+    const Label& label = labels_[k];
+    if (label.value == before.value + 1 && label.form == before.form &&
+        label.letter == before.letter)
+      return true;
+  }
+  for (int32_t k = find_byte(text_, from_, to_, '/'); k < to_;
+       k = find_byte(text_, k + 1, to_, '/'))
+    if (k > from_ && k + 1 < to_ && is_digit(text_[k - 1]) && is_digit(text_[k + 1])) return true;
+  return false;
+}
+
+// Tokens of the text [start, end), its line feeds read as blanks.
+void Paragraph::tokenize(int32_t start, int32_t end) {
+  std::string& copy = scratch_->copy;
+  copy.assign(text_.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
   for (char& c : copy)
     if (c == '\n' || c == '\0') c = ' ';
   TokenList* list = nullptr;
-  if (tokenizer != nullptr) {
-    if (QaTokenizer_ProcessString(tokenizer, copy.data(), &list, 0, 2) != 0) list = nullptr;
+  if (tokenizer_ != nullptr) {
+    if (QaTokenizer_ProcessString(tokenizer_, copy.data(), &list, 0, 2) != 0) list = nullptr;
   } else {
-    list = tokenize_char(nullptr, copy.data(), 0, language_code, 2);
+    list = tokenize_char(nullptr, copy.data(), 0, language_code_, 2);
   }
   if (list == nullptr && !copy.empty()) throw std::bad_alloc();
   struct Free {
@@ -448,54 +659,295 @@ Paragraph::Paragraph(std::string_view text, int32_t from, int32_t to,
     }
   } free_list{list};
   for (const ::Token* t = list != nullptr ? list->first : nullptr; t != nullptr; t = t->next) {
-    const int32_t start = from_ + t->start;
-    const int32_t end = from_ + t->end;
-    if (end <= start || end > to_) continue;
-    tokens_.push_back({start, end, t->type, t->info != nullptr ? t->info->kind : 0, t->mark,
-                       text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start))});
+    const int32_t s = start + t->start;
+    const int32_t e = start + t->end;
+    if (e <= s || e > end) continue;
+    tokens_.push_back({s, e, t->type, t->info != nullptr ? t->info->kind : 0, t->mark,
+                       text_.substr(static_cast<size_t>(s), static_cast<size_t>(e - s))});
   }
+}
 
-  for (int32_t k = from_; k < to_;) {
-    int32_t e = k;
-    while (e < to_ && text_[e] != '\n') ++e;
-    int32_t s = k;
-    while (s < e && is_blank(text_[s])) ++s;
-    int32_t t = e;
-    while (t > s && is_blank(text_[t - 1])) --t;
-    if (t > s) lines_.push_back({s, t, token_at(s), token_at(t)});
-    k = e + 1;
+void Paragraph::read_whole() {
+  tokens_.clear();
+  tokenize(from_, to_);
+  visit_.assign(tokens_.size(), true);
+  joined_.assign(tokens_.size(), true);
+  mark_tokens();
+  for (Line& l : lines_) {
+    const size_t past = token_at(l.end);
+    l.has_tail = past > token_at(l.start);
+    if (l.has_tail) l.tail = tokens_[past - 1];
   }
+}
 
+// Which tokens stand first on their line, and (of a paragraph read whole)
+// which inside a quotation.
+void Paragraph::mark_tokens() {
   const size_t n = tokens_.size();
   line_first_.assign(n, false);
+  for (size_t k = 0; k < n; ++k) line_first_[k] = at_line_start(tokens_[k].start);
+  if (!whole_) return;
   quoted_.assign(n, false);
   bool open_quote = false;
   for (size_t k = 0; k < n; ++k) {
     const Piece& t = tokens_[k];
-    line_first_[k] =
-        k == 0 ? at_line_start(t.start)
-               : std::memchr(text_.data() + tokens_[k - 1].end, '\n',
-                             static_cast<size_t>(t.start - tokens_[k - 1].end)) != nullptr;
     quoted_[k] = open_quote;
     if (t.type == quotation_mark) {
       // A mark the language only opens or only closes says so itself
       // (French "\xab Pan Am \xbb," is spaced on both sides).
-      const auto only = [&](const char* marks) {
-        return marks != nullptr && t.text.size() == 1 && t.text[0] != '\0' &&
-               std::strchr(marks, t.text[0]) != nullptr;
-      };
-      if (language_ != nullptr && only(language_->only_opening_quotes))
-        open_quote = true;
-      else if (language_ != nullptr && only(language_->only_closing_quotes))
-        open_quote = false;
+      const int side = t.text.size() == 1 ? quote_side(t.text[0]) : -1;
+      if (side >= 0)
+        open_quote = side == 1;
       else
         open_quote = (t.start == from_ || is_blank(text_[t.start - 1])) && k + 1 < n &&
                      tokens_[k + 1].start == t.end;
     }
   }
-  label_line_.assign(lines_.size(), false);
-  numbered_line_.assign(lines_.size(), false);
-  bullet_line_.assign(lines_.size(), false);
+}
+
+// Whether token i stands inside a quotation. Of a paragraph read in
+// stretches, from its bytes: its quotation marks are the tokenizer's bytes
+// but for an apostrophe between letters, which a word holds. Asked in text
+// order, so the bytes are read once.
+bool Paragraph::quoted(size_t i) {
+  if (whole_) return quoted_[i];
+  const int32_t at = tokens_[i].start;
+  if (at < quote_seen_) quote_seen_ = from_, quote_open_ = false;
+  for (int32_t q = quote_seen_; q < at; ++q) {
+    const char c = text_[q];
+    if (!is_quote_byte(c)) continue;
+    const bool apostrophe = c == '\'' || byte(c) == 0x92;
+    if (apostrophe && q > from_ && lang::is_letter(text_[q - 1]) && q + 1 < to_ &&
+        lang::is_letter(text_[q + 1]))
+      continue;
+    const int side = quote_side(c);
+    quote_open_ = side >= 0 ? side == 1
+                            : (q == from_ || is_blank(text_[q - 1])) && q + 1 < to_ &&
+                                  !is_blank(text_[q + 1]);
+  }
+  quote_seen_ = at;
+  return quote_open_;
+}
+
+// Whether no refinement needs the tokens at the full stop at `at`: a sentence
+// end before a capital after a word that is no initial or number, or a
+// full stop within a sentence before no word or quotation.
+bool Paragraph::plain_stop(int32_t at) const {
+  if (at > from_ && is_closing_bracket(text_[at - 1])) return false;  // "word)." before a capital
+  int32_t q = at + 1;
+  while (q < to_ && is_closer(text_[q])) ++q;
+  if (q >= to_) return true;
+  if (!is_blank(text_[q])) return false;  // glued to what follows: "...", "3.5", "U.S."
+  int32_t next = q;
+  while (next < to_ && is_blank(text_[next])) ++next;
+  if (next >= to_) return true;
+  if (ends_.count(at) != 0) return false;
+  const char after = text_[next];
+  if (ends_.count(q) == 0) {
+    // An abbreviation may close a sentence before a quotation, a title or a
+    // capitalised word that starts sentences, a German number before a word
+    // of a class; a sentence may begin in lower case after a mark on its line.
+    if (is_quote_byte(after)) return false;
+    if (!lang::is_letter(after)) return true;
+    if (lang::is_lower(after))
+      return std::memchr(text_.data() + q, '\n', static_cast<size_t>(next - q)) != nullptr;
+    const int32_t e = word_end(next);
+    if (e < to_ && text_[e] == '.') return false;  // an abbreviation, perhaps a title
+    if (at > from_ && is_digit(text_[at - 1])) return false;
+    return !starter(text_.substr(static_cast<size_t>(next), static_cast<size_t>(e - next)));
+  }
+  if (q > at + 1) return true;  // an end after a closer stays
+  // A small word, an amount or a legal form after the end, an initial or a
+  // number before it.
+  if (lang::is_lower(after) || is_currency(after)) return false;
+  if (lang::is_upper(after) && next + 1 < to_ && lang::is_upper(text_[next + 1])) return false;
+  if (at > from_) {
+    const char before = text_[at - 1];
+    if (is_digit(before)) return false;
+    if (lang::is_upper(before) && (at - 1 == from_ || !lang::is_letter(text_[at - 2])))
+      return false;
+  }
+  return true;
+}
+
+// The last token of a line where its bytes tell it (a word of letters, or
+// punctuation that is no part of a word); otherwise a stretch for the
+// tokenizer to read, in `cores`.
+void Paragraph::line_tail(Line* l, std::vector<int32_t>* cores) const {
+  const int32_t start = chunk_start(l->end - 1);
+  const char last = text_[l->end - 1];
+  const auto piece = [&](int32_t s, int32_t type) {
+    l->tail = {s, l->end, type,
+               0, 0,      text_.substr(static_cast<size_t>(s), static_cast<size_t>(l->end - s))};
+    l->has_tail = true;
+  };
+  // A word or number, after the quotation marks and brackets that open
+  // before it (each a token of one byte).
+  int32_t s = start;
+  while (s < l->end && (is_quote_byte(text_[s]) || is_opening_bracket(text_[s]))) ++s;
+  if (s < l->end && is_alnum(text_[s]) && word_end(s) == l->end) {
+    piece(s, is_digit(text_[s]) ? number : lang::is_upper(text_[s]) ? capital_word : small_word);
+    return;
+  }
+  // Punctuation, a symbol or a bracket, which no word holds; a full stop
+  // that no refinement looks at keeps the end after it, and neither a mark
+  // nor an abbreviation leads on.
+  const bool kept_stop = last == '.' && ends_.count(l->end) != 0 && plain_stop(l->end - 1);
+  const bool item = last == ')' && l->end - 2 >= l->start && text_[l->end - 2] == '.';
+  if (kept_stop || (!is_alnum(last) && last != '.' && !item)) {
+    piece(l->end - 1, 0);
+    return;
+  }
+  cores->push_back(start);
+  cores->push_back(l->end);
+}
+
+// Three words before the word at `at`, and more while the first of them
+// ends in a full stop: it may be a part of an abbreviation of several parts,
+// which the tokenizer reads with its neighbours.
+int32_t Paragraph::window_start(int32_t at) const {
+  for (int words = 1; words <= 12; ++words) {
+    int32_t k = at;
+    while (k > from_ && is_blank(text_[k - 1])) --k;
+    if (k == from_) return from_;
+    at = chunk_start(k);
+    if (words >= 3 && text_[k - 1] != '.') return at;
+  }
+  return from_;
+}
+
+// Three words after the word that ends at `at`, and more while the last of
+// them holds a full stop.
+int32_t Paragraph::window_end(int32_t at) const {
+  for (int words = 1; words <= 12; ++words) {
+    int32_t k = at;
+    while (k < to_ && is_blank(text_[k])) ++k;
+    if (k == to_) return to_;
+    at = chunk_end(k);
+    if (words >= 3 && std::memchr(text_.data() + k, '.', static_cast<size_t>(at - k)) == nullptr)
+      return at;
+  }
+  return to_;
+}
+
+// The word that holds `at` and the one before it, as a candidate: the word
+// before a lone mark ("suck !", "word .") gives its verdict too.
+void Paragraph::word_and_one_before(int32_t at, std::vector<int32_t>* cores) const {
+  int32_t start = chunk_start(at);
+  int32_t before = start;
+  while (before > from_ && is_blank(text_[before - 1])) --before;
+  if (before > from_) start = chunk_start(before);
+  cores->push_back(start);
+  cores->push_back(chunk_end(at));
+}
+
+// The places where unmarked_ends may add an end, for the languages whose
+// options turn its tests on: every semicolon (whether one is of a series
+// looks at the others of its sentence), every colon but between digits, and
+// a short capitalised article after a word.
+void Paragraph::unmarked_candidates(std::vector<int32_t>* cores) const {
+  if (language_ == nullptr) return;
+  const auto marks = [&](char mark) {
+    for (int32_t k = find_byte(text_, from_, to_, mark); k < to_;
+         k = find_byte(text_, k + 1, to_, mark)) {
+      if (mark == ':' && k > from_ && k + 1 < to_ && is_digit(text_[k - 1]) &&
+          is_digit(text_[k + 1]))
+        continue;
+      word_and_one_before(k, cores);
+    }
+  };
+  if (language_->semicolon_before_capital || language_->semicolon_ends) marks(';');
+  if (language_->colon_before_clause || language_->colon_before_quotation) marks(':');
+  if (!language_->capital_article_starts) return;
+  // What no word or number ends with: the word before an article.
+  static constexpr ByteSet ends_no_word(".!?,;:)]}>\"\x93\x94\x84\xAB\xBB\x8B\x9B");
+  for (int32_t p = from_ + 1; p < to_; ++p) {
+    if (!lang::is_upper(text_[p]) || is_alnum(text_[p - 1])) continue;
+    int32_t e = p;
+    while (e < to_ && e - p <= 4 && lang::is_letter(text_[e])) ++e;
+    if (e - p > 4) continue;
+    int32_t before = p;
+    while (before > from_ && is_blank(text_[before - 1])) --before;
+    if (before == p || before == from_ || ends_no_word(text_[before - 1])) continue;
+    // A word that stands alone is asked of the morphology at once.
+    if ((e == to_ || is_blank(text_[e])) &&
+        word_class(text_.substr(static_cast<size_t>(p), static_cast<size_t>(e - p))) !=
+            QAL_MORPH_DETERMINER)
+      continue;
+    word_and_one_before(p, cores);
+  }
+}
+
+void Paragraph::read_tokens() {
+  if (whole_) return;
+  // Each candidate as the stretch [start, end) of whole words whose tokens
+  // around_marks looks at, or whose last token ends a line.
+  std::vector<int32_t>& cores = scratch_->cores;
+  cores.clear();
+  for (const int32_t k : scratch_->stops) {
+    if (!plain_stop(k)) word_and_one_before(k, &cores);
+  }
+  // A sentence may begin in lower case after "!" or "?" and a blank on its
+  // line (after "." too, which the full stops above hold).
+  for (const char mark : {'!', '?'})
+    for (int32_t k = find_byte(text_, from_, to_, mark); k < to_;
+         k = find_byte(text_, k + 1, to_, mark)) {
+      int32_t e = k + 1;
+      while (e < to_ && (text_[e] == '.' || text_[e] == '!' || text_[e] == '?')) ++e;
+      int32_t w = e;
+      while (w < to_ && is_blank(text_[w]) && text_[w] != '\n') ++w;
+      if (w > e && w < to_ && lang::is_lower(text_[w])) word_and_one_before(k, &cores);
+    }
+  for (size_t k = 0; k + 1 < lines_.size(); ++k) line_tail(&lines_[k], &cores);
+  unmarked_candidates(&cores);
+  if (cores.empty()) return;
+
+  std::vector<std::pair<int32_t, int32_t>>& spans = scratch_->spans;
+  spans.clear();
+  for (size_t k = 0; k < cores.size(); k += 2) spans.emplace_back(cores[k], cores[k + 1]);
+  std::sort(spans.begin(), spans.end());
+  std::vector<Window>& windows = scratch_->windows;
+  windows.clear();
+  for (size_t k = 0; k < spans.size(); ++k) {
+    const int32_t start = window_start(spans[k].first);
+    const int32_t end = window_end(spans[k].second);
+    if (!windows.empty() && start <= windows.back().end) {
+      windows.back().end = std::max(windows.back().end, end);
+      windows.back().last_core = k + 1;
+    } else {
+      windows.push_back({start, end, k, k + 1});
+    }
+  }
+  int64_t read = 0;
+  for (const Window& w : windows) read += w.end - w.start;
+  if (2 * read > to_ - from_) {
+    // Most of it: one call over the paragraph costs less.
+    whole_ = true;
+    read_whole();
+    return;
+  }
+  for (const Window& w : windows) {
+    const size_t first = tokens_.size();
+    tokenize(w.start, w.end);
+    // Cores are in order of their starts; a token is visited inside any.
+    size_t core = w.first_core;
+    int32_t reach = INT32_MIN;
+    for (size_t k = first; k < tokens_.size(); ++k) {
+      const int32_t at = tokens_[k].start;
+      while (core < w.last_core && spans[core].first <= at)
+        reach = std::max(reach, spans[core++].second);
+      visit_.push_back(at < reach);
+      joined_.push_back(k != first);
+    }
+  }
+  mark_tokens();
+  for (size_t k = 0; k + 1 < lines_.size(); ++k) {
+    Line& l = lines_[k];
+    if (l.has_tail) continue;
+    const size_t past = token_at(l.end);
+    l.has_tail = past > 0 && tokens_[past - 1].start >= l.start;
+    if (l.has_tail) l.tail = tokens_[past - 1];
+  }
 }
 
 // List labels at a line start ("1. Open", "\x95 9. Sign", "C. The third"):
@@ -530,19 +982,16 @@ void Paragraph::inline_lists() {
   };
   const size_t n = tokens_.size();
   std::vector<Item> items;
-  for (size_t i = 0; i < n; ++i) {
-    const Piece& t = tokens_[i];
-    if (!is_digit(t.text[0]) && !lang::is_letter(t.text[0])) continue;
-    if (t.start > from_ && !is_blank(text_[t.start - 1])) continue;
-    Label label;
-    if (!label_at(text_, t.start, to_, &label, true) || label.value <= 0) continue;
+  for (const Label& label : labels_) {
     int32_t lead = label.start;
     const int32_t k = trim_back(label.start);
     if (k > from_ && bullet(text_[k - 1]) && (k - 1 == from_ || is_blank(text_[k - 2])))
       lead = k - 1;
-    items.push_back({label, lead, i});
+    items.push_back({label, lead, whole_ ? token_at(label.start) : 0});
     first_label_ = std::min(first_label_, lead);
   }
+  // (Two labels in a row have had the paragraph read whole.)
+  if (!whole_) return;
   for (size_t k = 1; k < items.size(); ++k) {
     const Item& before = items[k - 1];
     const Item& item = items[k];
@@ -570,18 +1019,22 @@ void Paragraph::inline_lists() {
 // An emoticon after a sentence closes it ("Hope you find out soon :) you
 // should ..."): it belongs to the sentence before it.
 void Paragraph::emoticons() {
-  for (int32_t k = from_; k < to_; ++k) {
-    if ((text_[k] != ':' && text_[k] != ';') || (k > from_ && !is_blank(text_[k - 1]))) continue;
-    int32_t e = k + 1;
-    if (e < to_ && text_[e] == '-') ++e;
-    const int32_t face = e;
-    while (e < to_ && (text_[e] == ')' || text_[e] == '(' || text_[e] == 'D' || text_[e] == 'P'))
-      ++e;
-    if (e == face || e - face > 3 || e >= to_ || !is_blank(text_[e])) continue;
-    int32_t next = e;
-    while (next < to_ && is_blank(text_[next])) ++next;
-    if (next < to_ && !has_end(e, next)) add(e, Reason::emoticon);
-  }
+  // (Each adds at most its own end, which no other one looks at: the order
+  // of the two passes does not matter.)
+  for (const char eyes : {':', ';'})
+    for (int32_t k = find_byte(text_, from_, to_, eyes); k < to_;
+         k = find_byte(text_, k + 1, to_, eyes)) {
+      if (k > from_ && !is_blank(text_[k - 1])) continue;
+      int32_t e = k + 1;
+      if (e < to_ && text_[e] == '-') ++e;
+      const int32_t face = e;
+      while (e < to_ && (text_[e] == ')' || text_[e] == '(' || text_[e] == 'D' || text_[e] == 'P'))
+        ++e;
+      if (e == face || e - face > 3 || e >= to_ || !is_blank(text_[e])) continue;
+      int32_t next = e;
+      while (next < to_ && is_blank(text_[next])) ++next;
+      if (next < to_ && !has_end(e, next)) add(e, Reason::emoticon);
+    }
 }
 
 // The date and time of a message header ("Scott Neal 08/16/2000 03:48 PM
@@ -608,6 +1061,7 @@ void Paragraph::timestamps() {
 void Paragraph::around_marks() {
   const size_t n = tokens_.size();
   for (size_t i = 0; i + 1 < n; ++i) {
+    if (!visit_[i]) continue;
     const int32_t end = end_after(i);
     const size_t next = end == tokens_[i].end ? i + 1 : token_at(end);
     if (next >= n) continue;
@@ -658,7 +1112,7 @@ void Paragraph::add_after(size_t i, int32_t end, size_t next) {
   // inside a quotation, or before a conjunction that goes on with the
   // sentence.
   if (u.type == sentence_mark && i + 2 < n && t.type == small_word && letter_count(t.text) >= 2 &&
-      !quoted_[i]) {
+      !quoted(i)) {
     const Piece& w = tokens_[i + 2];
     const int32_t stop = u.end;
     const bool exclaims = u.text.find_first_not_of("!?") == std::string_view::npos;
@@ -794,11 +1248,12 @@ void Paragraph::unmarked_ends() {
   for (size_t i = 0; i + 1 < n; ++i) {
     const Piece& t = tokens_[i];
     const Piece& after = tokens_[i + 1];
-    if (after.start == t.end || quoted_[i + 1] || has_end(t.end, after.start)) continue;
+    if (!joined_[i + 1] || after.start == t.end || quoted(i + 1) || has_end(t.end, after.start))
+      continue;
     const bool capital = after.type == capital_word && lang::is_upper(after.text[0]);
     // The word after `after`, when it is glued to it (an opening mark's
     // first word) or stands apart from it.
-    const Piece* next = i + 2 < n ? &tokens_[i + 2] : nullptr;
+    const Piece* next = i + 2 < n && joined_[i + 2] ? &tokens_[i + 2] : nullptr;
     const bool glued_capital =
         next != nullptr && next->start == after.end && lang::is_upper(next->text[0]);
     // Or a quotation, a question or an exclamation that opens before one
@@ -858,7 +1313,9 @@ bool Paragraph::wrapped_prose() const {
     if (10 * (l.end - l.start) >= 6 * width) ++similar;
     const char last = s.back();
     const bool small_after = lang::is_lower(text_[lines_[k + 1].start]);
-    if (small_after || last == ',' || last == ';' || last == '-' || wrap_word(l)) ++runs_on;
+    // (Only whether any line runs on counts.)
+    if (small_after || last == ',' || last == ';' || last == '-' || (runs_on == 0 && wrap_word(l)))
+      ++runs_on;
     if (!ends_with_mark(s)) {
       ++open;
       if (small_after && !label_line_[k + 1]) ++small_after_open;
@@ -884,12 +1341,13 @@ void Paragraph::line_breaks(LineBreaks policy) {
           wrapped ? numbered_line_[k + 1] && (ends_with_mark(s) || s.back() == ':')
                   : label_line_[k + 1] || bullet_line_[k + 1];
       end = !wrapped || item_follows;
+      if (!end) continue;
       // A title, a word that leads on, or a long clause before a comma
       // keeps the sentence going over the break.
       const Piece* w = last_word(l);
       if (w != nullptr && w->type == abbreviation && (w->kind == kind_title || w->mark == 0))
         end = false;
-      if (wrap_word(l) && !item_follows) end = false;
+      if (end && !item_follows && wrap_word(l)) end = false;
       if (s.size() >= 2 && s.back() == '-' && lang::is_letter(s[s.size() - 2])) end = false;
       if ((s.back() == ',' || s.back() == ';') && clause_words(since_last_end(l)) > 3) end = false;
     }
@@ -901,9 +1359,17 @@ int32_t Paragraph::final_before(LineBreaks policy, int32_t known) const {
   // The faithful ends are known up to `known`, and a decision looks at the
   // word after an end (complete: another token follows it) and at the first
   // letter of the one after that ("Calif. \"The"); at four after it for the
-  // time of a message ("Neal 08/16/2000 03:48 PM John").
+  // time of a message ("Neal 08/16/2000 03:48 PM John"). The tokens of the
+  // last word may all still change with the bytes to come ("No." that turns
+  // out to be "No.boi"), even after blanks, with the word after them ("No."
+  // that a number after it makes an abbreviation): the word after an end
+  // must come before it.
   const size_t n = tokens_.size();
-  int32_t limit = std::min(known + 1, n >= 2 ? tokens_[n - 2].start : from_);
+  int32_t last_start = to_;
+  while (last_start > from_ && is_blank(text_[last_start - 1])) --last_start;
+  while (last_start > from_ && !is_blank(text_[last_start - 1])) --last_start;
+  const size_t open_from = std::min(token_at(last_start), n > 0 ? n - 1 : 0);
+  int32_t limit = std::min(known + 1, open_from >= 1 ? tokens_[open_from - 1].start : from_);
   for (size_t k = n > 5 ? n - 5 : 0; k < n; ++k)
     if (is_date(tokens_[k].text) || is_time(tokens_[k].text))
       limit = std::min(limit, n > 5 ? tokens_[n - 5].start : from_);
@@ -963,6 +1429,9 @@ void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_en
   if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
   const std::span<const int32_t> ends(sorted);
   const auto cap = static_cast<int32_t>(paragraph_cap);
+  Scratch scratch;
+  if (language_ != nullptr)
+    for (const char* b = language_->list_bullets; *b != '\0'; ++b) scratch.bullets[byte(*b)] = true;
   int32_t released = 0;
   int32_t from = 0;
   while (from < size && is_blank(text[from])) ++from;
@@ -972,8 +1441,10 @@ void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_en
     const int32_t scan_end = size - from > cap ? from + cap + 1 : size;
     int32_t to = scan_end;
     int32_t next = scan_end;
-    for (int32_t k = from; k < scan_end; ++k) {
-      if (text[k] != '\n') continue;
+    scratch.feeds.clear();
+    for (int32_t k = find_byte(text, from, scan_end, '\n'); k < scan_end;
+         k = find_byte(text, k + 1, scan_end, '\n')) {
+      scratch.feeds.push_back(k);
       int32_t j = k + 1;
       while (j < size && text[j] != '\n' && is_blank(text[j])) ++j;
       if (j < size && text[j] == '\n') {
@@ -1002,11 +1473,15 @@ void Refiner::refine(std::string_view text, std::span<const int32_t> faithful_en
     }
     const auto* first_end = std::upper_bound(ends.data(), ends.data() + ends.size(), from);
     const auto* past_end = std::upper_bound(first_end, ends.data() + ends.size(), to + 1);
+    // (A paragraph left open is read whole: what it may release looks at
+    // its last tokens.)
     Paragraph paragraph(text, from, to, language_, language_code_, tokenizer_, morph_,
-                        std::span<const int32_t>(first_end, past_end));
+                        std::span<const int32_t>(first_end, past_end),
+                        reading_ == Reading::whole_paragraphs || (open && !cut), &scratch);
     paragraph.list_labels();
     paragraph.inline_lists();
     paragraph.emoticons();
+    paragraph.read_tokens();
     paragraph.timestamps();
     paragraph.around_marks();
     paragraph.unmarked_ends();

@@ -12,7 +12,12 @@
 // Work is done paragraph by paragraph (text between empty lines, at most
 // `paragraph_cap` bytes), so a stream needs no more lookahead than one
 // paragraph: a call on an incomplete text settles everything before its
-// last paragraph and says so.
+// last paragraph and says so. The tokenizer reads only the stretches around
+// the places where a refinement may apply (full stops that the rules passed
+// over or that a small word, a number or an initial surrounds, line ends
+// that are no plain word; semicolons, colons and short capitalised articles
+// where the language's options look at them), and a paragraph whole where
+// cheap tests on its bytes cannot rule the rest out.
 #ifndef SEGMENTER_REFINE_REFINE_H_
 #define SEGMENTER_REFINE_REFINE_H_
 
@@ -84,6 +89,11 @@ struct Result {
 
 class Refiner {
  public:
+  // How much of a paragraph the tokenizer reads: the stretches around the
+  // candidates (the default), or every paragraph whole, the reference that
+  // the tests hold the default to. Both give the same result.
+  enum class Reading : uint8_t { around_candidates, whole_paragraphs };
+
   // The longest paragraph looked at as one; a longer one is cut at a
   // faithful end (or a line break) before this many bytes.
   static constexpr size_t paragraph_cap = 8192;
@@ -91,7 +101,8 @@ class Refiner {
   // `tokenizer`: our tokenizer handle (null: the language's own lists
   // without users' abbreviations); `morph`: our morphology handle or null.
   // Both are borrowed and must outlive the refiner; neither is written.
-  Refiner(int32_t language, void* tokenizer, void* morph);
+  Refiner(int32_t language, void* tokenizer, void* morph,
+          Reading reading = Reading::around_candidates);
 
   // Refines the faithful ends of `text`. The text starts at the start of a
   // whole text or at an offset `settled` of an earlier call on it (the layer
@@ -117,6 +128,7 @@ class Refiner {
   const lang::Language* language_;  // null for a language without special rules
   void* tokenizer_;
   void* morph_;
+  Reading reading_;
 };
 
 }  // namespace refine

@@ -6,7 +6,7 @@ namespace refine {
 
 void Stream::advance(std::string_view held, int64_t held_base,
                      std::span<const int64_t> faithful_ends, int64_t faithful_settled,
-                     bool complete, std::vector<StreamEnd>* out) {
+                     bool complete, std::vector<StreamEnd>* out, std::vector<StreamEnd>* removed) {
   for (const int64_t end : faithful_ends)
     if (end > start_) pending_.push_back(end);
   if (faithful_settled < start_) faithful_settled = start_;
@@ -36,6 +36,12 @@ void Stream::advance(std::string_view held, int64_t held_base,
       emitted_ = start_ + end.offset;
       out->push_back({emitted_, end.reason});
     }
+    if (removed != nullptr)
+      for (const Removal& removal : result_.removed) {
+        if (start_ + removal.offset <= removal_emitted_) continue;
+        removal_emitted_ = start_ + removal.offset;
+        removed->push_back({removal_emitted_, removal.reason});
+      }
     if (last) {
       reset();
       return;

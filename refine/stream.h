@@ -34,17 +34,20 @@ class Stream {
   // serve as lookahead. With `complete`, the text ends at
   // `faithful_settled`. Appends the refined ends that settled to `out`, in
   // order; after a complete text the stream starts anew at 0. A
-  // `faithful_settled` before start() settles nothing new. Throws what
-  // Refiner::refine throws; the stream must then be reset.
+  // `faithful_settled` before start() settles nothing new. With `removed`,
+  // appends there the faithful ends that the refinement took away, as they
+  // settle, with the reason (for explanations). Throws what Refiner::refine
+  // throws; the stream must then be reset.
   void advance(std::string_view held, int64_t held_base, std::span<const int64_t> faithful_ends,
-               int64_t faithful_settled, bool complete, std::vector<StreamEnd>* out);
+               int64_t faithful_settled, bool complete, std::vector<StreamEnd>* out,
+               std::vector<StreamEnd>* removed = nullptr);
 
   // The first byte that the stream still needs: the caller may drop the
   // bytes before it.
   int64_t start() const { return start_; }
   // Forgets everything and starts anew at `at` (a text's first byte).
   void reset(int64_t at = 0) {
-    start_ = emitted_ = at;
+    start_ = emitted_ = removal_emitted_ = at;
     pending_.clear();
   }
 
@@ -57,6 +60,7 @@ class Stream {
   LineBreaks policy_;
   int64_t start_ = 0;              // where the next refine call starts
   int64_t emitted_ = 0;            // the last end given out (start_ before any)
+  int64_t removal_emitted_ = 0;    // the same of the removals
   std::vector<int64_t> pending_;   // faithful ends at or after start_
   std::vector<int32_t> relative_;  // those of one call, from its start
   Result result_;

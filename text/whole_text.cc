@@ -47,8 +47,15 @@ int32_t refine_ends(segtext_segmenter& segmenter, const char* text, size_t size,
   try {
     refine::Stream stream(*segmenter.refiner, segmenter.settings.line_breaks);
     segmenter.refined.clear();
+    RefineObserver* const observer = segmenter.refine_observer;
+    segmenter.removed.clear();
+    std::vector<int64_t> faithful;
+    if (observer != nullptr) faithful = segmenter.ends;
     stream.advance(std::string_view(text, size), 0, segmenter.ends, settled, complete,
-                   &segmenter.refined);
+                   &segmenter.refined, observer != nullptr ? &segmenter.removed : nullptr);
+    if (observer != nullptr)
+      observer->refined(text, size, static_cast<size_t>(text - segmenter.converted.data()),
+                        faithful, segmenter.refined, segmenter.removed);
     segmenter.ends.clear();
     for (const refine::StreamEnd& end : segmenter.refined) segmenter.ends.push_back(end.offset);
   } catch (...) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "refine/stream.h"
@@ -16,6 +17,25 @@
 #include "text/settings.h"
 #include "text/spans.h"
 #include "text/text.h"
+
+namespace segtext {
+
+// What the refinement decided over one text of a call, for explanations:
+// `text` [0, size) lies at `base` in the handle's converted input;
+// `faithful` are the core's ends, `ends` the refined ones (reason `rules`
+// for a faithful one kept), `removed` the faithful ends taken away, all
+// counted from `text`.
+class RefineObserver {
+ public:
+  virtual void refined(const char* text, size_t size, size_t base,
+                       std::span<const int64_t> faithful, std::span<const refine::StreamEnd> ends,
+                       std::span<const refine::StreamEnd> removed) = 0;
+
+ protected:
+  ~RefineObserver() = default;
+};
+
+}  // namespace segtext
 
 struct segtext_segmenter {
   std::atomic<bool> busy{false};
@@ -27,6 +47,9 @@ struct segtext_segmenter {
   std::vector<int64_t> ends;
   std::optional<refine::Refiner> refiner;  // none with `exact`
   std::vector<refine::StreamEnd> refined;
+  // The tool's --explain: the removals too, and who hears of both.
+  std::vector<refine::StreamEnd> removed;
+  segtext::RefineObserver* refine_observer = nullptr;
   std::vector<segtext_span> owned;  // segtext_segment_all's result
 };
 

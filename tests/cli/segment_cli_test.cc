@@ -497,6 +497,38 @@ TEST(SegmentCli, ExplainShowsEachCandidateDecision) {
   }
 }
 
+// An end that the refinement added or took away gets a block of its own
+// with the refinement that decided, at the offset of --format=spans; ends the
+// rules decided alone, and everything under --exact, get none.
+TEST(SegmentCli, ExplainNamesTheRefinementThatDecided) {
+  const std::string text =
+      "I live in the U.S. How about you? Peter W. May came.\n\n1. The first\n2. The second\n";
+  const Outcome refined = run_segment("--explain -f offsets", text);
+  EXPECT_EQ(refined.status, 0) << refined.err;
+  EXPECT_EQ(refined.out, "19\n34\n54\n67\n") << refined.out;
+  for (const char* block : {
+           "refinement at 18 (abbreviation that closes a sentence): \"I live in the U.S.\" | "
+           "\"How about you? Peter W.\"\n  outcome: sentence end added\n",
+           "refinement at 42 (middle initial): \"How about you? Peter W.\" | \"May came. 1. The "
+           "first\"\n  outcome: the rules' sentence end taken away\n",
+           "refinement at 56 (list label): ",
+           "refinement at 66 (line break): ",
+       })
+    EXPECT_NE(refined.err.find(block), std::string::npos) << block << "\n" << refined.err;
+  // The end after "you?" is the rules' own, the last one the text's.
+  EXPECT_EQ(refined.err.find("refinement at 33 "), std::string::npos) << refined.err;
+  EXPECT_EQ(refined.err.find("refinement at 81 "), std::string::npos) << refined.err;
+  // In characters, as the spans count them.
+  const Outcome characters =
+      run_segment("--explain -u characters", "Gr\xc3\xbc\xc3\x9f aus den U.S. How are you?");
+  EXPECT_NE(characters.err.find("refinement at 17 (abbreviation that closes a sentence)"),
+            std::string::npos)
+      << characters.err;
+  const Outcome exact = run_segment("--explain --exact", text);
+  EXPECT_EQ(exact.err.find("refinement at"), std::string::npos) << exact.err;
+  EXPECT_NE(exact.err.find("candidate at"), std::string::npos) << exact.err;
+}
+
 TEST(SegmentCli, UsersListsChangeTheSplitsAndBadLinesStopIt) {
   const std::string dir = testing::TempDir();
   std::ofstream(dir + "segment_cli_abbr.txt") << "Abk.  inner\n";

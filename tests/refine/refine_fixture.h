@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lang/word_file.h"
 #include "refine/refine.h"
+#include "refine/stream.h"
 #include "tools/common/host_session.h"
 
 namespace refine_test {
@@ -44,6 +46,26 @@ inline std::string cp1252(const std::string& utf8) {
   std::string out;
   if (!lang::utf8_to_cp1252(utf8, &out)) out = "(no Windows-1252)";
   return out;
+}
+
+// The ends of a whole text in the form a stream gives them.
+inline std::vector<refine::StreamEnd> stream_ends(const refine::Result& result) {
+  std::vector<refine::StreamEnd> out;
+  for (const refine::End& end : result.ends) out.push_back({end.offset, end.reason});
+  return out;
+}
+
+// Hands `stream` the bytes of `text` that came up to `at` (from its start()
+// on) and the faithful ends up to `at` that it has not had yet (`*given` of
+// the sorted `faithful` so far), settled up to `at`; complete at the end.
+inline void feed(refine::Stream& stream, std::string_view text,
+                 const std::vector<int32_t>& faithful, size_t* given, int64_t at,
+                 std::vector<refine::StreamEnd>* out) {
+  std::vector<int64_t> ends;
+  while (*given < faithful.size() && faithful[*given] <= at) ends.push_back(faithful[(*given)++]);
+  const int64_t base = stream.start();
+  stream.advance(text.substr(static_cast<size_t>(base), static_cast<size_t>(at - base)), base, ends,
+                 at, at == static_cast<int64_t>(text.size()), out);
 }
 
 // The layer over the shipped segmenter. Texts are UTF-8 here and go to both

@@ -224,3 +224,49 @@ TEST(RefineStream, SettlesInsideAParagraphBeyondTheCap) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two pieces cut at every byte, the faithful ends settled up to the cut: a
+// word cut short ("No." of "No.boi", which the text ends with there), or
+// the last word before blanks ("No." before "1"), may be another word when
+// the rest comes, and nothing it decides goes out early.
+TEST(RefineStream, CutAtEveryByteGivesWhatTheWholeTextGives) {
+  Layer layer(1);
+  struct Case {
+    std::string text;
+    std::vector<int32_t> faithful;  // the six functions' when empty
+  };
+  const Case cases[] = {
+      // (Found by fuzzing: a faithful end inside the glued word.)
+      {"zroof roof\"n_\nthe heatingfininis(ed. No.boi", {40}},
+      // (Found by fuzzing, with no faithful end: the number after the
+      // blanks makes "No." an abbreviation, and "ed." closes no sentence
+      // before it.)
+      {"ed. No.   1", {1000}},
+      {"The heating (ed. No.   1) came.", {1000}},
+      {"He read the heating (ed. No.boi) notes. We moved to the U.S. How do you\n"
+       "like it? Mr. Smith came.\n\n1. The item\n",
+       {}},
+  };
+  for (const Case& c : cases) {
+    const std::string& text = c.text;
+    const std::vector<int32_t> faithful = c.faithful.empty() ? layer.faithful(text) : c.faithful;
+    const auto size = static_cast<int64_t>(text.size());
+    for (const LineBreaks policy : {LineBreaks::never, LineBreaks::automatic}) {
+      refine::Result result;
+      layer.refiner().refine(text, faithful, policy, true, &result);
+      const std::vector<refine::StreamEnd> whole = refine_test::stream_ends(result);
+      for (int64_t cut = 0; cut < size; ++cut) {
+        refine::Stream stream(layer.refiner(), policy);
+        std::vector<refine::StreamEnd> got;
+        size_t given = 0;
+        refine_test::feed(stream, text, faithful, &given, cut, &got);
+        refine_test::feed(stream, text, faithful, &given, size, &got);
+        EXPECT_EQ(got, whole) << text << "\ncut at " << cut;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "tools/segment/explain.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -93,7 +94,46 @@ const char* named(const char* const (&names)[n], int code) {
   return code >= 0 && static_cast<size_t>(code) < n && names[code] != nullptr ? names[code] : "";
 }
 
+// The words of `text` before (`forward` false) or after `offset`, about
+// `bytes` of them, whole words only, blanks folded to one space.
+std::string words_near(std::string_view text, size_t offset, bool forward, size_t bytes) {
+  const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; };
+  size_t from = offset;
+  size_t to = offset;
+  if (forward) {
+    while (from < text.size() && blank(text[from])) ++from;
+    to = std::min(text.size(), from + bytes);
+    if (to < text.size())
+      while (to > from && !blank(text[to])) --to;
+    if (to == from) to = std::min(text.size(), from + bytes);
+  } else {
+    from = offset > bytes ? offset - bytes : 0;
+    if (from > 0)
+      while (from < to && !blank(text[from - 1])) ++from;
+    if (from == to) from = offset > bytes ? offset - bytes : 0;
+  }
+  std::string out;
+  for (size_t k = from; k < to; ++k) {
+    if (!blank(text[k]))
+      out += text[k] != '\0' ? text[k] : ' ';
+    else if (!out.empty() && out.back() != ' ')
+      out += ' ';
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
 }  // namespace
+
+void explain_refinement(std::FILE* out, int64_t at, std::string_view text, size_t offset,
+                        refine::Reason reason, bool removed) {
+  std::fprintf(out, "refinement at %lld (%s): %s | %s\n", static_cast<long long>(at),
+               refine::reason_name(reason),
+               quoted(words_near(text, offset, false, 24).c_str()).c_str(),
+               quoted(words_near(text, offset, true, 24).c_str()).c_str());
+  std::fprintf(out, "  outcome: %s\n",
+               removed ? "the rules' sentence end taken away" : "sentence end added");
+}
 
 const char* rule_name(int rule) {
   static constexpr const char* names[] = {

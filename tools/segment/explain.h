@@ -1,8 +1,9 @@
 // segment --trace and --explain: the trace events of the tracing build of
 // the core, for people. --trace prints every match, report and give-back;
 // --explain one readable block for every candidate that the rules hand to
-// the verification. Offsets are those of --format spans (bytes or
-// characters of the input), words and tokens are printed in UTF-8, and the
+// the verification, and one for every end that the refinement added or took
+// away from the rules' result, with the refinement that decided. Offsets are those of --format
+// spans (bytes or characters of the input), words and tokens are printed in UTF-8, and the
 // library's codes go with their names.
 #ifndef SEGMENTER_TOOLS_SEGMENT_EXPLAIN_H_
 #define SEGMENTER_TOOLS_SEGMENT_EXPLAIN_H_
@@ -10,8 +11,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "api/trace.h"
+#include "refine/refine.h"
 
 // Where an offset of the segmenter's Windows-1252 text lies in the input.
 class InputOffsets {
@@ -52,6 +55,12 @@ class Explainer {
   bool in_verification_ = false;
   TraceSink sink_{};
 };
+
+// The block of --explain for an end that the refinement added (`removed`
+// false) or a faithful end that it took away, at `offset` of the
+// Windows-1252 `text`, which is `at` in the input.
+void explain_refinement(std::FILE* out, int64_t at, std::string_view text, size_t offset,
+                        refine::Reason reason, bool removed);
 
 // The name of a rule of the scanner, of a token type and kind of the
 // tokenizer, of a word class of the morphology; "" for an unknown code.

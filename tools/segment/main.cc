@@ -19,6 +19,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -173,6 +174,48 @@ class MappedOffsets : public InputOffsets {
   int64_t last_ = 0;
 };
 
+// --explain's blocks for the refinement: each end it added and each end of
+// the rules it took away, in text order, after the candidates of that text.
+class RefinementExplainer : public segtext::RefineObserver {
+ public:
+  RefinementExplainer(const segtext_segmenter* segmenter, int32_t unit)
+      : unit_(unit), mapper_(&segmenter->map) {}
+
+  void refined(const char* text, size_t size, size_t base, std::span<const int64_t> faithful,
+               std::span<const refine::StreamEnd> ends,
+               std::span<const refine::StreamEnd> removed) override {
+    const std::string_view view(text, size);
+    mapper_.reset();
+    size_t r = 0;
+    for (const refine::StreamEnd& end : ends) {
+      for (; r < removed.size() && removed[r].offset < end.offset; ++r)
+        show(view, base, removed[r], true);
+      // (An end at an empty line that the rules had too, after the blanks,
+      // is theirs, and so is the end of the text.)
+      const auto f = std::lower_bound(faithful.begin(), faithful.end(), end.offset);
+      const bool theirs = (f != faithful.end() && blank_between(view, end.offset, *f)) ||
+                          blank_between(view, end.offset, static_cast<int64_t>(size));
+      if (end.reason != refine::Reason::rules && !theirs) show(view, base, end, false);
+    }
+    for (; r < removed.size(); ++r) show(view, base, removed[r], true);
+  }
+
+ private:
+  void show(std::string_view text, size_t base, const refine::StreamEnd& end, bool removed) {
+    const int64_t at =
+        segtext::in_unit(mapper_.end_of(static_cast<int64_t>(base) + end.offset), unit_);
+    explain_refinement(stderr, at, text, static_cast<size_t>(end.offset), end.reason, removed);
+  }
+  static bool blank_between(std::string_view text, int64_t from, int64_t to) {
+    for (int64_t k = from; k < to && k < static_cast<int64_t>(text.size()); ++k)
+      if (std::strchr(" \t\n\r\v\f\xA0", text[static_cast<size_t>(k)]) == nullptr) return false;
+    return true;
+  }
+
+  int32_t unit_;
+  segtext::SpanMapper mapper_;
+};
+
 // One whole text on a handle of its own whose core handle carries the trace.
 void segment_traced(const Context& c, std::string_view text) {
   namespace detail = segmenter::detail;
@@ -188,6 +231,8 @@ void segment_traced(const Context& c, std::string_view text) {
   MappedOffsets offsets(handle, static_cast<int32_t>(c.options.unit));
   Explainer explainer(c.options.trace, c.options.explain, stderr);
   segmenter_set_trace(handle->runner.handle(), explainer.sink(&offsets));
+  RefinementExplainer refinements(handle, static_cast<int32_t>(c.options.unit));
+  if (c.options.explain) handle->refine_observer = &refinements;
   SpanSink sink(&c.printer);
   sink.set_window(text, 0);
   detail::Relay<SpanSink> relay{&sink, nullptr};

@@ -65,7 +65,8 @@ constexpr OptionRow option_table[] = {
     {"trace", opt_trace, nullptr, "print every match, report and give-back on standard error"},
     {"explain", opt_explain, nullptr,
      "explain every candidate sentence end on standard error: the tokens,\n"
-     "each word test with the morphology's answer and the decision"},
+     "each word test with the morphology's answer and the decision; and\n"
+     "each end that the refinement added or took away, with the refinement"},
     {"abbreviations", opt_abbreviations, "FILE",
      "add the abbreviations of FILE (one a line: the abbreviation, then\n"
      "title, inner, final or number); may be given more than once"},
