@@ -40,6 +40,16 @@ install(TARGETS segmenter seg_tokenizer seg_morphology segmenter_text segmenter_
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS segment RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Where segment looks for its twin with the traced core (--trace, --explain)
+# when it is not beside it, as in the build tree.
+if(TARGET segment-trace)
+  install(TARGETS segment-trace RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/segmenter)
+  seg_relative_path(seg_bin_to_twin ${CMAKE_INSTALL_BINDIR}
+                    ${CMAKE_INSTALL_LIBEXECDIR}/segmenter)
+  seg_relative_path(seg_twin_to_lib ${CMAKE_INSTALL_LIBEXECDIR}/segmenter ${CMAKE_INSTALL_LIBDIR})
+  target_compile_definitions(segment PRIVATE SEG_BIN_TO_TWIN="${seg_bin_to_twin}")
+  set_target_properties(segment-trace PROPERTIES INSTALL_RPATH "$ORIGIN/${seg_twin_to_lib}")
+endif()
 install(DIRECTORY ${PROJECT_BINARY_DIR}/include/segmenter
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "gtest/gtest.h"
@@ -527,6 +528,36 @@ TEST(SegmentCli, ExplainNamesTheRefinementThatDecided) {
   const Outcome exact = run_segment("--explain --exact", text);
   EXPECT_EQ(exact.err.find("refinement at"), std::string::npos) << exact.err;
   EXPECT_NE(exact.err.find("candidate at"), std::string::npos) << exact.err;
+}
+
+// Plain runs go through the shipped core; a traced run is handed to the twin
+// beside the tool, found from the tool's own file, and is refused with a
+// message where the twin is missing.
+TEST(SegmentCli, TracedRunsNeedTheTwinBesideTheTool) {
+  char folder[] = "/tmp/segment_cli_twin_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string alone = std::string(folder) + "/segment";
+  const std::string input = temp_file("One here. Two here.\n");
+  const std::string err = std::string(folder) + "/err";
+  ASSERT_EQ(std::system(("cp '" + tool + "' '" + alone + "'").c_str()), 0);
+  const auto run = [&](const std::string& arguments) {
+    const int raw = std::system(
+        ("'" + alone + "' " + arguments + " '" + input + "' >/dev/null 2>'" + err + "'").c_str());
+    std::ifstream in(err);
+    return std::pair{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
+                     std::string(std::istreambuf_iterator<char>(in), {})};
+  };
+  EXPECT_EQ(run("").first, 0);
+  const auto [status, message] = run("--explain");
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(message.find("--trace and --explain need segment-trace"), std::string::npos) << message;
+  // With the twin beside it, the same copy explains.
+  ASSERT_EQ(std::system(("cp '" + tool + "-trace' '" + folder + "/'").c_str()), 0);
+  const auto [traced, blocks] = run("--explain");
+  EXPECT_EQ(traced, 0) << blocks;
+  EXPECT_NE(blocks.find("candidate at"), std::string::npos) << blocks;
+  std::remove(input.c_str());
+  std::system(("rm -r '" + std::string(folder) + "'").c_str());
 }
 
 TEST(SegmentCli, UsersListsChangeTheSplitsAndBadLinesStopIt) {

@@ -30,6 +30,7 @@
 #include "tools/segment/explain.h"
 #include "tools/segment/options.h"
 #include "tools/segment/output.h"
+#include "tools/segment/traced_twin.h"
 
 namespace {
 
@@ -351,6 +352,7 @@ int main(int argc, char** argv) {
   Options options;
   const int usage_status = parse_options(argc, argv, &options);
   if (usage_status >= 0) return usage_status;
+  if ((options.trace || options.explain) && !has_trace_hooks()) return run_traced_twin(argv);
 
   try {
     const segmenter::Language language(
