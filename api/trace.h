@@ -12,6 +12,14 @@ struct Segmenter;
 struct Token;
 struct TokenList;
 
+// The steps of the walk over the marked tokens of a candidate.
+enum TraceStep : int {
+  trace_go_on = 0,
+  trace_reject_and_go_on = 1,
+  trace_reject_and_stop = 2,
+  trace_accept = 3,
+};
+
 struct TraceSink {
   void* context;
   // One match: `offset` of its first byte counted like Segmenter::length,
@@ -25,7 +33,7 @@ struct TraceSink {
   // the tokens with the marks and flags that the tokenizer gave them.
   void (*tokens)(void* context, const char* text, const TokenList* list);
   // The walk's decision on one marked token, before it writes the token's
-  // mark: `step` 0 go on, 1 reject and go on, 2 reject and stop, 3 accept.
+  // mark: `step` one of TraceStep.
   void (*decision)(void* context, const Token* token, int step, int result);
   // The result of the verification (1, 0 or -1).
   void (*verified)(void* context, int result);

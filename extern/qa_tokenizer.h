@@ -34,6 +34,7 @@ enum QaTokenType {
 
 /* TokenInfo.kind: the class of the token, abbreviations told apart. */
 enum QaTokenKind {
+  QA_KIND_NONE = 0, /* no class */
   QA_KIND_WORD = 1,
   QA_KIND_ABBREVIATION = 2, /* every abbreviation but a title */
   QA_KIND_NUMBER = 3,

@@ -78,7 +78,13 @@ void copy_part(char (&part)[part_size], const char* text) {
   part[length] = '\0';
 }
 
-enum class Step { go_on, reject_and_go_on, reject_and_stop, accept };
+// The trace sends these as they are, as TraceStep.
+enum class Step {
+  go_on = trace_go_on,
+  reject_and_go_on = trace_reject_and_go_on,
+  reject_and_stop = trace_reject_and_stop,
+  accept = trace_accept,
+};
 
 struct Outcome {
   Step step;

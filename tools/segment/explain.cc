@@ -8,6 +8,7 @@
 #include "morphology/word_classes.h"
 #include "segmenter/text.hpp"
 #include "tools/common/cp1252.h"
+#include "verify/verify.h"
 
 namespace {
 
@@ -31,18 +32,17 @@ std::string quoted(const char* text) {
 }
 
 const char* test_name(int test) {
-  switch (test) {
-    case 1:
+  switch (static_cast<WordTest>(test)) {
+    case WordTest::capitalised_over_lower_lemma:
       return "1 (capital over a lower-case base form)";
-    case 2:
+    case WordTest::known:
       return "2 (known word)";
-    case 10:
+    case WordTest::not_a_name:
       return "10 (not a personal name)";
-    case 11:
+    case WordTest::a_name:
       return "11 (a personal name)";
-    default:
-      return "(none)";
   }
+  return "(none)";
 }
 
 const char* procedure_of(const Token* token) {
@@ -55,9 +55,9 @@ const char* procedure_of(const Token* token) {
 
 const char* mark_name(int mark) {
   switch (mark) {
-    case 1:
+    case QA_MARK_END:
       return "end";
-    case -1:
+    case QA_MARK_POSSIBLE_END:
       return "possible end";
     default:
       return "none";
@@ -66,11 +66,11 @@ const char* mark_name(int mark) {
 
 const char* step_name(int step) {
   switch (step) {
-    case 0:
+    case trace_go_on:
       return "go on";
-    case 1:
+    case trace_reject_and_go_on:
       return "reject and go on";
-    case 2:
+    case trace_reject_and_stop:
       return "reject and stop";
     default:
       return "accept";
@@ -167,20 +167,57 @@ const char* rule_name(int rule) {
 }
 
 const char* token_type_name(int type) {
-  static constexpr const char* names[] = {
-      nullptr,           "word",        "capitalised word", "number",
-      "sentence mark",   "quotation",   "abbreviation",     "opening bracket",
-      "closing bracket", "punctuation", "other byte",
-  };
-  return named(names, type);
+  switch (type) {
+    case QA_TYPE_LOWER_WORD:
+      return "word";
+    case QA_TYPE_CAPITAL_WORD:
+      return "capitalised word";
+    case QA_TYPE_NUMBER:
+      return "number";
+    case QA_TYPE_SENTENCE_MARK:
+      return "sentence mark";
+    case QA_TYPE_QUOTATION_MARK:
+      return "quotation";
+    case QA_TYPE_ABBREVIATION:
+      return "abbreviation";
+    case QA_TYPE_OPENING_BRACKET:
+      return "opening bracket";
+    case QA_TYPE_CLOSING_BRACKET:
+      return "closing bracket";
+    case QA_TYPE_PUNCTUATION:
+      return "punctuation";
+    case QA_TYPE_SYMBOL:
+      return "other byte";
+    default:
+      return "";
+  }
 }
 
 const char* token_kind_name(int kind) {
-  static constexpr const char* names[] = {
-      "none",      "word",  "abbreviation", "number",      "sentence mark",
-      "quotation", "title", "bracket",      "punctuation", "other byte",
-  };
-  return named(names, kind);
+  switch (kind) {
+    case QA_KIND_NONE:
+      return "none";
+    case QA_KIND_WORD:
+      return "word";
+    case QA_KIND_ABBREVIATION:
+      return "abbreviation";
+    case QA_KIND_NUMBER:
+      return "number";
+    case QA_KIND_SENTENCE_MARK:
+      return "sentence mark";
+    case QA_KIND_QUOTATION_MARK:
+      return "quotation";
+    case QA_KIND_TITLE:
+      return "title";
+    case QA_KIND_BRACKET:
+      return "bracket";
+    case QA_KIND_PUNCTUATION:
+      return "punctuation";
+    case QA_KIND_SYMBOL:
+      return "other byte";
+    default:
+      return "";
+  }
 }
 
 const char* word_class_name(int code) {
