@@ -42,6 +42,9 @@ constexpr size_t piece_reach = size_t{1} << 20;
 // trusted: a scan reads a little past its own end, and the piece's bytes
 // end there where the text does not.
 constexpr size_t piece_margin = size_t{1} << 14;
+// The first stretch past the next piece's start that both runs go over:
+// where the cut was planned well, they meet at its first byte.
+constexpr size_t meeting_stretch = size_t{1} << 16;
 
 // The first offset at or after `at` that follows an ASCII byte (or is 0);
 // `length` when there is none.
@@ -152,29 +155,39 @@ int32_t run_piece(segtext_segmenter& segmenter, const char* text, size_t length,
 
   segmenter.ends.clear();
   PieceRun own(&segmenter.ends);
-  int32_t status = segmenter.runner.run(data, size, 0, SIZE_MAX, own, nullptr);
-  if (status == SEGTEXT_OK && own.failed) status = SEGTEXT_NO_MEMORY;
-  if (status != SEGTEXT_OK) return fail(error, status);
+  PieceRun theirs(nullptr);
+  size_t own_next = 0;           // this piece's run has run up to this scan start
+  size_t their_next = next_out;  // and the next piece's
+  const auto run_to = [&](PieceRun& run, size_t& at, size_t stop) -> int32_t {
+    if (at >= stop || at >= size) return SEGTEXT_OK;
+    const int32_t status = segmenter.runner.run(data, size, at, stop, run, &at);
+    return status == SEGTEXT_OK && run.failed ? SEGTEXT_NO_MEMORY : status;
+  };
 
-  // Where this piece hands over, in converted bytes.
+  // Where this piece hands over, in converted bytes. Both runs go on a
+  // stretch at a time, twice as long each time, until they meet.
   size_t boundary = size;
   if (!last) {
     const size_t trusted = to_the_end ? size + 1 : size > piece_margin ? size - piece_margin : 0;
-    PieceRun theirs(nullptr);
-    status = segmenter.runner.run(data, size, next_out, trusted, theirs, nullptr);
-    if (status == SEGTEXT_OK && theirs.failed) status = SEGTEXT_NO_MEMORY;
-    if (status != SEGTEXT_OK) return fail(error, status);
     size_t meeting = SIZE_MAX;
-    auto mine =
-        std::lower_bound(own.starts.begin(), own.starts.end(), static_cast<int64_t>(next_out));
-    for (const int64_t at : theirs.starts) {
-      if (static_cast<size_t>(at) >= trusted) break;
-      while (mine != own.starts.end() && *mine < at) ++mine;
-      if (mine == own.starts.end()) break;
-      if (*mine == at) {
-        meeting = static_cast<size_t>(at);
-        break;
+    for (size_t stretch = meeting_stretch; meeting == SIZE_MAX; stretch *= 2) {
+      const size_t limit = std::min(trusted, next_out + stretch);
+      if (const int32_t status = run_to(own, own_next, limit); status != SEGTEXT_OK)
+        return fail(error, status);
+      if (const int32_t status = run_to(theirs, their_next, limit); status != SEGTEXT_OK)
+        return fail(error, status);
+      auto mine =
+          std::lower_bound(own.starts.begin(), own.starts.end(), static_cast<int64_t>(next_out));
+      for (const int64_t at : theirs.starts) {
+        if (static_cast<size_t>(at) >= limit) break;
+        while (mine != own.starts.end() && *mine < at) ++mine;
+        if (mine == own.starts.end()) break;
+        if (*mine == at) {
+          meeting = static_cast<size_t>(at);
+          break;
+        }
       }
+      if (limit >= trusted) break;
     }
     const size_t after = meeting == SIZE_MAX ? 0 : after_empty_line(data, size, meeting);
     // The refinement of the paragraph before the boundary looks a little
@@ -186,12 +199,17 @@ int32_t run_piece(segtext_segmenter& segmenter, const char* text, size_t length,
     }
     boundary = after;
   }
+  // This piece's ends up to the boundary and a little past it.
+  if (const int32_t status = run_to(own, own_next, last ? SIZE_MAX : boundary + piece_margin);
+      status != SEGTEXT_OK)
+    return fail(error, status);
+  const size_t used = std::min(size, last ? size : boundary + piece_margin);
 
   if (segmenter.refiner) {
     try {
       refine::Stream stream(*segmenter.refiner, segmenter.settings.line_breaks);
       segmenter.refined.clear();
-      stream.advance(std::string_view(data, size), 0, segmenter.ends,
+      stream.advance(std::string_view(data, used), 0, segmenter.ends,
                      static_cast<int64_t>(boundary), last, &segmenter.refined);
       segmenter.ends.clear();
       for (const refine::StreamEnd& end : segmenter.refined) segmenter.ends.push_back(end.offset);
