@@ -263,6 +263,7 @@ int32_t plan(segtext_segmenter& segmenter, const char* text, size_t length, size
   CoreProbe probe(*segmenter.language, line_mode);
   MapWalk walk(segmenter.map);
   size_t start = 0;
+  size_t last_cut = 0;
   for (size_t target = piece_size; target < length; target += piece_size) {
     // The target in converted bytes: no further than the input's.
     const size_t goal = std::min(target, size);
@@ -272,9 +273,10 @@ int32_t plan(segtext_segmenter& segmenter, const char* text, size_t length, size
     }
     if (start >= size) break;
     const auto at = static_cast<size_t>(walk.at_out(static_cast<int64_t>(start)).byte);
-    if (*count > 0 && at <= cuts[*count > capacity ? capacity - 1 : *count - 1]) continue;
+    if (at <= last_cut || at >= length) continue;
     if (*count < capacity) cuts[*count] = at;
     ++*count;
+    last_cut = at;
     target = std::max(target, at);
   }
   return *count > capacity ? fail(error, SEGTEXT_NO_SPACE) : SEGTEXT_OK;

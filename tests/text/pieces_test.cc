@@ -177,4 +177,39 @@ TEST(Pieces, WhatIsNotCutIsRefused) {
   EXPECT_EQ(spans, segmenter.segment(text));
 }
 
+TEST(Pieces, PlanGivesIncreasingCutsAndSaysHowManyWhenTheyDoNotFit) {
+  const text_test::Language english("en");
+  const text_test::Segmenter segmenter(english.get(), text_test::options());
+  const std::string text = text_test::long_utf8(SEG_SAMPLE_DIR "/sample-en.txt", 8);
+  size_t count = 0;
+  ASSERT_EQ(segtext_plan_pieces(segmenter.get(), text.data(), text.size(), 10000, nullptr, 0,
+                                &count, nullptr),
+            SEGTEXT_NO_SPACE);
+  ASSERT_GT(count, 2u);
+  std::vector<size_t> cuts(count + 1, 0);
+  size_t again = 0;
+  ASSERT_EQ(segtext_plan_pieces(segmenter.get(), text.data(), text.size(), 10000, cuts.data(),
+                                cuts.size(), &again, nullptr),
+            SEGTEXT_OK);
+  EXPECT_EQ(again, count);
+  cuts.resize(again);
+  EXPECT_TRUE(std::is_sorted(cuts.begin(), cuts.end()));
+  EXPECT_EQ(std::adjacent_find(cuts.begin(), cuts.end()), cuts.end());
+  EXPECT_GT(cuts.front(), 0u);
+  EXPECT_LT(cuts.back(), text.size());
+  // A text that is not cut: planning says so as a piece would.
+  std::string with_nul = text;
+  with_nul[text.size() / 2] = '\0';
+  segtext_error error;
+  EXPECT_EQ(segtext_plan_pieces(segmenter.get(), with_nul.data(), with_nul.size(), 10000,
+                                cuts.data(), cuts.size(), &count, &error),
+            SEGTEXT_INVALID_ARGUMENT);
+  std::string invalid = text;
+  invalid[1000] = '\xFF';
+  EXPECT_EQ(segtext_plan_pieces(segmenter.get(), invalid.data(), invalid.size(), 10000, cuts.data(),
+                                cuts.size(), &count, &error),
+            SEGTEXT_INVALID_UTF8);
+  EXPECT_EQ(error.offset, 1000);
+}
+
 }  // namespace
