@@ -228,6 +228,38 @@ size_t likely_next_scan(const char* text, size_t length, size_t start, bool line
 
 namespace {
 
+// How far past the byte limit a probe reads: the cut lies a few words past it.
+constexpr size_t probe_reach = 512;
+
+}  // namespace
+
+size_t CoreProbe::next_scan(const char* text, size_t length, size_t start, size_t from) {
+  if (!opened_) {
+    opened_ = true;
+    usable_ = runner_.open(language_, line_mode_, nullptr) == SEGTEXT_OK;
+  }
+  if (!usable_ || from <= start || from > length) return 0;
+  const size_t window_end = std::min(length, start + byte_limit + probe_reach);
+  try {
+    bytes_.assign(from - start, ' ');
+    bytes_.append(text + from, window_end - from);
+  } catch (...) {
+    return 0;
+  }
+  struct : CoreObserver {
+    void sentence_end(int64_t) override {}
+    void scan_start(int64_t) override {}
+  } ignore;
+  size_t next = 0;
+  if (runner_.run(bytes_.c_str(), bytes_.size(), 0, 1, ignore, &next) != SEGTEXT_OK) return 0;
+  // A scan that ran to the end of the copy shows nothing, unless the text
+  // ends there too.
+  if (next >= bytes_.size() && window_end < length) return 0;
+  return start + next;
+}
+
+namespace {
+
 // A stretch of the text that one thread runs: from a start that is most
 // likely a scan start of the whole-text run, to the first scan start at or
 // after `stop`.
@@ -315,51 +347,6 @@ unsigned usable_threads(unsigned threads) {
   const unsigned machine = std::max(1u, std::thread::hardware_concurrency());
   return threads == 0 ? machine : std::min(threads, 4 * machine);
 }
-
-// How far past the byte limit a probe reads: the cut lies a few words past it.
-constexpr size_t probe_reach = 512;
-
-// The probe of the planner: the first scan over a copy of the bytes from
-// `from`, after as many blanks as stand before them since the scan's start,
-// so that the limits fall where they fall in the real scan.
-class CoreProbe final : public ScanProbe {
- public:
-  CoreProbe(const segtext_language& language, bool line_mode)
-      : language_(language), line_mode_(line_mode) {}
-
-  size_t next_scan(const char* text, size_t length, size_t start, size_t from) override {
-    if (!opened_) {
-      opened_ = true;
-      usable_ = runner_.open(language_, line_mode_, nullptr) == SEGTEXT_OK;
-    }
-    if (!usable_ || from <= start || from > length) return 0;
-    const size_t window_end = std::min(length, start + byte_limit + probe_reach);
-    try {
-      bytes_.assign(from - start, ' ');
-      bytes_.append(text + from, window_end - from);
-    } catch (...) {
-      return 0;
-    }
-    struct : CoreObserver {
-      void sentence_end(int64_t) override {}
-      void scan_start(int64_t) override {}
-    } ignore;
-    size_t next = 0;
-    if (runner_.run(bytes_.c_str(), bytes_.size(), 0, 1, ignore, &next) != SEGTEXT_OK) return 0;
-    // A scan that ran to the end of the copy shows nothing, unless the text
-    // ends there too.
-    if (next >= bytes_.size() && window_end < length) return 0;
-    return start + next;
-  }
-
- private:
-  const segtext_language& language_;
-  const bool line_mode_;
-  CoreRunner runner_;
-  bool opened_ = false;
-  bool usable_ = false;
-  std::string bytes_;
-};
 
 // How much a piece runs between looks at whether it is still wanted.
 constexpr size_t step_bytes = size_t{1} << 20;

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "text/buffer.h"
@@ -46,6 +47,25 @@ class ScanProbe {
 
  protected:
   ~ScanProbe() = default;
+};
+
+// The probe of the planner: the first scan over a copy of the bytes from
+// `from`, after as many blanks as stand before them since the scan's start,
+// so that the limits fall where they fall in the real scan. It makes its
+// core handle when first asked.
+class CoreProbe final : public ScanProbe {
+ public:
+  CoreProbe(const segtext_language& language, bool line_mode)
+      : language_(language), line_mode_(line_mode) {}
+  size_t next_scan(const char* text, size_t length, size_t start, size_t from) override;
+
+ private:
+  const segtext_language& language_;
+  const bool line_mode_;
+  CoreRunner runner_;
+  bool opened_ = false;
+  bool usable_ = false;
+  std::string bytes_;
 };
 
 // Where the scan after one that starts at `start` most likely starts, in a

@@ -263,6 +263,52 @@ SEGTEXT_API int32_t segtext_segment_parallel(segtext_language* language,
                                              segtext_sentence_callback callback, void* user_data,
                                              segtext_error* error) SEGTEXT_NOEXCEPT;
 
+/* One piece of a large text, for callers that run the pieces of one text in
+ * different processes or on different machines. */
+typedef struct segtext_piece {
+  int64_t begin;    /* where the piece's run started: `from`, or just after the next ASCII byte */
+  int64_t boundary; /* where the next piece takes over (a byte just after an empty line), the
+                       text's length for the last piece, or -1: not found within reach */
+  const segtext_span* spans; /* the sentences from `begin` that end before `boundary` (the
+                                first few may be wrong, see below), in input bytes; owned by
+                                the handle, valid until its next call */
+  size_t count;
+} segtext_piece;
+
+/* Where to cut a text of `length` bytes into pieces of about `piece_size`
+ * bytes for segtext_segment_piece: the places where one whole call most
+ * likely starts a fresh scan, found from the bytes (cut anywhere else, the
+ * pieces rarely meet and are joined). It decodes the whole text once. Up to
+ * `capacity` cuts, increasing and inside the text, go to `cuts`, and
+ * *count receives the number there are (SEGTEXT_NO_SPACE when more than
+ * `capacity`). Faults as segtext_segment_piece's. */
+SEGTEXT_API int32_t segtext_plan_pieces(segtext_segmenter* segmenter, const char* text,
+                                        size_t length, size_t piece_size, size_t* cuts,
+                                        size_t capacity, size_t* count,
+                                        segtext_error* error) SEGTEXT_NOEXCEPT;
+
+/* Segments the piece of `text` that starts at `from` and runs to `stop`
+ * (`length` or more: the last piece), reading only from `from` to at most a
+ * mebibyte past `stop`. The handle's options must count bytes and not be
+ * `exact`.
+ *
+ * Chained pieces give exactly the spans of segtext_segment: cut the text at
+ * 0 = c_0 < c_1 < ... < c_n = length and segment piece k from c_k to c_k+1.
+ * Piece 0's spans count from the text's start; the spans of piece k > 0 are
+ * those of its spans that end after the boundary of piece k - 1, and no
+ * earlier ones: the piece's run may start where no run of the whole text
+ * does, and its first sentences may differ. Each boundary must lie before
+ * the next one. Where a piece reports -1 (its run and the next one's did
+ * not meet, or no empty line came soon after), join it to the next one:
+ * segment from c_k to c_k+2 instead, and so on, the whole text at worst.
+ * Faults: SEGTEXT_INVALID_UTF8 at the first fault in what the piece reads,
+ * and SEGTEXT_INVALID_ARGUMENT for a NUL byte there; segment such texts
+ * whole (segtext_segment delivers the sentences before the fault). */
+SEGTEXT_API int32_t segtext_segment_piece(segtext_segmenter* segmenter, const char* text,
+                                          size_t length, size_t from, size_t stop,
+                                          segtext_piece* piece,
+                                          segtext_error* error) SEGTEXT_NOEXCEPT;
+
 typedef struct segtext_text {
   const char* bytes;
   size_t length;

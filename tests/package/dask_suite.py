@@ -70,6 +70,67 @@ class OnACluster(unittest.TestCase):
                 self.assertEqual(sorted(os.listdir(out)),
                                  sorted(os.path.basename(p) for p in written))
 
+    def test_large_files_cut_in_pieces_as_the_tool_prints_them(self):
+        # Small pieces: each file is cut in many, and the last task joins
+        # them. One file has no empty line, so no piece finds a boundary and
+        # all are joined; one has a NUL byte and is done whole.
+        with open(self.inputs[0], "rb") as f:
+            en = f.read()
+        with open(self.inputs[4], "rb") as f:
+            de = f.read()
+        files = {"long-en.txt": en * 12, "long-de.txt": de * 10,
+                 "no-empty-line.txt": en.replace(b"\n\n", b"\n ") * 4,
+                 "with-nul.txt": en * 3 + b"\0" + en * 3}
+        paths = []
+        for name, data in files.items():
+            paths.append(os.path.join(self.dir, name))
+            with open(paths[-1], "wb") as f:
+                f.write(data)
+        for language in ("en", "de"):
+            with self.subTest(language=language):
+                out = os.path.join(self.dir, "out-pieces-" + language)
+                written = segmenter.dask.segment_files(paths, out, language=language,
+                                                       client=self.client, piece_size=40000)
+                for path, result in zip(paths, written):
+                    with open(result, "rb") as f:
+                        self.assertEqual(f.read(), tool_jsonl(path, language), path)
+                # Nothing is left beside the outputs.
+                self.assertEqual(sorted(os.listdir(out)),
+                                 sorted(os.path.basename(p) for p in written))
+        # The planned cuts are mostly taken as they are: the pieces find
+        # their boundaries.
+        cuts = segmenter.dask.plan_file(paths[0], "en", 40000)
+        self.assertGreaterEqual(len(cuts), len(files["long-en.txt"]) // 40000 - 1)
+        bounds = [0] + cuts + [len(files["long-en.txt"])]
+        part = os.path.join(self.dir, "a-part")
+        met = [segmenter.dask.segment_piece(paths[0], "en", bounds[n], bounds[n + 1], part)[0] > 0
+               for n in range(len(cuts))]
+        self.assertGreater(sum(met), len(cuts) // 2)
+        os.remove(part)
+        self.assertIsNone(segmenter.dask.plan_file(paths[3], "en", 40000))
+
+    def test_pieces_cut_anywhere_are_joined_to_the_tools_lines(self):
+        # Cuts that are no scan starts mostly miss: the join runs them again.
+        import random
+        with open(self.inputs[0], "rb") as f:
+            data = f.read() * 8
+        path = os.path.join(self.dir, "cut-anywhere.txt")
+        with open(path, "wb") as f:
+            f.write(data)
+        chance = random.Random(31)
+        out = os.path.join(self.dir, "out-anywhere")
+        os.makedirs(out, exist_ok=True)
+        for round in range(3):
+            cuts = sorted(set(chance.randrange(1, len(data)) for _ in range(12)))
+            bounds = [0] + cuts + [len(data)]
+            parts = [os.path.join(out, "part-%d" % n) for n in range(len(bounds) - 1)]
+            pieces = [segmenter.dask.segment_piece(path, "en", bounds[n], bounds[n + 1], parts[n])
+                      for n in range(len(parts))]
+            written = segmenter.dask.join_pieces(path, out, "en", cuts, pieces, parts)
+            with open(written, "rb") as f:
+                self.assertEqual(f.read(), tool_jsonl(path, "en"), cuts)
+            self.assertEqual(os.listdir(out), [os.path.basename(written)])
+
     def test_a_call_again_after_the_file_changed(self):
         # Each call does its own work, also while the scheduler still holds
         # the tasks of the last one: here because the client keeps every

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,6 +99,36 @@ class Segmenter {
 inline Spans segment(segtext_language* language, const std::string& text, const segtext_options& o,
                      int32_t* status = nullptr, segtext_error* error = nullptr) {
   return Segmenter(language, o).segment(text, status, error);
+}
+
+// A sample in UTF-8, long enough to be shared out, with characters of two,
+// three and four bytes, some outside Windows-1252 and some that convert to
+// nothing, strewn through it so that pieces start and end among them.
+inline std::string long_utf8(const char* sample, size_t copies) {
+  const std::string prose = text_test::cp1252_to_utf8(text_test::file_bytes(sample));
+  static const char* const extras[] = {"\xC3\xA9",
+                                       "\xC5\x82",
+                                       "\xE2\x80\x94",
+                                       "\xF0\x9F\x98\x80",
+                                       "\xCC\x81",
+                                       "\xE2\x80\x8B",
+                                       "\xE4\xB8\xAD\xE6\x96\x87",
+                                       "\xEF\xBB\xBF"};
+  std::string text;
+  std::mt19937 random(7);
+  for (size_t k = 0; k < copies; ++k) {
+    const std::string copy = prose.substr(k * 31 % 400);
+    for (size_t at = 0; at < copy.size();) {
+      const size_t step = 50 + random() % 300;
+      text.append(copy, at, step);
+      at += step;
+      // Only between characters of the copy, never inside one.
+      while (at < copy.size() && (static_cast<unsigned char>(copy[at]) & 0xC0) == 0x80)
+        text += copy[at++];
+      text += extras[random() % std::size(extras)];
+    }
+  }
+  return text;
 }
 
 // A stream kept for many texts.

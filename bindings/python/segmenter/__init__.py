@@ -86,6 +86,11 @@ class _LanguageOptions(ctypes.Structure):
                 ("word_file_count", ctypes.c_size_t)]
 
 
+class _Piece(ctypes.Structure):
+    _fields_ = [("begin", ctypes.c_int64), ("boundary", ctypes.c_int64),
+                ("spans", ctypes.c_void_p), ("count", ctypes.c_size_t)]
+
+
 _library = None
 _library_lock = threading.Lock()
 
@@ -149,6 +154,12 @@ def _declare(lib):
     lib.segtext_segment_all.argtypes = [ptr, ctypes.c_char_p, size, ctypes.POINTER(ptr),
                                         ctypes.POINTER(size), error]
     lib.segtext_segment_all.restype = i32
+    lib.segtext_plan_pieces.argtypes = [ptr, ptr, size, size, ctypes.POINTER(size), size,
+                                        ctypes.POINTER(size), error]
+    lib.segtext_plan_pieces.restype = i32
+    lib.segtext_segment_piece.argtypes = [ptr, ptr, size, size, size, ctypes.POINTER(_Piece),
+                                          error]
+    lib.segtext_segment_piece.restype = i32
 
 
 def _raise(error):

@@ -54,6 +54,12 @@ class _LanguageOptions(ctypes.Structure):
     word_files: "ctypes._Pointer[ctypes.c_char_p]"
     word_file_count: int
 
+class _Piece(ctypes.Structure):
+    begin: int
+    boundary: int
+    spans: int  # None when there are none
+    count: int
+
 def _load() -> ctypes.CDLL: ...
 def _code(language: Union[str, int]) -> int: ...
 def _raise(error: _Error) -> NoReturn: ...

@@ -4,14 +4,14 @@ characters of the input, so that the tool's results come out exactly."""
 import array
 import codecs
 import ctypes
-from typing import List, Tuple, Union
+from typing import List, Optional, Tuple, Union
 
-from . import _Error, _LanguageOptions, _Options, _code, _load, _raise
+from . import _Error, _LanguageOptions, _Options, _Piece, _code, _load, _raise
 
 _ENCODINGS = {"utf-8": 0, "cp1252": 1}
 _INVALID = {"error": 0, "replace": 1}
 _UNITS = {"bytes": 0, "characters": 1, "utf16": 2}
-_OK, _INVALID_UTF8 = 0, 3
+_OK, _INVALID_ARGUMENT, _INVALID_UTF8, _NO_SPACE = 0, 1, 3, 9
 
 
 class InvalidText(ValueError):
@@ -85,6 +85,43 @@ class ByteSegmenter:
         if status != _OK:
             _raise(error)
         return spans
+
+    def plan_pieces(self, address: int, length: int, piece_size: int) -> Optional[List[int]]:
+        """Where to cut the `length` bytes at `address` into pieces of about
+        `piece_size` bytes; None for a text that is not cut (invalid UTF-8
+        or a NUL byte: segment it whole)."""
+        capacity = length // piece_size + 2
+        while True:
+            cuts = (ctypes.c_size_t * capacity)()
+            count = ctypes.c_size_t()
+            error = _Error()
+            status = self._lib.segtext_plan_pieces(self._handle, address, length, piece_size,
+                                                   cuts, capacity, ctypes.byref(count),
+                                                   ctypes.byref(error))
+            if status == _NO_SPACE:
+                capacity = count.value
+                continue
+            if status in (_INVALID_UTF8, _INVALID_ARGUMENT):
+                return None
+            if status != _OK:
+                _raise(error)
+            return list(cuts[:count.value])
+
+    def piece(self, address: int, length: int, start: int,
+              stop: int) -> Tuple[int, List[Tuple[int, int]]]:
+        """The boundary and the spans of the piece from `start` to `stop` of
+        the `length` bytes at `address`, as segtext_segment_piece gives
+        them; the boundary -1 when the piece must be joined to the next."""
+        piece = _Piece()
+        error = _Error()
+        if self._lib.segtext_segment_piece(self._handle, address, length, start, stop,
+                                           ctypes.byref(piece), ctypes.byref(error)) != _OK:
+            _raise(error)
+        flat = array.array("q")
+        if piece.count:
+            flat.frombytes(ctypes.string_at(piece.spans, piece.count * 16))
+        pairs = iter(flat)
+        return piece.boundary, list(zip(pairs, pairs))
 
     def close(self) -> None:
         """Releases the handle and the language."""
