@@ -83,7 +83,7 @@ const std::string plain_sample = "\"!Aber (x) U.S and\n\n\n{y} A. B.\t\t";
 
 TEST(MatchRun, SegmentTraceShowsOneLinePerMatch) {
   std::string errors;
-  run_on_file("segment", "--trace", plain_sample, &errors);
+  run_on_file(SEG_TRACED_TOOL, "--trace", plain_sample, &errors);
   std::vector<std::string> matches;
   std::vector<int32_t> offsets;
   std::istringstream lines(errors);
