@@ -377,6 +377,17 @@ TEST(CarriedScans, AgreeOnRunsOfLineBreaksThatGiveTheirBytesBack) {
   }
 }
 
+// Units whose every match is a long walk: after a line break a run of full
+// stops, each a candidate whose verification is handed the rest of the run;
+// and runs of marks and quotation marks without a sentence end, whose failed
+// walks each cross the rest of the run.
+TEST(CarriedScans, AgreeOnRunsWhoseWalksCrossTheRestOfTheRun) {
+  for (const char* unit : {"\v.", "\v.\v!", "\r.", "\";!", "!:\xA0", "'\".;", ")::)", "a:\""}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(unit)));
+    expect_same_calls(repeated(unit, 2000), Path::faithful);
+  }
+}
+
 TEST(CarriedScans, AgreeOnProseAfterAnOpenBlock) {
   expect_same_long_calls(":t. " + repeated(sample("sample-en.txt"), 2 * 1024 * kilobyte),
                          Path::library_reads);
