@@ -382,7 +382,8 @@ TEST(CarriedScans, AgreeOnRunsOfLineBreaksThatGiveTheirBytesBack) {
 // and runs of marks and quotation marks without a sentence end, whose failed
 // walks each cross the rest of the run.
 TEST(CarriedScans, AgreeOnRunsWhoseWalksCrossTheRestOfTheRun) {
-  for (const char* unit : {"\v.", "\v.\v!", "\r.", "\";!", "!:\xA0", "'\".;", ")::)", "a:\""}) {
+  for (const char* unit :
+       {"\v.", "\v.\v!", "\r.", "...\r", "\";!", "!:\xA0", "'\".;", ")::)", "a:\""}) {
     SCOPED_TRACE(testing::PrintToString(std::string(unit)));
     expect_same_calls(repeated(unit, 2000), Path::faithful);
   }
