@@ -377,10 +377,11 @@ TEST(CarriedScans, AgreeOnRunsOfLineBreaksThatGiveTheirBytesBack) {
   }
 }
 
-// Units whose every match is a long walk: after a line break a run of full
-// stops, each a candidate whose verification is handed the rest of the run;
-// and runs of marks and quotation marks without a sentence end, whose failed
-// walks each cross the rest of the run.
+// Units whose matches or failed walks cross the rest of the run: after a
+// line break a run of full stops, each a candidate whose verification is
+// handed the rest of the run; an ellipsis before a carriage return, whose
+// line break rule keeps one byte of a match over the rest; and runs without
+// a blank or a sentence end, whose failed walks each read on to its end.
 TEST(CarriedScans, AgreeOnRunsWhoseWalksCrossTheRestOfTheRun) {
   for (const char* unit :
        {"\v.", "\v.\v!", "\r.", "...\r", "\";!", "!:\xA0", "'\".;", ")::)", "a:\""}) {
