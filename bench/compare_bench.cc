@@ -215,17 +215,23 @@ BENCHMARK(BM_CompareSegmenterHardTexts)
 constexpr char rule_bytes[] = "\t\n\v\r !\"'(),-.7:;>ADaet{}\xA0\xC0";
 
 // Short units that the search below found costly, each repeated through
-// the whole-text call. The first one still grows with the square of its
-// length; it runs at 16 and 64 kB: after a line break, a run of sentence
+// the whole-text call. The first two still grow with the square of their
+// length; they run at 16 and 64 kB. After a line break, a run of sentence
 // marks and other bytes than letters and digits makes every one of its
-// matches a candidate whose verification reads the rest of the run. The
-// others run at 256 kB and 1 MB (a line break before such a run is one
-// match that keeps one byte, and the walks from the bytes it gives back
-// follow the run or the walk it noted): the per-byte time at the larger
-// size over that at the smaller one is what to watch.
-const char* const quadratic_units[] = {"\v."};
-const char* const worst_units[] = {"? (.", "A. ", "a:t.", ":t.\n", ". (",
-                                   "(.?",  "\v",  "\r",   "\t\v",  "\v:"};
+// matches a candidate whose verification hands the tokenizer the rest of
+// the run; an ellipsis before a carriage return (from the search over four
+// bytes) makes every carriage return a match over the rest of the run that
+// keeps one byte, its loop run scanned again each time. The others run at
+// 256 kB and 1 MB (a line break before a run of bytes other than letters
+// and digits is one match that keeps one byte, and the walks from the bytes
+// it gives back follow the run or the walk it noted): the per-byte time at
+// the larger size over that at the smaller one is what to watch. The last four, from
+// the search over three and four bytes, still grow with the square of their
+// length there: in a run without a blank that holds no sentence end, the
+// failed walks of each scan cross the rest of the run again.
+const char* const quadratic_units[] = {"\v.", "...\r"};
+const char* const worst_units[] = {"? (.", "A. ",  "a:t.", ":t.\n", ". (",    "(.?",   "\v",
+                                   "\r",   "\t\v", "\v:",  "\";!",  "!:\xA0", "'\".;", ")::)"};
 
 void BM_CompareSegmenterShortUnits(benchmark::State& state) {
   const bool quadratic = state.range(0) < static_cast<int64_t>(std::size(quadratic_units));

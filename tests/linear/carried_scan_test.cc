@@ -377,6 +377,19 @@ TEST(CarriedScans, AgreeOnRunsOfLineBreaksThatGiveTheirBytesBack) {
   }
 }
 
+// Units whose matches or failed walks cross the rest of the run: after a
+// line break a run of full stops, each a candidate whose verification is
+// handed the rest of the run; an ellipsis before a carriage return, whose
+// line break rule keeps one byte of a match over the rest; and runs without
+// a blank or a sentence end, whose failed walks each read on to its end.
+TEST(CarriedScans, AgreeOnRunsWhoseWalksCrossTheRestOfTheRun) {
+  for (const char* unit :
+       {"\v.", "\v.\v!", "\r.", "...\r", "\";!", "!:\xA0", "'\".;", ")::)", "a:\""}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(unit)));
+    expect_same_calls(repeated(unit, 2000), Path::faithful);
+  }
+}
+
 TEST(CarriedScans, AgreeOnProseAfterAnOpenBlock) {
   expect_same_long_calls(":t. " + repeated(sample("sample-en.txt"), 2 * 1024 * kilobyte),
                          Path::library_reads);
