@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "refine/stream.h"
 #include "scanner/byte_sets.h"
 #include "scanner/rules/actions.h"
 #include "text/core_run.h"
@@ -830,6 +831,121 @@ int32_t parallel_cut(const CutText& text, SpanSink& sink, unsigned threads) noex
   }
 }
 
+size_t after_empty_line(const char* data, size_t size, size_t at) noexcept {
+  for (size_t k = at; k < size; ++k) {
+    const void* feed = std::memchr(data + k, '\n', size - k);
+    if (feed == nullptr) return 0;
+    k = static_cast<size_t>(static_cast<const char*>(feed) - data);
+    size_t j = k + 1;
+    while (j < size && (data[j] == ' ' || data[j] == '\t' || data[j] == '\r')) ++j;
+    if (j < size && data[j] == '\n') return j + 1;
+  }
+  return 0;
+}
+
+namespace {
+
+// A text shorter than this is refined by one stream; longer ones are cut into
+// chunks of at least this much.
+constexpr size_t refine_chunk_min = size_t{1} << 20;
+// What a chunk other than the last reads past its end: the refinement of its
+// last paragraph looks a little past the empty line after it.
+constexpr size_t refine_lookahead = size_t{1} << 14;
+
+// One chunk [from, to) of a text that is refined on the threads, with its
+// refined ends (counted from the text's start).
+struct RefinedChunk {
+  size_t from = 0;
+  size_t to = 0;
+  std::vector<int64_t> ends;
+  bool done = false;
+};
+
+// Refines `chunk` of the complete text [0, size) whose faithful ends are
+// `faithful`, as one stream over the whole text does there: the chunk
+// starts just after an empty line (or at 0), and one that is not the last
+// ends just after one and gives only the ends before it.
+void refine_chunk(const refine::Refiner& refiner, refine::LineBreaks policy, const char* text,
+                  size_t size, const std::vector<int64_t>& faithful, RefinedChunk& chunk) {
+  const bool last = chunk.to == size;
+  const size_t held = last ? size : std::min(size, chunk.to + refine_lookahead);
+  const auto from = static_cast<int64_t>(chunk.from);
+  const auto first = std::upper_bound(faithful.begin(), faithful.end(), from);
+  const auto past =
+      last ? faithful.end() : std::upper_bound(first, faithful.end(), static_cast<int64_t>(held));
+  std::vector<int64_t> shifted;
+  shifted.reserve(static_cast<size_t>(past - first));
+  for (auto end = first; end != past; ++end) shifted.push_back(*end - from);
+  refine::Stream stream(refiner, policy);
+  std::vector<refine::StreamEnd> refined;
+  const auto stop = static_cast<int64_t>(chunk.to - chunk.from);
+  stream.advance(std::string_view(text + chunk.from, held - chunk.from), 0, shifted, stop, last,
+                 &refined);
+  chunk.ends.reserve(refined.size());
+  for (const refine::StreamEnd& end : refined) {
+    if (!last && end.offset >= stop) break;
+    chunk.ends.push_back(from + end.offset);
+  }
+  chunk.done = true;
+}
+
+}  // namespace
+
+bool parallel_refine(const segtext_language& language, bool line_mode,
+                     const refine::Refiner& refiner, refine::LineBreaks policy, const char* text,
+                     size_t size, std::vector<int64_t>& ends, unsigned threads,
+                     int32_t* status) noexcept {
+  if (threads <= 1 || size < 2 * refine_chunk_min) return false;
+  try {
+    // Cuts near equal shares, each just past the first empty line at or
+    // after its share's start; none past the last empty line.
+    const size_t wanted = std::min<size_t>(threads, size / refine_chunk_min);
+    std::vector<RefinedChunk> chunks(1);
+    for (size_t k = 1; k < wanted; ++k) {
+      const size_t target = std::max(size / wanted * k, chunks.back().from + refine_chunk_min);
+      if (target >= size) break;
+      const size_t cut = after_empty_line(text, size, target);
+      if (cut == 0 || cut >= size) break;
+      chunks.back().to = cut;
+      chunks.emplace_back().from = cut;
+    }
+    chunks.back().to = size;
+    if (chunks.size() == 1) return false;
+    // The first chunk has the caller's refiner; the others a core handle of
+    // their own each, for the tokenizer's state. A chunk that could not get
+    // one is refined on the calling thread afterwards.
+    for_each_piece(chunks.size(), threads, [&](size_t k) {
+      try {
+        if (k == 0) {
+          refine_chunk(refiner, policy, text, size, ends, chunks[k]);
+          return;
+        }
+        CoreRunner runner;
+        segtext_error error{};
+        if (runner.open(language, line_mode, &error) != SEGTEXT_OK) return;
+        const refine::Refiner own(language.code, runner.tokenizer(), runner.morph());
+        refine_chunk(own, policy, text, size, ends, chunks[k]);
+      } catch (...) {
+        chunks[k].ends.clear();
+        chunks[k].done = false;
+      }
+    });
+    size_t count = 0;
+    for (RefinedChunk& chunk : chunks) {
+      if (!chunk.done) refine_chunk(refiner, policy, text, size, ends, chunk);
+      count += chunk.ends.size();
+    }
+    ends.clear();
+    ends.reserve(count);
+    for (const RefinedChunk& chunk : chunks)
+      ends.insert(ends.end(), chunk.ends.begin(), chunk.ends.end());
+    *status = SEGTEXT_OK;
+  } catch (...) {
+    *status = SEGTEXT_NO_MEMORY;
+  }
+  return true;
+}
+
 namespace {
 
 // The whole-text runs of the parallel path: on the threads, or on the
@@ -874,6 +990,12 @@ class ParallelWholeRun final : public WholeRun {
     for (size_t k = 0; k < pieces; ++k)
       if (found[k] != nullptr) return found[k];
     return nullptr;
+  }
+
+  bool refine_complete(const refine::Refiner& refiner, refine::LineBreaks policy, const char* text,
+                       size_t size, std::vector<int64_t>& ends, int32_t* status) override {
+    return parallel_refine(language_, segmenter_.settings.line_mode, refiner, policy, text, size,
+                           ends, threads_, status);
   }
 
   int32_t run(const char* text, size_t length, size_t stop, CoreObserver& observer,

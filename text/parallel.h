@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "refine/refine.h"
 #include "text/buffer.h"
 #include "text/core_run.h"
 #include "text/decode.h"
@@ -118,6 +119,26 @@ bool parallel_decode(const DecodeOptions& options, const char* text, size_t leng
 // `threads` threads when it has many ends; SEGTEXT_OK, SEGTEXT_STOPPED or
 // SEGTEXT_NO_MEMORY.
 int32_t parallel_cut(const CutText& text, SpanSink& sink, unsigned threads) noexcept;
+
+// Just past the first empty line (a line feed, then spaces, tabs or
+// carriage returns, then a line feed) that starts at or after `at` in
+// data[0, size); 0 when there is none. The refinement keeps nothing of the
+// paragraph before such a place, so a refinement that starts there gives the
+// ends after it that one from further back gives.
+size_t after_empty_line(const char* data, size_t size, size_t at) noexcept;
+
+// Puts the refined ends of the complete text of `size` bytes at `text` in
+// place of its faithful `ends` (all of them, in order), exactly as one
+// refine::Stream over the whole text with `refiner` gives them: on up to
+// `threads` threads, the text cut just after empty lines, each thread with
+// its own core handle of `language` (opened as the caller's, in
+// `line_mode`) for its own refiner. False, with nothing changed, where the
+// text is too short to share or has no empty line to cut at; else true with
+// SEGTEXT_OK or SEGTEXT_NO_MEMORY in *status.
+bool parallel_refine(const segtext_language& language, bool line_mode,
+                     const refine::Refiner& refiner, refine::LineBreaks policy, const char* text,
+                     size_t size, std::vector<int64_t>& ends, unsigned threads,
+                     int32_t* status) noexcept;
 
 }  // namespace segtext
 

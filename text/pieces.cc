@@ -54,19 +54,6 @@ size_t piece_start(const char* text, size_t length, size_t at, bool utf8) {
   return std::min(at, length);
 }
 
-// Just past the first empty line (a line feed, then spaces, tabs or
-// carriage returns, then a line feed) that starts at or after `at` in
-// data[0, size); 0 when there is none.
-size_t after_empty_line(const char* data, size_t size, size_t at) {
-  for (size_t k = at; k < size; ++k) {
-    if (data[k] != '\n') continue;
-    size_t j = k + 1;
-    while (j < size && (data[j] == ' ' || data[j] == '\t' || data[j] == '\r')) ++j;
-    if (j < size && data[j] == '\n') return j + 1;
-  }
-  return 0;
-}
-
 constexpr const char* nul_message = "a text with a NUL byte is not cut in pieces";
 
 // Walks the decoder's map forward, from converted bytes or input bytes to

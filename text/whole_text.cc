@@ -41,9 +41,16 @@ namespace {
 // Puts the refinement's ends in place of the core's in segmenter.ends, for
 // the text of `size` bytes at `text` whose core ends these are, up to
 // `settled` (the text's size when `complete`, else its last settled end).
-int32_t refine_ends(segtext_segmenter& segmenter, const char* text, size_t size, int64_t settled,
-                    bool complete) {
+// A complete text goes to `whole_run` when given, unless the refinement is
+// to be explained.
+int32_t refine_ends(segtext_segmenter& segmenter, WholeRun* whole_run, const char* text,
+                    size_t size, int64_t settled, bool complete) {
   if (!segmenter.refiner) return SEGTEXT_OK;
+  if (int32_t status = SEGTEXT_OK;
+      complete && whole_run != nullptr && segmenter.refine_observer == nullptr &&
+      whole_run->refine_complete(*segmenter.refiner, segmenter.settings.line_breaks, text, size,
+                                 segmenter.ends, &status))
+    return status;
   try {
     refine::Stream stream(*segmenter.refiner, segmenter.settings.line_breaks);
     segmenter.refined.clear();
@@ -81,7 +88,8 @@ int32_t run_complete(segtext_segmenter& segmenter, WholeRun* whole_run, const ch
       run_from_start(segmenter, whole_run, data + from, to - from, SIZE_MAX, collector, nullptr);
   if (collector.failed) status = SEGTEXT_NO_MEMORY;
   if (status == SEGTEXT_OK)
-    status = refine_ends(segmenter, data + from, to - from, static_cast<int64_t>(to - from), true);
+    status = refine_ends(segmenter, whole_run, data + from, to - from,
+                         static_cast<int64_t>(to - from), true);
   if (status != SEGTEXT_OK) return status;
   if (whole_run != nullptr) {
     const CutText text{data, from, to, &segmenter.ends, &segmenter.map, segmenter.settings.unit};
@@ -123,7 +131,8 @@ int32_t run_settled_part(segtext_segmenter& segmenter, WholeRun* whole_run, cons
   if (status != SEGTEXT_OK) return status;
   // The refinement settles what lies before the last settled end.
   const int64_t settled = segmenter.ends.empty() ? 0 : segmenter.ends.back();
-  if (const int32_t refined = refine_ends(segmenter, data + from, to - from, settled, false);
+  if (const int32_t refined =
+          refine_ends(segmenter, whole_run, data + from, to - from, settled, false);
       refined != SEGTEXT_OK)
     return refined;
   for (const int64_t end : segmenter.ends)

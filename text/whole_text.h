@@ -85,6 +85,13 @@ class WholeRun {
   // SentenceCutter gives them, to `sink` in order: SEGTEXT_OK, or
   // SEGTEXT_STOPPED when the sink stopped.
   virtual int32_t cut(const CutText& text, SpanSink& sink) = 0;
+  // Puts the refined ends of the complete text of `size` bytes at `text` in
+  // place of its faithful `ends`, as one refine::Stream over it with
+  // `refiner` gives them: true with SEGTEXT_OK or SEGTEXT_NO_MEMORY in
+  // *status, or false to leave the text to that one stream.
+  virtual bool refine_complete(const refine::Refiner& refiner, refine::LineBreaks policy,
+                               const char* text, size_t size, std::vector<int64_t>& ends,
+                               int32_t* status) = 0;
   // The first NUL of data[0, size), or null, as memchr finds it.
   virtual const char* find_nul(const char* data, size_t size) = 0;
 

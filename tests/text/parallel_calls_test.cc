@@ -2,6 +2,7 @@
 // threads, what segtext_segment gives, errors and stops included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -109,6 +110,67 @@ TEST(Threads, SegmentParallelGivesTheSpansOfSegtextSegment) {
     for (unsigned threads : {1u, 2u, 5u, 8u, 0u})
       EXPECT_EQ(parallel(c.language, *c.text, c.options, threads), expected)
           << threads << " threads";
+  }
+}
+
+// The refinement of a long text is shared out at empty lines: the chunks
+// must join to what one stream over the text gives, whatever the empty lines
+// look like, in every line-break mode.
+TEST(Threads, SegmentParallelRefinesLongTextsAsOneThreadDoes) {
+  const text_test::Language english("en");
+  const text_test::Language german("de");
+  ASSERT_NE(english.get(), nullptr);
+  ASSERT_NE(german.get(), nullptr);
+  const std::string en = long_utf8(SEG_SAMPLE_DIR "/sample-en.txt", 160);
+  // (long_utf8 starts its copies at byte offsets, which more than a dozen
+  // German copies would put inside a character.)
+  const std::string de_copies = long_utf8(SEG_SAMPLE_DIR "/sample-de.txt", 12);
+  std::string de;
+  while (de.size() < (size_t{7} << 19)) de += de_copies;
+  // One line after another, no empty line anywhere: nowhere to cut. (From
+  // the sample itself: some of long_utf8's extras leave nothing when the
+  // text is converted.)
+  const std::string prose =
+      text_test::cp1252_to_utf8(text_test::file_bytes(SEG_SAMPLE_DIR "/sample-en.txt"));
+  std::string lines;
+  while (lines.size() < (size_t{7} << 19))
+    for (size_t at = 0; at < prose.size();) {
+      const size_t end = std::min(prose.find('\n', at), prose.size() - 1) + 1;
+      if (prose.find_first_not_of(" \t\r\n", at) < end) lines.append(prose, at, end - at);
+      at = end;
+    }
+  // Rare empty lines of every form, one of them near a share's start,
+  // around long paragraphs that the refinement cuts at its cap.
+  std::string sparse = lines;
+  const char* const empty_lines[] = {"\n \t\r\n", "\n\n\n", "\n\r\n", "\n\n"};
+  for (size_t k = 0; k < std::size(empty_lines); ++k) {
+    size_t at = sparse.size() / 5 * (k + 1) + k * 7919;
+    while ((static_cast<unsigned char>(sparse[at]) & 0xC0) == 0x80) ++at;
+    sparse.insert(at, empty_lines[k]);
+  }
+  sparse.insert(sparse.size() / 2, "\n\n");
+  struct Case {
+    const char* name;
+    segtext_language* language;
+    const std::string* text;
+  } cases[] = {
+      {"English paragraphs", english.get(), &en},
+      {"German paragraphs", german.get(), &de},
+      {"no empty line", english.get(), &lines},
+      {"rare empty lines", english.get(), &sparse},
+  };
+  for (const Case& c : cases) {
+    ASSERT_GT(c.text->size(), size_t{3} << 20);
+    for (int32_t breaks :
+         {SEGTEXT_LINE_BREAKS_NEVER, SEGTEXT_LINE_BREAKS_ALWAYS, SEGTEXT_LINE_BREAKS_AUTO}) {
+      SCOPED_TRACE(std::string(c.name) + ", line breaks " + std::to_string(breaks));
+      segtext_options o = options();
+      o.line_breaks = breaks;
+      const Outcome expected = one_thread(c.language, *c.text, o);
+      ASSERT_EQ(expected.status, SEGTEXT_OK);
+      for (unsigned threads : {2u, 8u})
+        EXPECT_EQ(parallel(c.language, *c.text, o, threads), expected) << threads << " threads";
+    }
   }
 }
 
