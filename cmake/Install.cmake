@@ -91,6 +91,6 @@ set(SEG_PYTHON_INSTALL_DIR ${seg_default_python_dir} CACHE STRING
 seg_relative_path(seg_python_to_lib ${SEG_PYTHON_INSTALL_DIR}/segmenter ${CMAKE_INSTALL_LIBDIR})
 seg_python_location(${PROJECT_BINARY_DIR}/python-install/_location.py ${seg_python_to_lib})
 set(seg_built_python_dir ${PROJECT_BINARY_DIR}/python/segmenter)
-install(FILES ${seg_built_python_dir}/__init__.py ${seg_built_python_dir}/_kinds.py
-              ${PROJECT_BINARY_DIR}/python-install/_location.py ${seg_python_package_built}
+install(FILES ${seg_built_python_dir}/__init__.py ${PROJECT_BINARY_DIR}/python-install/_location.py
+              ${seg_python_package_built}
         DESTINATION ${SEG_PYTHON_INSTALL_DIR}/segmenter)

@@ -7,7 +7,7 @@ file(GLOB seg_python_package_files CONFIGURE_DEPENDS
 set(seg_python_package_built ${seg_python_dir}/_version.py)
 foreach(file ${seg_python_package_files})
   get_filename_component(name ${file} NAME)
-  if(NOT name MATCHES "^(__init__|_kinds|_location)[.]py$")
+  if(NOT name MATCHES "^(__init__|_location)[.]py$")
     configure_file(${file} ${seg_python_dir}/${name} COPYONLY)
     list(APPEND seg_python_package_built ${seg_python_dir}/${name})
   endif()
